@@ -1,0 +1,50 @@
+# The commands people type. Each one installs what is missing first, then builds what it needs.
+#   make report   the report of the built-in sample data in out/Quorvel.pdf
+#   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make gui      the desktop window
+#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build
+#   make package  the .deb
+#   make format   clang-format over the sources
+
+JOBS      ?= $(shell nproc)
+RELEASE   := build/release
+TESTBUILD := build/test
+WERROR    := $(if $(QUORVEL_WERROR),-DQUORVEL_WERROR=$(QUORVEL_WERROR),)
+SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
+
+.PHONY: deps release report test gui bench package format check-format clean
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF $(WERROR) >/dev/null
+	cmake --build $(RELEASE) -j $(JOBS)
+
+report: release
+	mkdir -p out
+	cd resources && ../$(RELEASE)/quorvel-report --sample --output ../out
+	@echo "Report written to out/Quorvel.pdf"
+
+test: deps
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON $(WERROR) >/dev/null
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+gui: release
+	cd resources && ../$(RELEASE)/quorvel
+
+bench: release
+	$(RELEASE)/bench/quorvel-bench
+
+package: release
+	cd $(RELEASE) && cpack -G DEB
+
+format:
+	clang-format -i $(SOURCES)
+
+check-format:
+	@clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build out

@@ -1,0 +1,25 @@
+// The one exception type of Quorvel: a failed step throws it, and the command boundary
+// (a button, a menu entry, the CLI's main) shows its message where the user looks.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace quorvel {
+
+class Error : public std::exception {
+public:
+    explicit Error(QString message);
+
+    // The reason, in words a person can act on.
+    [[nodiscard]] const QString &message() const noexcept { return m_message; }
+    [[nodiscard]] const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+} // namespace quorvel

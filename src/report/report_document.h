@@ -1,0 +1,51 @@
+// The report document: cover, header, footer, the four sections and their assembly.
+#pragma once
+
+#include "report/pdf_writer.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+namespace quorvel {
+
+class Clock;
+
+class ReportDocument : public PdfWriter {
+public:
+    // Portrait, millimetres, US Letter; draws through `backend` (libharu when null) and takes
+    // today's date from `clock` (the machine's clock when null).
+    explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
+                            const Clock *clock = nullptr);
+
+    // Draws the whole report and writes it to `Output`; throws Error on any failure, leaving
+    // no file behind and an existing one untouched.
+    void CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
+                      const QString &Output, const QString &Groups, const QString &ComputersData);
+
+    void PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data);
+    void PrintGroup(const QString &GroupName, const QString &Groups);
+    void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
+    void PrintComputers(const QJsonArray &Computers, const QString &Status);
+
+    QString Fecha;
+    QString Logo;
+    double GlobalX = 12;
+    double GlobalY = 30;
+    int FirstTimeinGroups = 1;
+    double LastYPosition = 30;
+    int Residuo = 0;
+
+protected:
+    void header() override;
+    void footer() override;
+
+private:
+    void drawCover(const QString &cover);
+    void printLogonHours(const QJsonArray &accounts);
+    [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+
+    const Clock &m_clock;
+};
+
+} // namespace quorvel
