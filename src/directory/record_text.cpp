@@ -1,0 +1,39 @@
+// Text forms of record values.
+#include "directory/record_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
+
+namespace quorvel {
+
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        // Whole numbers print as integers (-1, not -1.0); others in their shortest exact form.
+        if (std::trunc(number) == number && std::fabs(number) < 1e18)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return QString::fromUtf8((value.isArray() ? QJsonDocument(value.toArray())
+                                                  : QJsonDocument(value.toObject()))
+                                     .toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+} // namespace quorvel
