@@ -1,0 +1,89 @@
+// Reading and writing the line-based settings files.
+#include "settings/settings_file.h"
+
+#include "common/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace quorvel::settings_file {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr QLatin1StringView LineEnd("\r\n");
+#else
+constexpr QLatin1StringView LineEnd("\n");
+#endif
+
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QString pathIn(const QString &folder, const QString &name) {
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+std::optional<QStringList> readLines(const QString &path) {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
+                        .arg(shown(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
+                        .arg(shown(path), file.errorString()));
+    QStringDecoder decoder(QStringConverter::System);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw Error(QStringLiteral("Could not read the settings file \"%1\": it is not text in the "
+                                   "system's encoding. Choose the settings again and save them.")
+                        .arg(shown(path)));
+
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
+    const QString text = lines.join(LineEnd);
+    QStringEncoder encoder(QStringConverter::System);
+    const QByteArray bytes = encoder(text);
+    // A code page that cannot hold a character substitutes it; decoding back reveals that.
+    QStringDecoder decoder(QStringConverter::System);
+    if (encoder.hasError() || QString(decoder(bytes)) != text || decoder.hasError())
+        throw Error(QStringLiteral("Could not save the settings file \"%1\": a setting holds "
+                                   "characters that the system's text encoding cannot store.")
+                        .arg(shown(path)));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
+                        .arg(shown(path), file.errorString()));
+    // Set on the temporary file before anything is written, so the content is never readable
+    // by others, not even for a moment, and an older, looser file is tightened.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("Could not save the settings file \"%1\": its permissions "
+                                   "could not be restricted to its owner.")
+                        .arg(shown(path)));
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
+                        .arg(shown(path), file.errorString()));
+}
+
+} // namespace quorvel::settings_file

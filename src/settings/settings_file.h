@@ -1,0 +1,25 @@
+// Reading and writing the line-based settings files: the platform's text encoding and line end,
+// tolerant reading, atomic writing.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvel::settings_file {
+
+// `name` inside `folder`; an empty folder means the current working directory at the moment
+// the file is opened.
+[[nodiscard]] QString pathIn(const QString &folder, const QString &name);
+
+// The file's lines, each trimmed of white space at both ends; LF, CR LF and CR all end a line,
+// and a line end after the last line adds no empty line. Nothing when the file does not exist.
+// Throws Error when it exists but cannot be read or is not text in the system encoding.
+[[nodiscard]] std::optional<QStringList> readLines(const QString &path);
+
+// Replaces the file with `lines` joined by the platform's line end, none after the last. The
+// earlier file stays untouched unless the whole new one was written. Throws Error on failure.
+void writeLines(const QString &path, const QStringList &lines, bool ownerOnly);
+
+} // namespace quorvel::settings_file

@@ -1,0 +1,96 @@
+// The settings passphrase: environment, installation file, or a random per-user passphrase.
+#include "settings/settings_passphrase.h"
+
+#include "common/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <openssl/rand.h>
+
+#ifndef QUORVEL_PASSPHRASE_FILE
+#error "QUORVEL_PASSPHRASE_FILE must be defined by the build"
+#endif
+
+namespace quorvel {
+
+namespace {
+
+// The passphrase of a file: its first line without the line end, otherwise exactly as written.
+QString readPassphraseFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Could not read the settings passphrase file \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        throw Error(QStringLiteral("The settings passphrase file \"%1\" is empty; write the "
+                                   "passphrase on its first line.")
+                        .arg(QDir::toNativeSeparators(path)));
+    return QString::fromUtf8(line);
+}
+
+// 24 random bytes in URL-safe Base64: 32 ASCII characters, so exactly one key's worth.
+QString randomPassphrase() {
+    QByteArray random(24, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(random.data()), int(random.size())) != 1)
+        throw Error(QStringLiteral("Could not create a settings passphrase: the system's random "
+                                   "number source failed."));
+    return QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QString createUserPassphrase(const QString &path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Could not create the folder \"%1\" for the settings "
+                                   "passphrase.")
+                        .arg(QDir::toNativeSeparators(folder)));
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(path);
+    // NewOnly: when another Quorvel created the file meanwhile, its passphrase wins.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (QFileInfo::exists(path))
+            return readPassphraseFile(path);
+        throw Error(QStringLiteral("Could not create the settings passphrase file \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    const QString passphrase = randomPassphrase();
+    const QByteArray bytes = passphrase.toLatin1() + '\n';
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        throw Error(QStringLiteral("Could not write the settings passphrase file \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return passphrase;
+}
+
+} // namespace
+
+QString installationPassphraseFile() {
+    return QStringLiteral(QUORVEL_PASSPHRASE_FILE);
+}
+
+QString userPassphraseFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("quorvel/settings-passphrase"));
+}
+
+QString settingsPassphrase(const QString &installationFile) {
+    const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SETTINGS_PASSPHRASE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (!installationFile.isEmpty() && QFileInfo::exists(installationFile))
+        return readPassphraseFile(installationFile);
+    const QString userFile = userPassphraseFile();
+    if (QFileInfo::exists(userFile))
+        return readPassphraseFile(userFile);
+    return createUserPassphrase(userFile);
+}
+
+} // namespace quorvel
