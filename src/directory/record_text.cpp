@@ -1,6 +1,8 @@
 // Text forms of record values.
 #include "directory/record_text.h"
 
+#include "common/error.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +36,19 @@ QString textForm(const QJsonValue &value)
         break;
     }
     return QStringLiteral("None");
+}
+
+QJsonValue requireField(const QJsonObject &record, const QString &field, const QString &setName)
+{
+    const auto found = record.constFind(field);
+    if (found == record.constEnd())
+        throw Error(QStringLiteral("A record of the %1 has no field \"%2\".").arg(setName, field));
+    return found.value();
+}
+
+QString fieldText(const QJsonObject &record, const QString &field, const QString &setName)
+{
+    return textForm(requireField(record, field, setName));
 }
 
 } // namespace quorvel

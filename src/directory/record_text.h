@@ -1,6 +1,7 @@
 // Text forms of record values: the report compares and prints every value as text.
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -8,5 +9,13 @@ namespace quorvel {
 
 // true "True", false "False", null (or a missing key) "None", numbers in decimal, texts as they are.
 [[nodiscard]] QString textForm(const QJsonValue &value);
+
+// The value of `field` in `record`; throws Error naming the set when the record lacks it.
+[[nodiscard]] QJsonValue requireField(const QJsonObject &record, const QString &field,
+                                      const QString &setName);
+
+// The text form of a field the record must have.
+[[nodiscard]] QString fieldText(const QJsonObject &record, const QString &field,
+                                const QString &setName);
 
 } // namespace quorvel

@@ -43,6 +43,8 @@ protected:
 private:
     void drawCover(const QString &cover);
     void printLogonHours(const QJsonArray &accounts);
+    // Enabled computers first, then by name in code-point order; stable.
+    [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
 
     const Clock &m_clock;

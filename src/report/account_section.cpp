@@ -1,0 +1,95 @@
+// The enabled and disabled account tables: one row per account, six flags as check boxes under
+// slanted labels.
+#include "report/report_document.h"
+
+#include "directory/record_text.h"
+
+#include <QJsonObject>
+
+#include <array>
+
+namespace quorvel {
+
+namespace {
+struct FlagColumn {
+    const char16_t *label;
+    const char16_t *field;
+};
+constexpr std::array<FlagColumn, 6> kFlags = {{
+    {u"Domain Admin", u"DomainAdmin"},
+    {u"PWD Never Exp", u"PasswordNeverExpires"},
+    {u"Never Loggged in", u"NeverLoggedIn"},
+    {u"No PWD Required", u"PwdRequired"},
+    {u"Passwd Expired", u"PasswordExpired"},
+    {u"Enabled", u"Enabled"},
+}};
+const QString kUsersSet = QStringLiteral("users set");
+} // namespace
+
+void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data)
+{
+    addPage(Orientation::Landscape);
+
+    setTextColor(0, 106, 128);
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
+    setXY(10, 27);
+    cell(50, -8, Status + QStringLiteral(" Accounts ( %1 Accounts )").arg(Data.size()), Align::Left,
+         After::Right);
+
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
+    setXY(10, 33);
+    cell(65, -8, QStringLiteral("Account Name"), Align::Left, After::Right);
+    cell(50, -8, QStringLiteral("Email"), Align::Left, After::Right);
+    cell(25, -8, QStringLiteral("Last Logon"), Align::Center, After::Right);
+    setXY(150, 31);
+    cell(30, -8, QStringLiteral("Days Since"), Align::Center, After::NextLine);
+    setXY(150, 35);
+    cell(30, -8, QStringLiteral("Last Logon"), Align::Center, After::NextLine);
+
+    // The labels are laid out in a frame turned 35° about the page corner, so each one starts
+    // over its column and climbs to the right.
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
+    rotate(35, 0, 0);
+    for (std::size_t i = 0; i < kFlags.size(); ++i)
+        text(158.8 + 7.2 * static_cast<double>(i), 153 + 5 * static_cast<double>(i),
+             QString::fromUtf16(kFlags[i].label));
+    rotate(0, 0, 0);
+
+    setFont(QStringLiteral("Times"), QString(), 9);
+    setTextColor(0, 0, 0);
+    setDrawColor(128, 128, 128);
+    line(11, 35, pageWidth() - 10, 35);
+
+    const QString checked = resourceImage(QStringLiteral("Images\\check.png"));
+    const QString unchecked = resourceImage(QStringLiteral("Images\\check-Final.png"));
+    bool first = true;
+    for (const QJsonValue &value : Data) {
+        const QJsonObject account = value.toObject();
+        const auto field = [&](const char16_t *name) {
+            return fieldText(account, QString::fromUtf16(name), kUsersSet);
+        };
+        if (first)
+            setXY(10, 37);
+        first = false;
+
+        const QString name = field(u"Account");
+        const QString email = field(u"EmailAddress");
+        const QString lastLogon = field(u"LastLogonDate");
+        const QString daysAgo = field(u"DaysAgo");
+        cell(65, 5,
+             field(u"GivenName") + u' ' + field(u"Surname") + QStringLiteral(" (") + name + u')',
+             Align::Left, After::Right);
+        cell(50, 5, email == u"None" ? name : email, Align::Left, After::Right);
+        cell(30, 5, lastLogon == u"1900-01-01 00:00:00" ? QStringLiteral("Never") : lastLogon,
+             Align::Center, After::Right);
+        cell(20, 5, daysAgo == u"-1" ? QStringLiteral("Never") : daysAgo, Align::Center,
+             After::Right);
+        cell(40, 5, QString(), Align::Left, After::Right);
+        for (std::size_t i = 0; i < kFlags.size(); ++i) {
+            image(field(kFlags[i].field) == u"True" ? checked : unchecked, x(), y(), 4, 4);
+            cell(9, 5, QString(), Align::Left, i + 1 < kFlags.size() ? After::Right : After::NextLine);
+        }
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,154 @@
+// The computers section: the computer list, enabled ones first, with last logon and day count.
+#include "report/report_document.h"
+
+#include "common/clock.h"
+#include "common/error.h"
+#include "directory/record_text.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+const QString kComputersSet = QStringLiteral("computers set");
+
+struct Column {
+    const char16_t *heading;
+    double width;
+    Align align;
+};
+constexpr std::array<Column, 7> kColumns = {{
+    {u"Computer Name", 55, Align::Left},
+    {u"Operating System", 55, Align::Left},
+    {u"Time Created", 33, Align::Center},
+    {u"Last logon", 35, Align::Center},
+    {u"Last logon (Days)", 30, Align::Center},
+    {u"IPv4 Address", 30, Align::Center},
+    {u"Enabled", 25, Align::Center},
+}};
+
+// A timestamp "yyyy-MM-dd HH:mm:ss" as a date and time without a time zone; the day count
+// compares such naive values, so both sides are taken as UTC.
+QDateTime parseTimestamp(const QJsonValue &value)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
+    const QRegularExpressionMatch match =
+        value.isString() ? pattern.match(value.toString()) : QRegularExpressionMatch();
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt());
+        const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                         match.captured(6).toInt());
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
+                               "\"yyyy-MM-dd HH:mm:ss\".")
+                    .arg(textForm(value)));
+}
+
+double enabledSortKey(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? -1 : 0;
+    if (value.isDouble())
+        return -value.toDouble();
+    throw Error(QStringLiteral("A computer's \"CompEnabled\" is neither true nor false."));
+}
+} // namespace
+
+QJsonArray ReportDocument::sortComputers(const QJsonArray &computers)
+{
+    struct Keyed {
+        double enabled;
+        QString name;
+        qsizetype index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(static_cast<std::size_t>(computers.size()));
+    for (qsizetype i = 0; i < computers.size(); ++i) {
+        const QJsonObject computer = computers.at(i).toObject();
+        const double enabled =
+            enabledSortKey(requireField(computer, QStringLiteral("CompEnabled"), kComputersSet));
+        const QJsonValue name = requireField(computer, QStringLiteral("ComputerName"), kComputersSet);
+        if (!name.isString())
+            throw Error(QStringLiteral("A computer's \"ComputerName\" is not a text."));
+        keys.push_back({enabled, name.toString(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.enabled != b.enabled)
+            return a.enabled < b.enabled;
+        return QStringView(a.name).compare(QStringView(b.name), Qt::CaseSensitive) < 0;
+    });
+    QJsonArray sorted;
+    for (const Keyed &key : keys)
+        sorted.append(computers.at(key.index));
+    return sorted;
+}
+
+void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &Status)
+{
+    Q_UNUSED(Status);
+    addPage(Orientation::Landscape);
+
+    setTextColor(0, 106, 128);
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
+    setXY(10, 27);
+    cell(50, -8, QStringLiteral("Computers List ( %1 Computers )").arg(Computers.size()),
+         Align::Left, After::Right);
+
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
+    setXY(10, 34);
+    for (const Column &column : kColumns)
+        cell(column.width, -8, QString::fromUtf16(column.heading), column.align, After::Right);
+
+    setFont(QStringLiteral("Times"), QString(), 9);
+    setTextColor(0, 0, 0);
+    setDrawColor(128, 128, 128);
+    line(11, 35, pageWidth() - 10, 35);
+
+    const QString checked = resourceImage(QStringLiteral("Images\\check.png"));
+    const QString unchecked = resourceImage(QStringLiteral("Images\\check-Final.png"));
+    setXY(10, 37);
+    for (const QJsonValue &value : Computers) {
+        const QJsonObject computer = value.toObject();
+        const auto field = [&](const char16_t *name) {
+            return fieldText(computer, QString::fromUtf16(name), kComputersSet);
+        };
+        const auto column = [&](std::size_t i, const QString &text) {
+            cell(kColumns[i].width, 5, text, kColumns[i].align, After::Right);
+        };
+        column(0, field(u"ComputerName"));
+        column(1, field(u"OperatingSystem"));
+        column(2, field(u"TimeCreated"));
+
+        const QJsonValue lastLogon = requireField(computer, QStringLiteral("Lastlogon"), kComputersSet);
+        const QDateTime logon = parseTimestamp(lastLogon);
+        // The file-time origin (1601-01-01 UTC) is no real logon: in local time it falls on
+        // 1600-12-31 west of UTC and on 1601-01-01 elsewhere.
+        if (logon.date().year() == 1600 || logon.date().year() == 1601) {
+            column(3, QStringLiteral("Never"));
+            column(4, QStringLiteral("N/A"));
+        } else {
+            const QDateTime now = m_clock.now();
+            const QDateTime naiveNow(now.date(), now.time(), Qt::UTC);
+            const auto days =
+                static_cast<qint64>(std::floor(static_cast<double>(logon.secsTo(naiveNow)) / 86400));
+            column(3, lastLogon.toString());
+            column(4, QString::number(days));
+        }
+        column(5, field(u"IPv4Address"));
+        cell(10, 5, QString(), Align::Left, After::Right);
+        image(field(u"CompEnabled") == u"True" ? checked : unchecked, x(), y(), 4, 4);
+        cell(9, 5, QString(), Align::Left, After::NextLine);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,136 @@
+// The report document: page header and footer, the cover, and the assembly of the sections.
+#include "report/report_document.h"
+
+#include "build_config.h"
+#include "common/clock.h"
+#include "common/error.h"
+#include "directory/record_text.h"
+#include "job/resource_folder.h"
+#include "report/haru_backend.h"
+#include "report/record_sort.h"
+#include "report/report_date.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+#include <cstdio>
+
+namespace quorvel {
+
+namespace {
+void progressNote(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
+    : PdfWriter(backend ? std::move(backend) : makeHaruBackend())
+    , m_clock(clock ? *clock : systemClock())
+{
+}
+
+void ReportDocument::header()
+{
+    if (pageNo() == 1)
+        return;
+    setTextColor(128, 128, 128);
+    setDrawColor(128, 128, 128);
+    setFont(QStringLiteral("Arial"), QStringLiteral("B"), 15);
+    text(12, 12, QStringLiteral("Active Directory Health Report"));
+    setFont(QStringLiteral("Arial"), QString(), 8);
+    text(13, 16, Fecha);
+    image(Logo, pageWidth() - 50, 3, 40, 13);
+    lineFeed(20);
+    line(11, 18, pageWidth() - 10, 18);
+}
+
+void ReportDocument::footer()
+{
+    if (pageNo() == 1)
+        return;
+    setTextColor(128, 128, 128);
+    setDrawColor(128, 128, 128);
+    setY(-15);
+    setFont(QStringLiteral("Arial"), QStringLiteral("I"), 8);
+    const double w = pageWidth();
+    const double h = pageHeight();
+    line(11, h - 15, w - 10, h - 15);
+    line(11, h - 10, w - 10, h - 10);
+    text(12, h - 7,
+         QStringLiteral("\u00A9 2024 %1.  Confidential, for internal use only.")
+             .arg(QStringLiteral(QUORVEL_OWNER_NAME)));
+    cell(0, 5, QStringLiteral("Page %1/{nb}").arg(pageNo()), Align::Center, After::Right);
+}
+
+void ReportDocument::drawCover(const QString &cover)
+{
+    image(cover, 0, 0, kLetterShort, kLetterLong);
+    image(Logo, 160, 15, 50, 17);
+    setFont(QStringLiteral("Arial"), QStringLiteral("B"), 24);
+    setXY(0, 80);
+    cell(pageWidth(), 10, QStringLiteral("Active Directory Health Report"), Align::Center,
+         After::NextLine);
+    setFont(QStringLiteral("Arial"), QString(), 10);
+    setXY(80, 88);
+    cell(100, 10, QStringLiteral("Active Directory Reports - ") + Fecha, Align::Left,
+         After::NextLine);
+}
+
+QString ReportDocument::resourceImage(const QString &relativePath) const
+{
+    return resource_path(relativePath);
+}
+
+void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
+                                  const QString &Output, const QString &Groups,
+                                  const QString &ComputersData)
+{
+    progressNote("Creating report... ");
+    aliasNbPages();
+    addPage();
+    Fecha = reportDateText(m_clock.now().date());
+    this->Logo = Logo;
+    drawCover(Cover);
+
+    const QString usersSet = QStringLiteral("users set");
+    const QJsonArray accounts = sort_json_by_key(parseJsonText(Data, usersSet), QStringLiteral("Account"));
+    QJsonArray enabled;
+    QJsonArray disabled;
+    for (const QJsonValue &account : accounts) {
+        const QString state = fieldText(account.toObject(), QStringLiteral("Enabled"), usersSet);
+        if (state == u"True")
+            enabled.append(account);
+        else if (state == u"False")
+            disabled.append(account);
+    }
+    PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
+    PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
+
+    FirstTimeinGroups = 1;
+    const QString groupsSet = QStringLiteral("groups set");
+    QStringList groupNames; // distinct, in the order they first appear
+    QSet<QString> seen;
+    for (const QJsonValue &member : parseRecordArray(Groups, groupsSet)) {
+        const QJsonValue group = requireField(member.toObject(), QStringLiteral("Group"), groupsSet);
+        if (!group.isString())
+            throw Error(QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
+        if (!seen.contains(group.toString())) {
+            seen.insert(group.toString());
+            groupNames << group.toString();
+        }
+    }
+    for (const QString &groupName : groupNames)
+        PrintGroup(groupName, Groups);
+
+    printLogonHours(accounts);
+
+    PrintComputers(sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set"))),
+                   QStringLiteral("Enable"));
+    progressNote("Report was created... ");
+    write(Output);
+}
+
+} // namespace quorvel
