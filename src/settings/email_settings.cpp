@@ -14,8 +14,8 @@ namespace {
 
 Error unusablePassphrase() {
     return Error(QStringLiteral(
-        "The settings passphrase is unusable: it must be at most 32 characters and at most 32 "
-        "bytes in UTF-8. Set QUORVEL_SETTINGS_PASSPHRASE or the installation's passphrase file "
+        "The settings passphrase is unusable: it must be at most 32 characters, all of them "
+        "ASCII. Set QUORVEL_SETTINGS_PASSPHRASE or the installation's passphrase file "
         "to the passphrase the e-mail settings were saved under."));
 }
 
