@@ -1,0 +1,98 @@
+// The group membership section: one block per group, a title with the member count and the
+// members in up to four columns, placed by the layout fields that the previous block left.
+#include "common/error.h"
+#include "directory/record_text.h"
+#include "report/group_layout.h"
+#include "report/record_sort.h"
+#include "report/report_document.h"
+
+#include <QJsonObject>
+
+namespace quorvel {
+
+namespace {
+
+// Where the header of a new page leaves the cursor: a line feed of 20 from the top margin.
+constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
+
+// The block's members in the order they are listed: the whole set sorted by account name, then
+// the records of this group (compared as text, letter case counting). Sorting and filtering stay
+// together here so that a document can keep the result for its other blocks.
+QJsonArray groupMembers(const QString &groups, const QString &groupName) {
+    const QJsonArray sorted = sort_json_by_key(
+        parseRecordArray(groups, QStringLiteral("groups set")), QStringLiteral("AccountName"));
+    QJsonArray members;
+    for (const QJsonValue &record : sorted) {
+        if (textForm(record.toObject().value(QLatin1String("Group"))) == groupName)
+            members.append(record);
+    }
+    return members;
+}
+
+QString memberText(const QJsonObject &member, const QString &groupName) {
+    for (const QLatin1String field :
+         {QLatin1String("GivenName"), QLatin1String("Surname"), QLatin1String("AccountName")}) {
+        if (!member.contains(field))
+            throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
+                                       "the group membership set is incomplete.")
+                            .arg(groupName, field));
+    }
+    return textForm(member.value(QLatin1String("GivenName"))) + u' ' +
+           textForm(member.value(QLatin1String("Surname"))) + QStringLiteral(" (") +
+           textForm(member.value(QLatin1String("AccountName"))) + u')';
+}
+
+} // namespace
+
+void ReportDocument::PrintGroup(const QString &GroupName, const QString &Groups) {
+    const QJsonArray members = groupMembers(Groups, GroupName);
+    const auto count = static_cast<int>(members.size());
+
+    // Rows are formed before anything is drawn, so a broken record leaves no half block behind.
+    QStringList rows;
+    rows.reserve(count);
+    for (const QJsonValue &member : members)
+        rows.append(memberText(member.toObject(), GroupName));
+
+    const GroupLayoutState before{FirstTimeinGroups, LastYPosition, Residuo, GlobalX, GlobalY, y()};
+    const GroupBlockPlan plan = planGroupBlock(before, count, kHeaderCursorY);
+
+    if (plan.newPageFirst)
+        addPage(Orientation::Landscape);
+    FirstTimeinGroups = 0;
+    GlobalX = kGroupFirstColumnX;
+    GlobalY = plan.top;
+
+    setTextColor(0, 106, 128);
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
+    setXY(kGroupFirstColumnX, plan.top);
+    cell(0, -8,
+         GroupName + QStringLiteral(" ( ") + QString::number(count) + QStringLiteral(" Accounts )"),
+         Align::Left, After::NextLine);
+
+    setFont(QStringLiteral("Times"), QString(), 9);
+    setTextColor(0, 0, 0);
+
+    int page = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const MemberSlot &slot = plan.slots[static_cast<std::size_t>(i)];
+        for (; page < slot.page; ++page) {
+            addPage(Orientation::Landscape);
+            GlobalX = kGroupFirstColumnX;
+            GlobalY = kGroupContinuationTop;
+        }
+        GlobalX = slot.x;
+        setXY(slot.x, slot.y);
+        cell(kGroupColumnWidth, kGroupRowHeight, rows.at(i), Align::Left, After::NextLine);
+        GlobalY = slot.y + kGroupRowHeight;
+    }
+    for (; page < plan.pageChanges; ++page)
+        addPage(Orientation::Landscape);
+
+    GlobalX = plan.after.GlobalX;
+    GlobalY = plan.after.GlobalY;
+    LastYPosition = plan.after.LastYPosition;
+    Residuo = plan.after.Residuo;
+}
+
+} // namespace quorvel
