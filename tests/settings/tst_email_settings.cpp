@@ -1,0 +1,331 @@
+// The e-mail settings file: the seven lines, the encrypted password and its rule, owner-only
+// permissions, files written under the configured passphrase, and failures that tell the user
+// without giving anything secret away.
+#include "common/error.h"
+#include "mock/test_paths.h"
+#include "settings/email_settings.h"
+#include "settings/fernet.h"
+#include "stdout_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quorvel::EmailSettings)
+
+namespace {
+
+const QString Passphrase = u"Lumen5Q8v2b"_s;
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray tokenOf(const QString &password) {
+    return encrypt_string(password, Passphrase).value_or(QString()).toLatin1();
+}
+
+const EmailSettings Full{u"smtp.example.com"_s,
+                         u"587"_s,
+                         true,
+                         u"reports@example.com"_s,
+                         u"a@example.com; b@example.com"_s,
+                         u"quorvel@example.com"_s};
+
+} // namespace
+
+class TestEmailSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void load_data();
+    void load();
+    void missingFileChangesNothing();
+    void loadsFilesWrittenUnderTheConfiguredPassphrase();
+    void unreadablePasswordLoadsTheRest_data();
+    void unreadablePasswordLoadsTheRest();
+    void unreadableFileChangesNothing();
+
+    void saveWritesSevenLines();
+    void passwordRule_data();
+    void passwordRule();
+    void freshTokenEverySave();
+    void savedFileIsOwnerOnly();
+    void failedSaveKeepsEarlierFile_data();
+    void failedSaveKeepsEarlierFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestEmailSettings::load_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<EmailSettings>("expected");
+    QTest::addColumn<QString>("password");
+    const QByteArray token = tokenOf(u"S3cret pw"_s);
+    const QByteArray lines = "smtp.example.com\n587\nTrue\nreports@example.com\n" + token +
+                             "\na@example.com; b@example.com\nquorvel@example.com";
+
+    QTest::newRow("seven lines, recipients before sender") << lines << Full << u"S3cret pw"_s;
+    QByteArray crlf = lines;
+    QTest::newRow("CR LF, padded, extra lines ignored")
+        << ("  " + crlf.replace("\n", " \r\n\t") + "\r\nextra\r\nmore") << Full << u"S3cret pw"_s;
+    QByteArray cr = lines;
+    QTest::newRow("CR") << cr.replace('\n', '\r') << Full << u"S3cret pw"_s;
+
+    EmailSettings lower = Full;
+    lower.tls = false;
+    QTest::newRow("tls in lower case is off")
+        << QByteArray(lines).replace("True", "true") << lower << u"S3cret pw"_s;
+    QTest::newRow("tls other text is off")
+        << QByteArray(lines).replace("True", "1") << lower << u"S3cret pw"_s;
+
+    EmailSettings noPort = Full;
+    noPort.port.clear();
+    QTest::newRow("port with a letter is emptied")
+        << QByteArray(lines).replace("587", "587a") << noPort << u"S3cret pw"_s;
+    QTest::newRow("port with inner blank is emptied")
+        << QByteArray(lines).replace("587", "5 87") << noPort << u"S3cret pw"_s;
+    QTest::newRow("port negative is emptied")
+        << QByteArray(lines).replace("587", "-587") << noPort << u"S3cret pw"_s;
+    QTest::newRow("empty port") << QByteArray(lines).replace("587", "") << noPort << u"S3cret pw"_s;
+
+    EmailSettings four = Full;
+    four.recipients = u"old recipients"_s;
+    four.sender = u"old sender"_s;
+    QTest::newRow("four lines leave the password empty")
+        << QByteArray("smtp.example.com\n587\nTrue\nreports@example.com") << four << QString();
+}
+
+void TestEmailSettings::load() {
+    QFETCH(QByteArray, content);
+    QFETCH(EmailSettings, expected);
+    QFETCH(QString, password);
+    writeFile(m_dir.filePath(u"email-configurations.cnf"_s), content);
+    EmailSettings settings{u"old server"_s,     u"25"_s,        false, u"old user"_s,
+                           u"old recipients"_s, u"old sender"_s};
+    QString EmailPwd;
+    loadEmailSettings(settings, EmailPwd, Passphrase, m_dir.path());
+    QCOMPARE(settings, expected);
+    QCOMPARE(EmailPwd, password);
+}
+
+void TestEmailSettings::missingFileChangesNothing() {
+    QTemporaryDir empty;
+    EmailSettings settings;
+    QString EmailPwd;
+    loadEmailSettings(settings, EmailPwd, Passphrase, empty.path());
+    QCOMPARE(settings, EmailSettings{});
+    QVERIFY(EmailPwd.isEmpty());
+}
+
+// The fixture was written by Python's Fernet with CR LF line ends, as earlier installations
+// saved their files (its source is make_lumen_fixture.py beside it).
+void TestEmailSettings::loadsFilesWrittenUnderTheConfiguredPassphrase() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(test::fixturePath(u"settings/email-configurations-lumen.cnf"_s),
+                        dir.filePath(u"email-configurations.cnf"_s)));
+    EmailSettings settings;
+    QString EmailPwd;
+    loadEmailSettings(settings, EmailPwd, Passphrase, dir.path());
+    QCOMPARE(settings,
+             (EmailSettings{u"smtp.example.com"_s, u"587"_s, true, u"reports@example.com"_s,
+                            u"admin@example.com; it@example.com"_s, u"quorvel@example.com"_s}));
+    QCOMPARE(EmailPwd, u"S3cret-Pässwörd"_s);
+}
+
+void TestEmailSettings::unreadablePasswordLoadsTheRest_data() {
+    const QByteArray token = tokenOf(u"S3cret pw"_s);
+    QByteArray damaged = token;
+    damaged[50] = damaged[50] == 'A' ? 'B' : 'A';
+    QTest::addColumn<QByteArray>("line5");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged token") << damaged << Passphrase << u"could not be read"_s;
+    QTest::newRow("other passphrase") << token << u"another passphrase"_s << u"could not be read"_s;
+    QTest::newRow("plain text in place of a token")
+        << QByteArray("hunter2") << Passphrase << u"could not be read"_s;
+    QTest::newRow("unusable passphrase")
+        << token << QString(33, u'p') << u"passphrase is unusable"_s;
+}
+
+void TestEmailSettings::unreadablePasswordLoadsTheRest() {
+    QFETCH(QByteArray, line5);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"email-configurations.cnf"_s),
+              "smtp.example.com\n587\nTrue\nreports@example.com\n" + line5 +
+                  "\na@example.com; b@example.com\nquorvel@example.com");
+    EmailSettings settings;
+    QString EmailPwd = u"earlier password"_s;
+    try {
+        loadEmailSettings(settings, EmailPwd, passphrase, dir.path());
+        QFAIL("an unreadable password loaded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(QString::fromLatin1(line5)));
+        QVERIFY(!error.message().contains(u"S3cret"));
+        QVERIFY(!error.message().contains(passphrase));
+    }
+    QCOMPARE(settings, Full);
+    QVERIFY(EmailPwd.isEmpty());
+}
+
+void TestEmailSettings::unreadableFileChangesNothing() {
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkdir(dir.filePath(u"email-configurations.cnf"_s)));
+    EmailSettings settings = Full;
+    QString EmailPwd = u"pw"_s;
+    QVERIFY_THROWS_EXCEPTION(Error, loadEmailSettings(settings, EmailPwd, Passphrase, dir.path()));
+    QCOMPARE(settings, Full);
+    QCOMPARE(EmailPwd, u"pw"_s);
+}
+
+void TestEmailSettings::saveWritesSevenLines() {
+    QTemporaryDir dir;
+    QString EmailPwd = u"pw"_s;
+    test::StdoutCapture out;
+    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QCOMPARE(out.text(), QByteArray("Email Config File Created.\n"));
+
+    const QByteArray bytes = readFile(dir.filePath(u"email-configurations.cnf"_s));
+    QCOMPARE(bytes.count('\n'), 6);
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(!bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], "smtp.example.com");
+    QCOMPARE(lines[1], "587");
+    QCOMPARE(lines[2], "True");
+    QCOMPARE(lines[3], "reports@example.com");
+    QCOMPARE(lines[4].size(), 100);
+    QCOMPARE(decrypt_string(QString::fromLatin1(lines[4]), Passphrase), std::optional(u"pw"_s));
+    QCOMPARE(lines[5], "a@example.com; b@example.com");
+    QCOMPARE(lines[6], "quorvel@example.com");
+    QVERIFY(!bytes.contains("pw\n"));
+
+    // Empty settings: still seven lines, "False", and the token of the empty password.
+    QString none;
+    saveEmailSettings(EmailSettings{}, none, QString(), Passphrase, dir.path());
+    const QList<QByteArray> empty =
+        readFile(dir.filePath(u"email-configurations.cnf"_s)).split('\n');
+    QCOMPARE(empty.size(), 7);
+    QCOMPARE(empty[2], "False");
+    QCOMPARE(decrypt_string(QString::fromLatin1(empty[4]), Passphrase), std::optional(QString()));
+    EmailSettings loaded;
+    QString loadedPwd = u"x"_s;
+    loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path());
+    QCOMPARE(loaded, EmailSettings{});
+    QVERIFY(loadedPwd.isEmpty());
+}
+
+void TestEmailSettings::passwordRule_data() {
+    QTest::addColumn<QString>("EmailPwd");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty field keeps the loaded password")
+        << u"loaded"_s << QString() << u"loaded"_s;
+    QTest::newRow("typed password replaces it") << u"loaded"_s << u"typed"_s << u"typed"_s;
+    QTest::newRow("nothing at all") << QString() << QString() << QString();
+    QTest::newRow("non-ASCII typed") << QString() << u"Pässwörd 密码"_s << u"Pässwörd 密码"_s;
+}
+
+void TestEmailSettings::passwordRule() {
+    QFETCH(QString, EmailPwd);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    QString memory = EmailPwd;
+    saveEmailSettings(Full, memory, field, Passphrase, dir.path());
+    QCOMPARE(memory, stored);
+    EmailSettings loaded;
+    QString loadedPwd;
+    loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path());
+    QCOMPARE(loadedPwd, stored);
+    QCOMPARE(loaded, Full);
+}
+
+void TestEmailSettings::freshTokenEverySave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"email-configurations.cnf"_s);
+    QString EmailPwd = u"pw"_s;
+    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    const QList<QByteArray> first = readFile(path).split('\n');
+    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    const QList<QByteArray> second = readFile(path).split('\n');
+    QVERIFY(first[4] != second[4]);
+    for (int i : {0, 1, 2, 3, 5, 6})
+        QCOMPARE(first[i], second[i]);
+    QCOMPARE(decrypt_string(QString::fromLatin1(second[4]), Passphrase), std::optional(u"pw"_s));
+}
+
+void TestEmailSettings::savedFileIsOwnerOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"email-configurations.cnf"_s);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString EmailPwd = u"pw"_s;
+    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             ownerOnly);
+
+    // An earlier file that others could read is tightened by the next save.
+    QVERIFY(
+        QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             ownerOnly);
+}
+
+void TestEmailSettings::failedSaveKeepsEarlierFile_data() {
+    QTest::addColumn<EmailSettings>("settings");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unusable passphrase")
+        << Full << u"new pw"_s << QString(33, u'p') << u"passphrase is unusable"_s;
+    EmailSettings broken = Full;
+    broken.server = u"smtp"_s + QChar(0xdc00);
+    QTest::newRow("text the encoding cannot hold")
+        << broken << u"new pw"_s << Passphrase << u"encoding"_s;
+}
+
+void TestEmailSettings::failedSaveKeepsEarlierFile() {
+    QFETCH(EmailSettings, settings);
+    QFETCH(QString, field);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"email-configurations.cnf"_s);
+    const QByteArray earlier =
+        "old\r\n25\r\nFalse\r\nuser\r\n" + tokenOf(u"old pw"_s) + "\r\nr\r\ns";
+    writeFile(path, earlier);
+    QString EmailPwd = u"old pw"_s;
+    test::StdoutCapture out;
+    try {
+        saveEmailSettings(settings, EmailPwd, field, passphrase, dir.path());
+        QFAIL("the save succeeded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(field));
+    }
+    QCOMPARE(out.text(), QByteArray());
+    QCOMPARE(readFile(path), earlier);
+    QCOMPARE(EmailPwd, u"old pw"_s);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"email-configurations.cnf"_s});
+}
+
+QTEST_GUILESS_MAIN(TestEmailSettings)
+#include "tst_email_settings.moc"

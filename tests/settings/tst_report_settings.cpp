@@ -1,0 +1,199 @@
+// The report settings file: tolerant loading, exact bytes on saving, failures that keep the
+// earlier file and the loaded settings intact.
+#include "common/error.h"
+#include "settings/report_settings.h"
+#include "stdout_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quorvel::ReportSettings)
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+const ReportSettings Earlier{QStringLiteral("old-logo.png"), QStringLiteral("old-cover.png"),
+                             QStringLiteral("/old/out")};
+
+} // namespace
+
+class TestReportSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void load_data();
+    void load();
+    void missingFileChangesNothing();
+    void unreadableFileChangesNothing_data();
+    void unreadableFileChangesNothing();
+    void saveWritesExactBytes_data();
+    void saveWritesExactBytes();
+    void savedPathsLoadBackUnchanged();
+    void usesTheCurrentWorkingDirectory();
+    void failedSaveKeepsEarlierFile_data();
+    void failedSaveKeepsEarlierFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestReportSettings::load_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<ReportSettings>("expected");
+    const ReportSettings abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QTest::newRow("LF") << QByteArray("A\nB\nC") << abc;
+    QTest::newRow("CR LF") << QByteArray("A\r\nB\r\nC") << abc;
+    QTest::newRow("CR") << QByteArray("A\rB\rC") << abc;
+    QTest::newRow("mixed, trailing line end") << QByteArray("A\r\nB\rC\n") << abc;
+    QTest::newRow("blanks and tabs trimmed")
+        << QByteArray(" \tC:\\Logos\\my logo.png \t\n  B\n\tC  ")
+        << ReportSettings{QStringLiteral("C:\\Logos\\my logo.png"), QStringLiteral("B"),
+                          QStringLiteral("C")};
+    QTest::newRow("two lines leave the output folder")
+        << QByteArray("A\nB") << ReportSettings{u"A"_s, u"B"_s, Earlier.outputFolder};
+    QTest::newRow("two lines and a line end")
+        << QByteArray("A\nB\n") << ReportSettings{u"A"_s, u"B"_s, Earlier.outputFolder};
+    QTest::newRow("five lines: first three used") << QByteArray("A\nB\nC\nD\nE") << abc;
+    QTest::newRow("empty file changes nothing") << QByteArray() << Earlier;
+    QTest::newRow("empty lines empty the settings")
+        << QByteArray("\n\nC") << ReportSettings{QString(), QString(), u"C"_s};
+    QTest::newRow("UTF-8 paths") << QByteArray("/home/zoë/логотип.png\n/srv/封面.jpg\n/out")
+                                 << ReportSettings{QStringLiteral("/home/zoë/логотип.png"),
+                                                   QStringLiteral("/srv/封面.jpg"),
+                                                   QStringLiteral("/out")};
+}
+
+void TestReportSettings::load() {
+    QFETCH(QByteArray, content);
+    QFETCH(ReportSettings, expected);
+    writeFile(m_dir.filePath(u"configurations.cnf"_s), content);
+    ReportSettings settings = Earlier;
+    loadReportSettings(settings, m_dir.path());
+    QCOMPARE(settings, expected);
+}
+
+void TestReportSettings::missingFileChangesNothing() {
+    QTemporaryDir empty;
+    ReportSettings settings = Earlier;
+    loadReportSettings(settings, empty.path());
+    QCOMPARE(settings, Earlier);
+}
+
+void TestReportSettings::unreadableFileChangesNothing_data() {
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a folder in its place") << true << QByteArray();
+    QTest::newRow("not UTF-8") << false << QByteArray("A\n\xff\xfe\nC");
+}
+
+void TestReportSettings::unreadableFileChangesNothing() {
+    QFETCH(bool, directory);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"configurations.cnf"_s);
+    if (directory)
+        QVERIFY(QDir().mkdir(path));
+    else
+        writeFile(path, content);
+    ReportSettings settings = Earlier;
+    try {
+        loadReportSettings(settings, dir.path());
+        QFAIL("an unreadable file loaded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"configurations.cnf"), qPrintable(error.message()));
+    }
+    QCOMPARE(settings, Earlier);
+}
+
+void TestReportSettings::saveWritesExactBytes_data() {
+    QTest::addColumn<ReportSettings>("settings");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("all empty: two line ends") << ReportSettings{} << QByteArray("\n\n");
+    QTest::newRow("three paths") << ReportSettings{u"/i/logo.png"_s, u"/i/cover.jpg"_s, u"/out"_s}
+                                 << QByteArray("/i/logo.png\n/i/cover.jpg\n/out");
+    QTest::newRow("stored as given, blanks and backslashes kept")
+        << ReportSettings{u" C:\\a b\\logo.png"_s, u"Covers\\Cover-01.png"_s, u"zoë/"_s}
+        << QByteArray(" C:\\a b\\logo.png\nCovers\\Cover-01.png\nzo\xc3\xab/");
+    QTest::newRow("only the output folder")
+        << ReportSettings{QString(), QString(), u"/out"_s} << QByteArray("\n\n/out");
+}
+
+void TestReportSettings::saveWritesExactBytes() {
+    QFETCH(ReportSettings, settings);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(u"configurations.cnf"_s);
+    writeFile(path, "a much longer earlier file\nthat must be replaced whole\n\n\n");
+    test::StdoutCapture out;
+    saveReportSettings(settings, m_dir.path());
+    QCOMPARE(out.text(), QByteArray("Config File Created.\n"));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void TestReportSettings::savedPathsLoadBackUnchanged() {
+    const ReportSettings saved{u"/home/zoë/Logos/logo (1).png"_s, u"\\\\server\\share\\c.gif"_s,
+                               u"/tmp/Reports #1"_s};
+    saveReportSettings(saved, m_dir.path());
+    ReportSettings loaded;
+    loadReportSettings(loaded, m_dir.path());
+    QCOMPARE(loaded, saved);
+}
+
+void TestReportSettings::usesTheCurrentWorkingDirectory() {
+    const QString previous = QDir::currentPath();
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(QDir::setCurrent(first.path()));
+    saveReportSettings({u"L"_s, u"C"_s, u"O"_s});
+    QCOMPARE(readFile(first.filePath(u"configurations.cnf"_s)), QByteArray("L\nC\nO"));
+    ReportSettings settings;
+    QVERIFY(QDir::setCurrent(second.path()));
+    loadReportSettings(settings);
+    QCOMPARE(settings, ReportSettings{});
+    QVERIFY(QDir::setCurrent(first.path()));
+    loadReportSettings(settings);
+    QCOMPARE(settings, (ReportSettings{u"L"_s, u"C"_s, u"O"_s}));
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestReportSettings::failedSaveKeepsEarlierFile_data() {
+    QTest::addColumn<ReportSettings>("settings");
+    QTest::addColumn<QString>("subfolder");
+    QTest::newRow("text the encoding cannot hold")
+        << ReportSettings{u"logo"_s, QString(QChar(0xd800)), u"out"_s} << QString();
+    QTest::newRow("folder that does not exist")
+        << ReportSettings{u"logo"_s, u"cover"_s, u"out"_s} << u"missing"_s;
+}
+
+void TestReportSettings::failedSaveKeepsEarlierFile() {
+    QFETCH(ReportSettings, settings);
+    QFETCH(QString, subfolder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"configurations.cnf"_s);
+    const QByteArray earlier("old-logo.png\r\nold-cover.png\r\n/old/out");
+    writeFile(path, earlier);
+    const QString folder = subfolder.isEmpty() ? dir.path() : dir.filePath(subfolder);
+    test::StdoutCapture out;
+    QVERIFY_THROWS_EXCEPTION(Error, saveReportSettings(settings, folder));
+    QCOMPARE(out.text(), QByteArray());
+    QCOMPARE(readFile(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"configurations.cnf"_s});
+}
+
+QTEST_GUILESS_MAIN(TestReportSettings)
+#include "tst_report_settings.moc"

@@ -1,0 +1,115 @@
+// Where the settings passphrase comes from: the environment, the installation's file, else a
+// random per-user passphrase made once, readable by its owner only.
+#include "common/error.h"
+#include "settings/fernet.h"
+#include "settings/settings_passphrase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestSettingsPassphrase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void environmentComesFirst();
+    void installationFile_data();
+    void installationFile();
+    void emptyInstallationFileIsAnError();
+    void perUserPassphraseIsMadeOnce();
+    void builtInInstallationPath();
+
+private:
+    QTemporaryDir m_home;
+    QString m_missing;
+};
+
+// Nothing may touch the real home or the real installation file.
+void TestSettingsPassphrase::init() {
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
+    qunsetenv("QUORVEL_SETTINGS_PASSPHRASE");
+    QDir(m_home.filePath(u"config"_s)).removeRecursively();
+    m_missing = m_home.filePath(u"no-such-installation-file"_s);
+}
+
+void TestSettingsPassphrase::environmentComesFirst() {
+    const QString installation = m_home.filePath(u"installation"_s);
+    writeFile(installation, "from the installation\n");
+    qputenv("QUORVEL_SETTINGS_PASSPHRASE", "Lumen5Q8v2b");
+    QCOMPARE(settingsPassphrase(installation), u"Lumen5Q8v2b"_s);
+    // Set but empty counts as not set.
+    qputenv("QUORVEL_SETTINGS_PASSPHRASE", "");
+    QCOMPARE(settingsPassphrase(installation), u"from the installation"_s);
+    QVERIFY(!QFile::exists(userPassphraseFile()));
+}
+
+void TestSettingsPassphrase::installationFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("passphrase");
+    QTest::newRow("LF") << QByteArray("Lumen5Q8v2b\n") << u"Lumen5Q8v2b"_s;
+    QTest::newRow("CR LF") << QByteArray("Lumen5Q8v2b\r\n") << u"Lumen5Q8v2b"_s;
+    QTest::newRow("no line end") << QByteArray("Lumen5Q8v2b") << u"Lumen5Q8v2b"_s;
+    QTest::newRow("first line only") << QByteArray("first\nsecond\n") << u"first"_s;
+    QTest::newRow("blanks belong to it") << QByteArray(" a b \n") << u" a b "_s;
+}
+
+void TestSettingsPassphrase::installationFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, passphrase);
+    const QString installation = m_home.filePath(u"installation"_s);
+    writeFile(installation, content);
+    QCOMPARE(settingsPassphrase(installation), passphrase);
+    QVERIFY(!QFile::exists(userPassphraseFile()));
+}
+
+void TestSettingsPassphrase::emptyInstallationFileIsAnError() {
+    const QString installation = m_home.filePath(u"installation"_s);
+    writeFile(installation, "\n");
+    QVERIFY_THROWS_EXCEPTION(Error, (void)settingsPassphrase(installation));
+}
+
+void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
+    const QString userFile = userPassphraseFile();
+    QCOMPARE(userFile, m_home.filePath(u"config/quorvel/settings-passphrase"_s));
+    QVERIFY(!QFile::exists(userFile));
+
+    const QString first = settingsPassphrase(m_missing);
+    QCOMPARE(first.size(), 32);
+    QVERIFY(fernetKeyFromPassphrase(first));
+    QVERIFY(QFile::exists(userFile));
+    QCOMPARE(QFile::permissions(userFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFile::permissions(QFileInfo(userFile).path()) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QCOMPARE(settingsPassphrase(m_missing), first);
+
+    // Another user (another configuration folder) gets another passphrase.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"other-user"_s)));
+    QVERIFY(settingsPassphrase(m_missing) != first);
+}
+
+void TestSettingsPassphrase::builtInInstallationPath() {
+    QVERIFY(!installationPassphraseFile().isEmpty());
+    QVERIFY(QDir::isAbsolutePath(installationPassphraseFile()));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsPassphrase)
+#include "tst_settings_passphrase.moc"
