@@ -1,0 +1,206 @@
+// Sending the report e-mail with libcurl: STARTTLS required, peer and host verified, AUTH with
+// the user name and password, a MIME message with the report attached.
+#include "mail/curl_mail_sender.h"
+
+#include "common/error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace quorvel {
+
+namespace {
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw Error(QStringLiteral("The mail library could not be initialised."));
+    });
+}
+
+struct CurlDeleter {
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using MimeHandle = std::unique_ptr<curl_mime, CurlDeleter>;
+using ListHandle = std::unique_ptr<curl_slist, CurlDeleter>;
+
+void append(ListHandle &list, const QByteArray &line) {
+    curl_slist *grown = curl_slist_append(list.get(), line.constData());
+    if (grown == nullptr)
+        throw Error(QStringLiteral("Out of memory while preparing the e-mail."));
+    list.release();
+    list.reset(grown);
+}
+
+void check(CURLcode code, const char *what) {
+    if (code != CURLE_OK)
+        throw Error(QStringLiteral("The e-mail could not be prepared (%1: %2).")
+                        .arg(QLatin1String(what), QString::fromUtf8(curl_easy_strerror(code))));
+}
+
+// A header value that may hold any text: plain ASCII as it is, anything else as an RFC 2047
+// encoded word, so a name with accents survives every mail client.
+QByteArray headerText(const QString &text) {
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii)
+        return text.toLatin1();
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+// "Name <address>" with the name encoded when needed; a bare address as it is.
+QByteArray addressHeader(const QString &asTyped, const QString &address) {
+    const qsizetype open = asTyped.lastIndexOf(u'<');
+    if (open <= 0)
+        return address.toUtf8();
+    const QString name = asTyped.left(open).trimmed();
+    if (name.isEmpty())
+        return "<" + address.toUtf8() + ">";
+    return headerText(name) + " <" + address.toUtf8() + ">";
+}
+
+QString reasonFor(CURLcode code, const char *detail, long responseCode) {
+    QString reason;
+    switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        reason = QStringLiteral("the mail server does not offer STARTTLS, so the connection "
+                                "cannot be secured and nothing was sent");
+        break;
+    case CURLE_LOGIN_DENIED:
+        reason = QStringLiteral("the mail server refused the user name or password");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        reason = QStringLiteral("the mail server's certificate could not be verified (for a "
+                                "private certificate authority, name its PEM file in "
+                                "QUORVEL_SMTP_CA_FILE)");
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        reason = QStringLiteral("the mail server's name could not be resolved");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        reason = QStringLiteral("the mail server could not be reached");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        reason = QStringLiteral("the mail server did not answer within %1 seconds")
+                     .arg(CurlMailSender::TimeoutSeconds);
+        break;
+    case CURLE_READ_ERROR:
+        reason = QStringLiteral("the report file could not be read");
+        break;
+    default:
+        reason = QString::fromUtf8(curl_easy_strerror(code));
+        break;
+    }
+    const QString extra = QString::fromUtf8(detail).trimmed();
+    if (!extra.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(extra);
+    if (responseCode > 0)
+        reason += QStringLiteral(" [server reply %1]").arg(responseCode);
+    return reason;
+}
+
+} // namespace
+
+CurlMailSender::CurlMailSender(QString caFile)
+    : m_caFile(std::move(caFile)) {}
+
+void CurlMailSender::send(const MailMessage &message) {
+    initialiseCurl();
+    if (!m_caFile.isEmpty() && !QFileInfo(m_caFile).isFile())
+        throw Error(
+            QStringLiteral("The certificate authority file %1 does not exist.").arg(m_caFile));
+
+    CurlHandle curl(curl_easy_init());
+    if (!curl)
+        throw Error(QStringLiteral("The mail library could not start a connection."));
+    CURL *c = curl.get();
+
+    // The server was checked when the message was composed: a host name or an IP literal.
+    const QByteArray host = message.server.contains(u':') ? "[" + message.server.toLatin1() + "]"
+                                                          : QUrl::toAce(message.server);
+    const QByteArray url = "smtp://" + host + ":" + QByteArray::number(message.port);
+    const QByteArray user = message.user.toUtf8();
+    const QByteArray password = message.password.toUtf8();
+    const QByteArray from = "<" + message.senderAddress.toUtf8() + ">";
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    const QByteArray attachment = QFile::encodeName(message.attachmentPath);
+    char detail[CURL_ERROR_SIZE] = {};
+
+    check(curl_easy_setopt(c, CURLOPT_URL, url.constData()), "address");
+#if LIBCURL_VERSION_NUM >= 0x075500
+    check(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp"), "protocol");
+#else
+    check(curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_SMTP)), "protocol");
+#endif
+    check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L), "signals");
+    check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail), "error buffer");
+    check(curl_easy_setopt(c, CURLOPT_TIMEOUT, TimeoutSeconds), "time-out");
+    // Whatever the "Enable TLS" box says: the password never crosses an unsecured connection.
+    check(curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)), "STARTTLS");
+    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L), "certificate check");
+    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L), "host name check");
+    if (!caFile.isEmpty())
+        check(curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData()), "certificate authority");
+    check(curl_easy_setopt(c, CURLOPT_USERNAME, user.constData()), "user name");
+    check(curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData()), "password");
+    check(curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData()), "sender");
+
+    ListHandle recipients;
+    for (const QString &address : message.recipientAddresses)
+        append(recipients, "<" + address.toUtf8() + ">");
+    check(curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get()), "recipients");
+
+    QByteArrayList to;
+    for (qsizetype i = 0; i < message.recipients.size(); ++i)
+        to.append(addressHeader(message.recipients.at(i), message.recipientAddresses.at(i)));
+    const QString domain = message.senderAddress.mid(message.senderAddress.lastIndexOf(u'@') + 1);
+    ListHandle headers;
+    append(headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    append(headers, "From: " + addressHeader(message.sender, message.senderAddress));
+    append(headers, "To: " + to.join(", "));
+    append(headers, "Subject: " + headerText(message.subject));
+    append(headers, "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
+                        QUrl::toAce(domain) + ">");
+    append(headers, "MIME-Version: 1.0");
+    check(curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()), "headers");
+
+    MimeHandle mime(curl_mime_init(c));
+    if (!mime)
+        throw Error(QStringLiteral("Out of memory while preparing the e-mail."));
+    curl_mimepart *text = curl_mime_addpart(mime.get());
+    const QByteArray body = message.body.toUtf8();
+    check(curl_mime_data(text, body.constData(), static_cast<size_t>(body.size())), "body");
+    check(curl_mime_type(text, "text/plain; charset=utf-8"), "body type");
+    check(curl_mime_encoder(text, "quoted-printable"), "body encoding");
+
+    curl_mimepart *file = curl_mime_addpart(mime.get());
+    check(curl_mime_filedata(file, attachment.constData()), "attachment");
+    check(curl_mime_filename(file, message.attachmentName.toUtf8().constData()), "attachment name");
+    check(curl_mime_type(file, "application/pdf"), "attachment type");
+    check(curl_mime_encoder(file, "base64"), "attachment encoding");
+    check(curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get()), "message");
+
+    const CURLcode result = curl_easy_perform(c);
+    if (result != CURLE_OK) {
+        long responseCode = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &responseCode);
+        throw Error(reasonFor(result, detail, responseCode));
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,26 @@
+// The mail sender of hosts without the Windows mail client: libcurl over SMTP, the connection
+// always secured with STARTTLS and the server's certificate checked before anyone signs in.
+#pragma once
+
+#include "mail/mail_sender.h"
+
+#include <QString>
+
+namespace quorvel {
+
+class CurlMailSender : public MailSender {
+public:
+    // `caFile` names a PEM file of certificate authorities to trust instead of the system's
+    // (for a mail server with a certificate from a private CA); empty means the system's.
+    explicit CurlMailSender(QString caFile = {});
+
+    void send(const MailMessage &message) override;
+
+    // The whole send, connection and upload included, gives up after this many seconds.
+    static constexpr long TimeoutSeconds = 100;
+
+private:
+    QString m_caFile;
+};
+
+} // namespace quorvel
