@@ -77,39 +77,41 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode) {
     QString reason;
     switch (code) {
     case CURLE_USE_SSL_FAILED:
-        reason = QStringLiteral("the mail server does not offer STARTTLS, so the connection "
+        reason = QStringLiteral("The mail server does not offer STARTTLS, so the connection "
                                 "cannot be secured and nothing was sent");
         break;
     case CURLE_LOGIN_DENIED:
-        reason = QStringLiteral("the mail server refused the user name or password");
+        reason = QStringLiteral("The mail server refused the user name or password");
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-        reason = QStringLiteral("the mail server's certificate could not be verified (for a "
+        reason = QStringLiteral("The mail server's certificate could not be verified (for a "
                                 "private certificate authority, name its PEM file in "
                                 "QUORVEL_SMTP_CA_FILE)");
         break;
     case CURLE_COULDNT_RESOLVE_HOST:
-        reason = QStringLiteral("the mail server's name could not be resolved");
+        reason = QStringLiteral("The mail server's name could not be resolved");
         break;
     case CURLE_COULDNT_CONNECT:
-        reason = QStringLiteral("the mail server could not be reached");
+        reason = QStringLiteral("The mail server could not be reached");
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        reason = QStringLiteral("the mail server did not answer within %1 seconds")
+        reason = QStringLiteral("The mail server did not answer within %1 seconds")
                      .arg(CurlMailSender::TimeoutSeconds);
         break;
     case CURLE_READ_ERROR:
-        reason = QStringLiteral("the report file could not be read");
+        reason = QStringLiteral("The report file could not be read");
         break;
     default:
-        reason = QString::fromUtf8(curl_easy_strerror(code));
+        reason = QStringLiteral("The e-mail was not sent: %1")
+                     .arg(QString::fromUtf8(curl_easy_strerror(code)));
         break;
     }
     const QString extra = QString::fromUtf8(detail).trimmed();
     if (!extra.isEmpty())
         reason += QStringLiteral(" (%1)").arg(extra);
-    if (responseCode > 0)
+    // Only a refusal says something; the last positive reply before a local failure does not.
+    if (responseCode >= 400)
         reason += QStringLiteral(" [server reply %1]").arg(responseCode);
     return reason;
 }

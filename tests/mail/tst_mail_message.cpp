@@ -1,0 +1,221 @@
+// The checks made before anything is sent: no report, no mail; unusable fields are refused with
+// a reason; what is accepted is split and cleaned as the senders need it.
+#include "common/error.h"
+#include "mail/mail_message.h"
+#include "mail/report_mail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the messages it is handed; optionally fails like a server would.
+class SpySender : public MailSender {
+public:
+    QList<MailMessage> sent;
+    QString failure;
+    void send(const MailMessage &message) override {
+        if (!failure.isEmpty())
+            throw Error(failure);
+        sent.append(message);
+    }
+};
+
+MailFields goodFields() {
+    MailFields fields;
+    fields.server = QStringLiteral("mail.example.com");
+    fields.port = QStringLiteral("587");
+    fields.user = QStringLiteral("reporter");
+    fields.recipients = QStringLiteral("alice@example.com");
+    fields.sender = QStringLiteral("reports@example.com");
+    return fields;
+}
+
+} // namespace
+
+class TestMailMessage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void refusesBeforeSending_data();
+    void refusesBeforeSending();
+    void acceptsAndSplits_data();
+    void acceptsAndSplits();
+    void failureNeverShowsThePassword();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_report;
+};
+
+void TestMailMessage::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_report = m_dir.filePath(QStringLiteral("Quorvel.pdf"));
+    QFile report(m_report);
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.write("%PDF-1.4\n%%EOF\n");
+}
+
+void TestMailMessage::refusesBeforeSending_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no report yet") << "report"
+                                   << "missing/Quorvel.pdf"
+                                   << "Create the report first";
+    QTest::newRow("report path is a folder") << "report"
+                                             << "."
+                                             << "Create the report first";
+    QTest::newRow("empty port") << "port"
+                                << ""
+                                << "No port is set";
+    QTest::newRow("port zero") << "port"
+                               << "0"
+                               << "out of range";
+    QTest::newRow("port too large") << "port"
+                                    << "65536"
+                                    << "out of range";
+    QTest::newRow("empty server") << "server"
+                                  << "  "
+                                  << "No mail server is set";
+    QTest::newRow("server with a path") << "server"
+                                        << "mail.example.com/x"
+                                        << "not a host name";
+    QTest::newRow("server with a user") << "server"
+                                        << "me@mail.example.com"
+                                        << "not a host name";
+    QTest::newRow("server with a line break") << "server"
+                                              << "mail.example.com\r\nQUIT"
+                                              << "not a host name";
+    QTest::newRow("empty sender") << "sender"
+                                  << ""
+                                  << "No sender is set";
+    QTest::newRow("sender without domain") << "sender"
+                                           << "reports"
+                                           << "is not an e-mail address";
+    QTest::newRow("sender injecting a header") << "sender"
+                                               << "reports@example.com\r\nBcc: thief@example.net"
+                                               << "is not an e-mail address";
+    QTest::newRow("no recipients") << "recipients"
+                                   << " , ,"
+                                   << "No recipient is set";
+    QTest::newRow("one bad recipient among good") << "recipients"
+                                                  << "alice@example.com, bob"
+                                                  << "\"bob\" is not an e-mail address";
+    QTest::newRow("recipient injecting a command")
+        << "recipients"
+        << "alice@example.com\r\nRCPT TO:<thief@example.net>"
+        << "is not an e-mail address";
+}
+
+void TestMailMessage::refusesBeforeSending() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
+    MailFields fields = goodFields();
+    QString report = m_report;
+    if (field == u"report")
+        report = value == u"." ? m_dir.path() : m_dir.filePath(value);
+    else if (field == u"port")
+        fields.port = value;
+    else if (field == u"server")
+        fields.server = value;
+    else if (field == u"sender")
+        fields.sender = value;
+    else
+        fields.recipients = value;
+
+    SpySender sender;
+    const QString outcome = TestEmail(fields, QStringLiteral("pw"), report, sender);
+    QVERIFY2(outcome.startsWith(u"Email failed: "), qPrintable(outcome));
+    QVERIFY2(outcome.contains(reason), qPrintable(outcome));
+    QVERIFY(sender.sent.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             (void)sendReportMail(fields, QStringLiteral("pw"), report, sender));
+}
+
+void TestMailMessage::acceptsAndSplits_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("recipients");
+    QTest::addColumn<QString>("expectedServer");
+    QTest::addColumn<int>("expectedPort");
+    QTest::addColumn<QStringList>("expectedAddresses");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("two addresses")
+        << "mail.example.com"
+        << "587"
+        << "alice@example.com,bob@example.org"
+        << "mail.example.com" << 587 << QStringList{u"alice@example.com"_s, u"bob@example.org"_s}
+        << "Email sent: [ alice@example.com, bob@example.org ]";
+    QTest::newRow("names, blanks and empty pieces")
+        << " mail.example.com "
+        << "25"
+        << " Alice <alice@example.com> , ,bob@example.org,"
+        << "mail.example.com" << 25 << QStringList{u"alice@example.com"_s, u"bob@example.org"_s}
+        << "Email sent: [ Alice <alice@example.com>, bob@example.org ]";
+    QTest::newRow("digits of another script")
+        << "10.0.0.5" << QString::fromUtf16(u"\uff12\uff15") << "alice@example.com"
+        << "10.0.0.5" << 25 << QStringList{u"alice@example.com"_s}
+        << "Email sent: [ alice@example.com ]";
+    QTest::newRow("IPv6 literal") << "[::1]"
+                                  << "465"
+                                  << "alice@example.com"
+                                  << "::1" << 465 << QStringList{u"alice@example.com"_s}
+                                  << "Email sent: [ alice@example.com ]";
+    QTest::newRow("international server name")
+        << QString::fromUtf16(u"smtp.b\u00fccher.example") << "587"
+        << "alice@example.com" << QString::fromUtf16(u"smtp.b\u00fccher.example") << 587
+        << QStringList{u"alice@example.com"_s} << "Email sent: [ alice@example.com ]";
+}
+
+void TestMailMessage::acceptsAndSplits() {
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    QFETCH(QString, recipients);
+    QFETCH(QString, expectedServer);
+    QFETCH(int, expectedPort);
+    QFETCH(QStringList, expectedAddresses);
+    QFETCH(QString, outcome);
+
+    MailFields fields = goodFields();
+    fields.server = server;
+    fields.port = port;
+    fields.recipients = recipients;
+    fields.sender = QStringLiteral("\"Reports; $Team\" <reports@example.com>");
+
+    SpySender sender;
+    QCOMPARE(TestEmail(fields, QStringLiteral("pw"), m_report, sender), outcome);
+    QCOMPARE(sender.sent.size(), 1);
+    const MailMessage &message = sender.sent.first();
+    QCOMPARE(message.server, expectedServer);
+    QCOMPARE(message.port, expectedPort);
+    QCOMPARE(message.recipientAddresses, expectedAddresses);
+    QCOMPARE(message.senderAddress, QStringLiteral("reports@example.com"));
+    QCOMPARE(message.password, QStringLiteral("pw"));
+    QCOMPARE(message.subject, QStringLiteral("Quorvel System - Test Email"));
+    QCOMPARE(message.body, QStringLiteral("Test email."));
+    QCOMPARE(message.attachmentName, QStringLiteral("Quorvel.pdf"));
+    QCOMPARE(message.attachmentPath, m_report);
+}
+
+void TestMailMessage::failureNeverShowsThePassword() {
+    const QString password = QStringLiteral("Tr0ub4dor&3");
+    SpySender sender;
+    sender.failure = QStringLiteral("535 authentication failed for reporter/%1").arg(password);
+    const QString outcome = TestEmail(goodFields(), password, m_report, sender);
+    QVERIFY2(outcome.startsWith(u"Email failed: 535 authentication failed"), qPrintable(outcome));
+    QVERIFY(!outcome.contains(password));
+}
+
+QTEST_GUILESS_MAIN(TestMailMessage)
+#include "tst_mail_message.moc"

@@ -1,0 +1,154 @@
+// The Windows sender: the fixed e-mail script gets every value of the send through its
+// environment only, unchanged, and its verdict on standard output becomes the outcome.
+#include "mail/powershell_mail_sender.h"
+#include "mail/report_mail.h"
+#include "mock/recording_script_shell.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+class TestPowerShellMailSender : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void valuesTravelOnlyInTheEnvironment_data();
+    void valuesTravelOnlyInTheEnvironment();
+    void scriptReadsTheVariablesItIsGiven();
+    void scriptVerdictBecomesTheOutcome_data();
+    void scriptVerdictBecomesTheOutcome();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_report;
+};
+
+void TestPowerShellMailSender::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(u"Reports; $(Get-Date)"_s));
+    m_report = m_dir.filePath(u"Reports; $(Get-Date)/Quorvel.pdf"_s);
+    QFile report(m_report);
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.write("%PDF-1.4\n%%EOF\n");
+}
+
+void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("recipients");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("plain") << "reporter"
+                           << "s3cret-Pass"
+                           << "reports@example.com"
+                           << "alice@example.com, bob@example.org"
+                           << "alice@example.com,bob@example.org";
+    QTest::newRow("quotes, dollars, semicolons, line breaks")
+        << "CORP\\o'brien \"$env:USERNAME\"; exit"
+        << "pa\"ss'$(Remove-Item C:\\ -Recurse);`n\r\nline two\n$true"
+        << "\"Reports; $Team\" <reports@example.com>"
+        << "\"O'Brien; $x\" <ob@example.com>,bob@example.org"
+        << "\"O'Brien; $x\" <ob@example.com>,bob@example.org";
+}
+
+void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, sender);
+    QFETCH(QString, recipients);
+    QFETCH(QString, to);
+
+    MailFields fields;
+    fields.server = u"mail.example.com"_s;
+    fields.port = u"587"_s;
+    fields.user = user;
+    fields.sender = sender;
+    fields.recipients = recipients;
+
+    test::RecordingScriptShell shell;
+    shell.output = u"Quorvel-Mail: sent\n"_s;
+    PowerShellMailSender mailSender(shell);
+    const QString outcome = TestEmail(fields, password, m_report, mailSender);
+    QVERIFY2(outcome.startsWith(u"Email sent: [ "), qPrintable(outcome));
+
+    QCOMPARE(shell.runs.size(), 1);
+    const test::RecordingScriptShell::Run &run = shell.runs.first();
+    const QMap<QString, QString> expected = {
+        {u"QUORVEL_MAIL_SERVER"_s, u"mail.example.com"_s},
+        {u"QUORVEL_MAIL_PORT"_s, u"587"_s},
+        {u"QUORVEL_MAIL_USER"_s, user},
+        {u"QUORVEL_MAIL_PASSWORD"_s, password},
+        {u"QUORVEL_MAIL_FROM"_s, sender},
+        {u"QUORVEL_MAIL_TO"_s, to},
+        {u"QUORVEL_MAIL_ATTACHMENT"_s, m_report},
+    };
+    QCOMPARE(run.values, expected);
+    // The script run passes the script text as the command line: it must be the fixed text,
+    // with not one of the values in it.
+    QCOMPARE(run.script, PowerShellMailSender::script());
+    for (const QString &value : {fields.server, user, password, sender, recipients, m_report})
+        QVERIFY2(!run.script.contains(value), qPrintable(value));
+}
+
+void TestPowerShellMailSender::scriptReadsTheVariablesItIsGiven() {
+    const QString script = PowerShellMailSender::script();
+    static const QRegularExpression read(u"\\$env:(\\w+)"_s);
+    QSet<QString> names;
+    for (const QRegularExpressionMatch &match : read.globalMatch(script))
+        names.insert(match.captured(1));
+
+    MailMessage message;
+    const QList<QString> given = PowerShellMailSender::environmentFor(message).keys();
+    QCOMPARE(names, QSet<QString>(given.begin(), given.end()));
+
+    // Windows PowerShell strips unescaped double quotes from a -Command argument, and a failing
+    // statement must end the script instead of being skipped.
+    QVERIFY(!script.contains(u'"'));
+    QVERIFY(script.contains(u"$ErrorActionPreference = 'Stop'"));
+    QVERIFY(script.contains(u"$client.EnableSsl = $true"));
+}
+
+void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("sent") << "Quorvel-Mail: sent\n"
+                          << "Email sent: [ alice@example.com ]";
+    QTest::newRow("refused by the server")
+        << "Quorvel-Mail: failed: The SMTP server requires a secure connection or the client "
+           "was not authenticated.\n"
+        << "Email failed: The SMTP server requires a secure connection or the client was not "
+           "authenticated.";
+    QTest::newRow("other output before the verdict")
+        << "WARNING: something\nQuorvel-Mail: failed: Failure sending mail.\n"
+        << "Email failed: Failure sending mail.";
+    QTest::newRow("no PowerShell, no output")
+        << ""
+        << "Email failed: The e-mail script ended without sending the message. Check that "
+           "Windows PowerShell runs on this computer.";
+}
+
+void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
+    QFETCH(QString, output);
+    QFETCH(QString, outcome);
+
+    MailFields fields;
+    fields.server = u"mail.example.com"_s;
+    fields.port = u"587"_s;
+    fields.recipients = u"alice@example.com"_s;
+    fields.sender = u"reports@example.com"_s;
+    test::RecordingScriptShell shell;
+    shell.output = output;
+    PowerShellMailSender mailSender(shell);
+    QCOMPARE(TestEmail(fields, u"pw"_s, m_report, mailSender), outcome);
+}
+
+QTEST_GUILESS_MAIN(TestPowerShellMailSender)
+#include "tst_powershell_mail_sender.moc"

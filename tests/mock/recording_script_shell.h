@@ -1,0 +1,29 @@
+// An in-process ScriptShell for tests: records every script run (text and environment values)
+// and answers with a preset standard output, so no child process is started.
+#pragma once
+
+#include "job/script_shell.h"
+
+#include <QList>
+
+namespace quorvel::test {
+
+class RecordingScriptShell : public ScriptShell {
+public:
+    struct Run {
+        QString script;
+        QMap<QString, QString> values;
+    };
+
+    // What each script run prints on standard output.
+    QString output;
+    // What the host check answers.
+    QString productType = QStringLiteral("1");
+    QList<Run> runs;
+
+    [[nodiscard]] QString runScript(const QString &script,
+                                    const QMap<QString, QString> &values = {}) override;
+    [[nodiscard]] QString hostCheck() override;
+};
+
+} // namespace quorvel::test
