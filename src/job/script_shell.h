@@ -6,6 +6,12 @@
 
 namespace quorvel {
 
+// What one script run delivered: both pipes decoded, line ends turned into "\n".
+struct ScriptOutput {
+    QString standardOutput;
+    QString standardError;
+};
+
 class ScriptShell {
 public:
     virtual ~ScriptShell() = default;
@@ -15,6 +21,13 @@ public:
     // command line. Throws Error when the child cannot be started.
     [[nodiscard]] virtual QString runScript(const QString &script,
                                             const QMap<QString, QString> &values = {}) = 0;
+
+    // The same run, keeping standard error as well, so that a caller can say why a script
+    // printed nothing. A shell that does not capture standard error leaves it empty.
+    [[nodiscard]] virtual ScriptOutput
+    runScriptCapturing(const QString &script, const QMap<QString, QString> &values = {}) {
+        return {runScript(script, values), QString()};
+    }
 
     // The operating system's product type ("1" workstation, "2" domain controller,
     // "3" server), trimmed. Throws Error when the check fails or exits non-zero.

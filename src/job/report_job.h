@@ -1,0 +1,50 @@
+// The report job: from the report settings to a written report file, the same for the desktop
+// window and for quorvel-report.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace quorvel {
+
+class ReportFrontEnd;
+class ScriptShell;
+
+class ReportJob {
+public:
+    // Draws the whole report and writes it to `Output` without leaving a partial file; throws
+    // Error on failure. The arguments come in the order of ReportDocument::CreateReport.
+    using ReportWriter = std::function<void(const QString &Logo, const QString &Cover,
+                                            const QString &Data, const QString &Output,
+                                            const QString &Groups, const QString &ComputersData)>;
+
+    // The default writer draws a new ReportDocument.
+    ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer = {});
+
+    // Skips the host check and always uses the built-in sample data.
+    void setSampleDataOnly(bool sampleOnly) { m_sampleOnly = sampleOnly; }
+
+    // The command: runs the job and shows the outcome in the status line. On failure the status
+    // reads "Report failed: <reason>", the same line goes to standard error, and the result is
+    // false. Never throws.
+    bool CreateReport();
+
+    // The job itself: returns the report file path once the file is written, throws Error at
+    // the first step that fails.
+    QString run();
+
+    static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
+    static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
+    static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
+
+private:
+    [[nodiscard]] QString collect(const QString &script, const QString &what);
+
+    ReportFrontEnd &m_frontEnd;
+    ScriptShell &m_shell;
+    ReportWriter m_writer;
+    bool m_sampleOnly = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,161 @@
+// The real script shell against the fake PowerShell: what the child receives (argv, environment)
+// and how its output comes back, and the host check on a host with and without PowerShell.
+#include "common/error.h"
+#include "job/process_script_shell.h"
+#include "mock/fake_powershell_path.h"
+#include "mock/test_paths.h"
+
+#include <QProcessEnvironment>
+#include <QTest>
+
+using namespace quorvel;
+using quorvel::test::FakePowershellPath;
+
+class TestProcessScriptShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scriptTravelsAsOneArgument();
+    void valuesOnlyInThatChildsEnvironment();
+    void outputDecoding_data();
+    void outputDecoding();
+    void standardErrorKeptApart();
+    void noPowershellCannotRunScripts();
+    void hostCheckReply_data();
+    void hostCheckReply();
+    void hostCheckCommandLine();
+    void hostCheckNonZeroExitFails();
+    void hostWithoutPowershellIsWorkstation();
+};
+
+void TestProcessScriptShell::scriptTravelsAsOneArgument() {
+    FakePowershellPath fake;
+    QVERIFY(fake.isValid());
+    const QString script = QStringLiteral("$a = \"two words\"; 'single' | Out-Null\n"
+                                          "Write-Output $env:X -- \"Jürgen\" `\"end\r\n");
+    ProcessScriptShell shell;
+    (void)shell.runScript(script);
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts[0].argv.mid(1), QStringList({QStringLiteral("-Command"), script}));
+    QVERIFY(QFileInfo(starts[0].argv[0]).fileName().startsWith(QLatin1String("powershell")));
+}
+
+void TestProcessScriptShell::valuesOnlyInThatChildsEnvironment() {
+    FakePowershellPath fake;
+    ProcessScriptShell shell;
+    const QString secret = QStringLiteral("s3cr3t pässword");
+    (void)shell.runScript(QStringLiteral("Send-It"),
+                          {{QStringLiteral("QUORVEL_TEST_VALUE"), secret}});
+    (void)shell.runScript(QStringLiteral("Send-Nothing"));
+
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 2);
+    QCOMPARE(starts[0].env.value(QStringLiteral("QUORVEL_TEST_VALUE")).toString(), secret);
+    QVERIFY(!starts[0].argv.join(QLatin1Char(' ')).contains(secret));
+    QVERIFY(!starts[1].env.contains(QStringLiteral("QUORVEL_TEST_VALUE")));
+    QVERIFY(!qEnvironmentVariableIsSet("QUORVEL_TEST_VALUE"));
+    // The rest of the environment is the parent's.
+    QCOMPARE(starts[1].env.value(QStringLiteral("PATH")).toString(), qEnvironmentVariable("PATH"));
+}
+
+void TestProcessScriptShell::outputDecoding_data() {
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("CR LF") << QByteArray("[1,\r\n2]\r\n") << QStringLiteral("[1,\n2]\n");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n");
+    QTest::newRow("LF kept") << QByteArray("a\nb\n") << QStringLiteral("a\nb\n");
+    QTest::newRow("UTF-8 names") << QByteArray("[\"J\xc3\xbcrgen Gro\xc3\x9f\"]\r\n")
+                                 << QStringLiteral("[\"Jürgen Groß\"]\n");
+    QTest::newRow("not trimmed") << QByteArray("  x  \r\n\r\n") << QStringLiteral("  x  \n\n");
+    QTest::newRow("nothing") << QByteArray() << QString();
+}
+
+void TestProcessScriptShell::outputDecoding() {
+    QFETCH(QByteArray, printed);
+    QFETCH(QString, expected);
+    FakePowershellPath fake;
+    fake.answer("SCRIPT", fake.writeFile(QStringLiteral("out"), printed));
+    ProcessScriptShell shell;
+    QCOMPARE(shell.runScript(QStringLiteral("Get-Something")), expected);
+}
+
+void TestProcessScriptShell::standardErrorKeptApart() {
+    FakePowershellPath fake;
+    fake.answer("SCRIPT", fake.writeFile(QStringLiteral("out"), "out\r\n"),
+                fake.writeFile(QStringLiteral("err"), "first\r\nsecond\r\n"), 3);
+    ProcessScriptShell shell;
+    const ScriptOutput output = shell.runScriptCapturing(QStringLiteral("Get-Something"));
+    QCOMPARE(output.standardOutput, QStringLiteral("out\n"));
+    QCOMPARE(output.standardError, QStringLiteral("first\nsecond\n"));
+    // A failing script still delivers what it printed.
+    QCOMPARE(shell.runScript(QStringLiteral("Get-Something")), QStringLiteral("out\n"));
+}
+
+void TestProcessScriptShell::noPowershellCannotRunScripts() {
+    QTemporaryDir empty;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    ProcessScriptShell shell;
+    bool threw = false;
+    try {
+        (void)shell.runScript(QStringLiteral("Get-Something"));
+    } catch (const Error &error) {
+        threw = error.message().contains(QLatin1String("PowerShell"));
+    }
+    qputenv("PATH", oldPath);
+    QVERIFY(threw);
+}
+
+void TestProcessScriptShell::hostCheckReply_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("workstation") << QStringLiteral("host-1.txt") << QStringLiteral("1");
+    QTest::newRow("padded") << QStringLiteral("host-1-padded.txt") << QStringLiteral("1");
+    QTest::newRow("domain controller") << QStringLiteral("host-2.txt") << QStringLiteral("2");
+    QTest::newRow("server") << QStringLiteral("host-3.txt") << QStringLiteral("3");
+    QTest::newRow("empty") << QStringLiteral("host-empty.txt") << QString();
+}
+
+void TestProcessScriptShell::hostCheckReply() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, reply);
+    FakePowershellPath fake;
+    fake.answer("HOST", test::fixturePath(QStringLiteral("job/") + fixture));
+    ProcessScriptShell shell;
+    QCOMPARE(shell.hostCheck(), reply);
+}
+
+void TestProcessScriptShell::hostCheckCommandLine() {
+    FakePowershellPath fake;
+    fake.answer("HOST", test::fixturePath(QStringLiteral("job/host-3.txt")));
+    ProcessScriptShell shell;
+    (void)shell.hostCheck();
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(QFileInfo(starts[0].argv[0]).fileName(), QStringLiteral("powershell.exe"));
+    QCOMPARE(starts[0].argv.mid(1),
+             QStringList({QStringLiteral("write-host"), QStringLiteral("-NoNewline"),
+                          QStringLiteral("(Get-CimInstance"), QStringLiteral("-ClassName"),
+                          QStringLiteral("Win32_OperatingSystem).ProductType")}));
+}
+
+void TestProcessScriptShell::hostCheckNonZeroExitFails() {
+    FakePowershellPath fake;
+    fake.answer("HOST", test::fixturePath(QStringLiteral("job/host-2.txt")), {}, 1);
+    ProcessScriptShell shell;
+    QVERIFY_THROWS_EXCEPTION(Error, (void)shell.hostCheck());
+}
+
+void TestProcessScriptShell::hostWithoutPowershellIsWorkstation() {
+    QTemporaryDir empty;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    ProcessScriptShell shell;
+    const QString reply = shell.hostCheck();
+    qputenv("PATH", oldPath);
+    QCOMPARE(reply, QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(TestProcessScriptShell)
+#include "tst_process_script_shell.moc"

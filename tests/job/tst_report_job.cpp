@@ -1,0 +1,450 @@
+// The report job through the real script shell and the fake PowerShell: image fall-backs, the
+// output folder, the data source chosen by the host check, the status texts, failures that say
+// why, and whole reports read back from the PDF.
+#include "common/error.h"
+#include "directory/sample_data_set.h"
+#include "job/process_script_shell.h"
+#include "job/report_front_end.h"
+#include "job/report_job.h"
+#include "job/resource_folder.h"
+#include "mock/fake_powershell_path.h"
+#include "mock/test_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <optional>
+
+using namespace quorvel;
+using quorvel::test::FakePowershellPath;
+
+namespace {
+
+// The front end as the job sees it: the three texts, a scripted folder chooser, and a record of
+// every save and status.
+class TestFrontEnd : public ReportFrontEnd {
+public:
+    ReportSettings settings;
+    std::optional<QString> pickedFolder; // what the chooser picks; nothing means cancel
+    QStringList calls;
+    QStringList statuses;
+    QList<ReportSettings> saved;
+
+    [[nodiscard]] ReportSettings reportSettings() const override { return settings; }
+    void BrowseRptPath() override {
+        calls << QStringLiteral("BrowseRptPath");
+        if (pickedFolder)
+            settings.outputFolder = *pickedFolder;
+    }
+    void SaveRptConfigurations() override {
+        calls << QStringLiteral("SaveRptConfigurations");
+        saved << settings;
+    }
+    void showStatus(const QString &text) override { statuses << text; }
+};
+
+// Keeps what the job hands to the report instead of drawing it.
+struct WriterCall {
+    QStringList arguments;
+    int count = 0;
+};
+
+ReportJob::ReportWriter recordingWriter(WriterCall &call) {
+    return [&call](const QString &Logo, const QString &Cover, const QString &Data,
+                   const QString &Output, const QString &Groups, const QString &ComputersData) {
+        call.arguments = {Logo, Cover, Data, Output, Groups, ComputersData};
+        ++call.count;
+    };
+}
+
+QString fixture(const QString &name) {
+    return test::fixturePath(QStringLiteral("job/") + name);
+}
+
+QString lines(const QString &fixtureName) {
+    QFile file(fixture(fixtureName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void answerDomain(FakePowershellPath &fake,
+                  const QString &computers = QStringLiteral("domain-computers.json")) {
+    fake.answer("HOST", fixture(QStringLiteral("host-2.txt")));
+    fake.answer("USERS", fixture(QStringLiteral("domain-users.json")));
+    fake.answer("GROUPS", fixture(QStringLiteral("domain-groups.json")));
+    fake.answer("COMPUTERS", fixture(computers));
+}
+
+// A workstation: the sample data, no collection script.
+void answerWorkstation(FakePowershellPath &fake) {
+    fake.answer("HOST", fixture(QStringLiteral("host-1.txt")));
+}
+
+QString pdfText(const QString &path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+const QStringList DomainRun{QStringLiteral("HOST"), QStringLiteral("USERS"),
+                            QStringLiteral("GROUPS"), QStringLiteral("COMPUTERS")};
+
+} // namespace
+
+class TestReportJob : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void dataSource_data();
+    void dataSource();
+    void sampleOptionSkipsHostCheck();
+    void scriptsHandedOverExactlyWithoutValues();
+    void imageFallbacks_data();
+    void imageFallbacks();
+    void existingFolderTouchesNoSettings();
+    void missingFolderPicked();
+    void cancelledChoiceWritesNoReport_data();
+    void cancelledChoiceWritesNoReport();
+    void reportPathNotNormalised();
+    void emptyCollectionFails_data();
+    void emptyCollectionFails();
+    void failedHostCheckRunsNoScript();
+    void failedReportLeavesLastStatusAsFailure();
+
+    void domainReportEndToEnd();
+    void oneComputerGivesCompleteReport();
+    void emptyUsersLeavesExistingReport();
+
+private:
+    QTemporaryDir m_out;
+    QString m_oldCwd;
+};
+
+void TestReportJob::init() {
+    // The resource folder is the working directory.
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(test::resourcesDir()));
+    QVERIFY(m_out.isValid());
+}
+
+void TestReportJob::cleanup() {
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestReportJob::dataSource_data() {
+    QTest::addColumn<QString>("hostReply");
+    QTest::addColumn<bool>("sample");
+    QTest::newRow("1") << QStringLiteral("host-1.txt") << true;
+    QTest::newRow("padded 1") << QStringLiteral("host-1-padded.txt") << true;
+    QTest::newRow("2") << QStringLiteral("host-2.txt") << false;
+    QTest::newRow("3") << QStringLiteral("host-3.txt") << false;
+    QTest::newRow("empty") << QStringLiteral("host-empty.txt") << false;
+}
+
+void TestReportJob::dataSource() {
+    QFETCH(QString, hostReply);
+    QFETCH(bool, sample);
+    FakePowershellPath fake;
+    answerDomain(fake);
+    fake.answer("HOST", fixture(hostReply));
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    WriterCall call;
+    ReportJob job(frontEnd, shell, recordingWriter(call));
+
+    QVERIFY(job.CreateReport());
+    QCOMPARE(call.count, 1);
+    if (sample) {
+        QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
+        QCOMPARE(call.arguments[2], LoadData());
+        QCOMPARE(call.arguments[4], LoadGroups());
+        QCOMPARE(call.arguments[5], LoadComputers());
+    } else {
+        QCOMPARE(fake.roles(), DomainRun);
+        // Passed on untouched apart from the line ends: CR LF arrives as "\n".
+        QCOMPARE(call.arguments[2], lines(QStringLiteral("domain-users.json")));
+        QCOMPARE(call.arguments[4], lines(QStringLiteral("domain-groups.json")));
+        QCOMPARE(call.arguments[5], lines(QStringLiteral("domain-computers.json")));
+        QVERIFY(call.arguments[2].contains(QStringLiteral("Jürgen Groß")));
+    }
+    const QString path = m_out.path() + QStringLiteral("/Quorvel.pdf");
+    QCOMPARE(call.arguments[3], path);
+    QCOMPARE(frontEnd.statuses,
+             QStringList({QStringLiteral("Generating Report... [ ") + path + QStringLiteral(" ]"),
+                          QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")}));
+}
+
+void TestReportJob::sampleOptionSkipsHostCheck() {
+    FakePowershellPath fake;
+    answerDomain(fake);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    WriterCall call;
+    ReportJob job(frontEnd, shell, recordingWriter(call));
+    job.setSampleDataOnly(true);
+    QVERIFY(job.CreateReport());
+    QVERIFY(fake.starts().isEmpty());
+    QCOMPARE(call.arguments[2], LoadData());
+}
+
+void TestReportJob::scriptsHandedOverExactlyWithoutValues() {
+    FakePowershellPath fake;
+    answerDomain(fake);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 4);
+    const QStringList files{QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
+                            QStringLiteral("GetComputers.ps1")};
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (int i = 0; i < files.size(); ++i) {
+        const auto &start = starts[i + 1];
+        const QByteArray ps1 =
+            fileBytes(test::sourceDir() + QStringLiteral("/src/directory/scripts/") + files[i]);
+        QVERIFY(!ps1.isEmpty());
+        QCOMPARE(start.argv.size(), 3);
+        QCOMPARE(start.argv[1], QStringLiteral("-Command"));
+        QCOMPARE(start.argv[2].toUtf8(), ps1);
+        // No value of any kind: the child's environment is exactly this process's.
+        QCOMPARE(QStringList(start.env.keys()), [&] {
+            QStringList keys = own.keys();
+            keys.sort();
+            return keys;
+        }());
+    }
+}
+
+void TestReportJob::imageFallbacks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("missing file") << QStringLiteral("/nonexistent/cover.png") << false;
+    QTest::newRow("folder") << QDir::tempPath() << false;
+    QTest::newRow("existing file")
+        << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
+}
+
+void TestReportJob::imageFallbacks() {
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    TestFrontEnd frontEnd;
+    frontEnd.settings = {text, text, m_out.path()};
+    FakePowershellPath fake;
+    answerWorkstation(fake);
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
+    QCOMPARE(call.arguments[1],
+             kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
+    QVERIFY(QFileInfo(call.arguments[0]).isFile());
+    QVERIFY(QFileInfo(call.arguments[1]).isFile());
+}
+
+void TestReportJob::existingFolderTouchesNoSettings() {
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    FakePowershellPath fake;
+    answerWorkstation(fake);
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QVERIFY(frontEnd.calls.isEmpty());
+}
+
+void TestReportJob::missingFolderPicked() {
+    TestFrontEnd frontEnd;
+    frontEnd.settings = {QStringLiteral("logo"), QStringLiteral("cover"),
+                         m_out.filePath(QStringLiteral("gone"))};
+    frontEnd.pickedFolder = m_out.path();
+    FakePowershellPath fake;
+    answerWorkstation(fake);
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QCOMPARE(frontEnd.calls, QStringList({QStringLiteral("BrowseRptPath"),
+                                          QStringLiteral("SaveRptConfigurations")}));
+    QCOMPARE(frontEnd.saved.value(0),
+             ReportSettings({QStringLiteral("logo"), QStringLiteral("cover"), m_out.path()}));
+    QCOMPARE(call.arguments[3], m_out.path() + QStringLiteral("/Quorvel.pdf"));
+}
+
+void TestReportJob::cancelledChoiceWritesNoReport_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("empty text") << QString();
+    QTest::newRow("missing folder") << QStringLiteral("/nonexistent/reports");
+    QTest::newRow("a file") << test::resourcesDir() + QStringLiteral("/Images/Sun.png");
+}
+
+void TestReportJob::cancelledChoiceWritesNoReport() {
+    QFETCH(QString, folder);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = folder;
+    FakePowershellPath fake;
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    // The settings are saved all the same, with the text as it stands.
+    QCOMPARE(frontEnd.calls, QStringList({QStringLiteral("BrowseRptPath"),
+                                          QStringLiteral("SaveRptConfigurations")}));
+    QCOMPARE(frontEnd.saved.value(0).outputFolder, folder);
+    QCOMPARE(call.count, 0);
+    QVERIFY(fake.starts().isEmpty());
+    QCOMPARE(frontEnd.statuses,
+             QStringList{QStringLiteral("Report failed: no output folder chosen")});
+}
+
+void TestReportJob::reportPathNotNormalised() {
+    TestFrontEnd frontEnd;
+    const QString folder = m_out.path() + QStringLiteral("/./");
+    frontEnd.settings.outputFolder = folder;
+    FakePowershellPath fake;
+    answerWorkstation(fake);
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    const QString path = folder + QStringLiteral("/Quorvel.pdf");
+    QVERIFY(path.endsWith(QLatin1String("/.//Quorvel.pdf")));
+    QCOMPARE(call.arguments[3], path);
+    QCOMPARE(frontEnd.statuses.last(),
+             QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]"));
+}
+
+void TestReportJob::emptyCollectionFails_data() {
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("users") << QByteArray("USERS") << QStringLiteral("GetUsers")
+                           << DomainRun.mid(0, 2);
+    QTest::newRow("groups") << QByteArray("GROUPS") << QStringLiteral("GetGroups")
+                            << DomainRun.mid(0, 3);
+    QTest::newRow("computers") << QByteArray("COMPUTERS") << QStringLiteral("GetComputers")
+                               << DomainRun;
+}
+
+void TestReportJob::emptyCollectionFails() {
+    QFETCH(QByteArray, role);
+    QFETCH(QString, script);
+    QFETCH(QStringList, roles);
+    FakePowershellPath fake;
+    answerDomain(fake);
+    // Only a line end on standard output counts as nothing printed, too.
+    fake.answer(role.constData(), fake.writeFile(QStringLiteral("blank"), "\r\n"),
+                fixture(QStringLiteral("no-ad-module.err")), 1);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QCOMPARE(fake.roles(), roles);
+    QCOMPARE(call.count, 0);
+    QCOMPARE(frontEnd.statuses.size(), 2);
+    const QString status = frontEnd.statuses.last();
+    QVERIFY2(status.startsWith(QLatin1String("Report failed: ")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("(") + script + QStringLiteral(") printed nothing")),
+             qPrintable(status));
+    QVERIFY2(status.contains(QLatin1String("The term 'Get-ADDomainController' is not recognized")),
+             qPrintable(status));
+    QVERIFY(!status.contains(QLatin1String("At line:8")));
+    QVERIFY(status.contains(QLatin1String("Active Directory module")));
+    QVERIFY(status.contains(QLatin1String("domain controller")));
+}
+
+void TestReportJob::failedHostCheckRunsNoScript() {
+    FakePowershellPath fake;
+    answerDomain(fake);
+    fake.answer("HOST", fixture(QStringLiteral("host-2.txt")), {}, 5);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    WriterCall call;
+    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
+    QCOMPARE(call.count, 0);
+    QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: The host check")));
+    QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
+}
+
+void TestReportJob::failedReportLeavesLastStatusAsFailure() {
+    FakePowershellPath fake;
+    answerWorkstation(fake);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    ReportJob job(frontEnd, shell,
+                  [](const QString &, const QString &, const QString &, const QString &,
+                     const QString &,
+                     const QString &) { throw Error(QStringLiteral("disk full")); });
+    QVERIFY(!job.CreateReport());
+    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: disk full"));
+    QVERIFY_THROWS_EXCEPTION(Error, job.run());
+}
+
+void TestReportJob::domainReportEndToEnd() {
+    FakePowershellPath fake;
+    answerDomain(fake);
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    QVERIFY(ReportJob(frontEnd, shell).CreateReport());
+    const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
+    for (const char *expected :
+         {"Administrator", "jgross", "Jürgen", "Groß", "OldService", "Domain Admins", "GPO-ERROR",
+          "FIXDC01", "FIXWS-017", "10.20.30.1"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!text.contains(QLatin1String("krbtgt"))); // nothing of the sample data
+}
+
+void TestReportJob::oneComputerGivesCompleteReport() {
+    FakePowershellPath fake;
+    answerDomain(fake, QStringLiteral("one-computer.json"));
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    QVERIFY(ReportJob(frontEnd, shell).CreateReport());
+    const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
+    QVERIFY(text.contains(QLatin1String("SOLO-PC")));
+    QVERIFY(text.contains(QLatin1String("10.20.30.40")));
+    QVERIFY(text.contains(QLatin1String("jgross")));
+}
+
+void TestReportJob::emptyUsersLeavesExistingReport() {
+    const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+    FakePowershellPath fake;
+    answerDomain(fake);
+    fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    ProcessScriptShell shell;
+    QVERIFY(!ReportJob(frontEnd, shell).CreateReport());
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
+}
+
+QTEST_GUILESS_MAIN(TestReportJob)
+#include "tst_report_job.moc"
