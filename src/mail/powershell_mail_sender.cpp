@@ -1,12 +1,10 @@
 // Running the e-mail script with the values of one send in its environment, and reading its
-// verdict from its standard output (the script run keeps nothing else of the child).
+// verdict from its standard output (a script run does not look at the exit status).
 #include "mail/powershell_mail_sender.h"
 
 #include "common/error.h"
 #include "job/script_shell.h"
 #include "mail/email_script.h"
-
-#include <QStringList>
 
 namespace quorvel {
 
@@ -35,15 +33,18 @@ QMap<QString, QString> PowerShellMailSender::environmentFor(const MailMessage &m
 }
 
 void PowerShellMailSender::send(const MailMessage &message) {
-    const QString output = m_shell.runScript(script(), environmentFor(message));
-    const QStringList lines = output.split(u'\n');
-    for (const QString &line : lines) {
+    const ScriptOutput output = m_shell.runScriptCapturing(script(), environmentFor(message));
+    for (const QString &line : output.standardOutput.split(u'\n')) {
         const QString trimmed = line.trimmed();
         if (trimmed == SentLine)
             return;
         if (trimmed.startsWith(FailedPrefix))
             throw Error(trimmed.mid(FailedPrefix.size()));
     }
+    // No verdict: the script did not get to run its own error handling at all.
+    const QString error = output.standardError.simplified();
+    if (!error.isEmpty())
+        throw Error(QStringLiteral("The e-mail script could not run: %1").arg(error));
     throw Error(QStringLiteral("The e-mail script ended without sending the message. Check that "
                                "Windows PowerShell runs on this computer."));
 }

@@ -117,19 +117,29 @@ void TestPowerShellMailSender::scriptReadsTheVariablesItIsGiven() {
 
 void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome_data() {
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
     QTest::addColumn<QString>("outcome");
 
     QTest::newRow("sent") << "Quorvel-Mail: sent\n"
+                          << ""
                           << "Email sent: [ alice@example.com ]";
     QTest::newRow("refused by the server")
         << "Quorvel-Mail: failed: The SMTP server requires a secure connection or the client "
            "was not authenticated.\n"
+        << ""
         << "Email failed: The SMTP server requires a secure connection or the client was not "
            "authenticated.";
     QTest::newRow("other output before the verdict")
         << "WARNING: something\nQuorvel-Mail: failed: Failure sending mail.\n"
+        << "Failure sending mail.\n"
         << "Email failed: Failure sending mail.";
+    QTest::newRow("script could not start")
+        << ""
+        << "At line:1 char:5\n+ try {\nMissing closing '}' in statement block.\n"
+        << "Email failed: The e-mail script could not run: At line:1 char:5 + try { Missing "
+           "closing '}' in statement block.";
     QTest::newRow("no PowerShell, no output")
+        << ""
         << ""
         << "Email failed: The e-mail script ended without sending the message. Check that "
            "Windows PowerShell runs on this computer.";
@@ -137,6 +147,7 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome_data() {
 
 void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
     QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
     QFETCH(QString, outcome);
 
     MailFields fields;
@@ -146,6 +157,7 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
     fields.sender = u"reports@example.com"_s;
     test::RecordingScriptShell shell;
     shell.output = output;
+    shell.errorOutput = errorOutput;
     PowerShellMailSender mailSender(shell);
     QCOMPARE(TestEmail(fields, u"pw"_s, m_report, mailSender), outcome);
 }

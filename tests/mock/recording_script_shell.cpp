@@ -9,6 +9,12 @@ QString RecordingScriptShell::runScript(const QString &script,
     return output;
 }
 
+ScriptOutput RecordingScriptShell::runScriptCapturing(const QString &script,
+                                                      const QMap<QString, QString> &values) {
+    runs.append({script, values});
+    return {output, errorOutput};
+}
+
 QString RecordingScriptShell::hostCheck() {
     return productType;
 }

@@ -15,14 +15,17 @@ public:
         QMap<QString, QString> values;
     };
 
-    // What each script run prints on standard output.
+    // What each script run prints on standard output and on standard error.
     QString output;
+    QString errorOutput;
     // What the host check answers.
     QString productType = QStringLiteral("1");
     QList<Run> runs;
 
     [[nodiscard]] QString runScript(const QString &script,
                                     const QMap<QString, QString> &values = {}) override;
+    [[nodiscard]] ScriptOutput
+    runScriptCapturing(const QString &script, const QMap<QString, QString> &values = {}) override;
     [[nodiscard]] QString hostCheck() override;
 };
 
