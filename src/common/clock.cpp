@@ -10,8 +10,7 @@ public:
 };
 } // namespace
 
-const Clock &systemClock()
-{
+const Clock &systemClock() {
     static const SystemClock clock;
     return clock;
 }

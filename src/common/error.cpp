@@ -5,8 +5,6 @@ namespace quorvel {
 
 Error::Error(QString message)
     : m_message(std::move(message))
-    , m_utf8(m_message.toStdString())
-{
-}
+    , m_utf8(m_message.toStdString()) {}
 
 } // namespace quorvel

@@ -12,8 +12,7 @@
 
 namespace quorvel {
 
-QString textForm(const QJsonValue &value)
-{
+QString textForm(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -28,9 +27,9 @@ QString textForm(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Array:
     case QJsonValue::Object:
-        return QString::fromUtf8((value.isArray() ? QJsonDocument(value.toArray())
-                                                  : QJsonDocument(value.toObject()))
-                                     .toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            (value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject()))
+                .toJson(QJsonDocument::Compact));
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         break;
@@ -38,16 +37,14 @@ QString textForm(const QJsonValue &value)
     return QStringLiteral("None");
 }
 
-QJsonValue requireField(const QJsonObject &record, const QString &field, const QString &setName)
-{
+QJsonValue requireField(const QJsonObject &record, const QString &field, const QString &setName) {
     const auto found = record.constFind(field);
     if (found == record.constEnd())
         throw Error(QStringLiteral("A record of the %1 has no field \"%2\".").arg(setName, field));
     return found.value();
 }
 
-QString fieldText(const QJsonObject &record, const QString &field, const QString &setName)
-{
+QString fieldText(const QJsonObject &record, const QString &field, const QString &setName) {
     return textForm(requireField(record, field, setName));
 }
 

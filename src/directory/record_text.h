@@ -7,7 +7,8 @@
 
 namespace quorvel {
 
-// true "True", false "False", null (or a missing key) "None", numbers in decimal, texts as they are.
+// true "True", false "False", null (or a missing key) "None", numbers in decimal, texts as they
+// are.
 [[nodiscard]] QString textForm(const QJsonValue &value);
 
 // The value of `field` in `record`; throws Error naming the set when the record lacks it.

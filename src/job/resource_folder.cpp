@@ -7,19 +7,17 @@
 
 namespace quorvel {
 
-QString resourceFolder()
-{
+QString resourceFolder() {
     return QDir::currentPath();
 }
 
 namespace {
 // The entry of `folder` whose name equals `name` ignoring case; `name` itself when none does.
-QString matchIgnoringCase(const QDir &folder, const QString &name)
-{
+QString matchIgnoringCase(const QDir &folder, const QString &name) {
     if (QFileInfo::exists(folder.filePath(name)))
         return name;
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                 | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
@@ -28,8 +26,7 @@ QString matchIgnoringCase(const QDir &folder, const QString &name)
 }
 } // namespace
 
-QString resource_path(const QString &relativePath)
-{
+QString resource_path(const QString &relativePath) {
     static const QRegularExpression separators(QStringLiteral("[\\\\/]+"));
     QString path = resourceFolder();
     for (const QString &component : relativePath.split(separators, Qt::SkipEmptyParts))

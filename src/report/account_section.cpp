@@ -26,8 +26,7 @@ constexpr std::array<FlagColumn, 6> kFlags = {{
 const QString kUsersSet = QStringLiteral("users set");
 } // namespace
 
-void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data)
-{
+void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data) {
     addPage(Orientation::Landscape);
 
     setTextColor(0, 106, 128);
@@ -87,7 +86,8 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
         cell(40, 5, QString(), Align::Left, After::Right);
         for (std::size_t i = 0; i < kFlags.size(); ++i) {
             image(field(kFlags[i].field) == u"True" ? checked : unchecked, x(), y(), 4, 4);
-            cell(9, 5, QString(), Align::Left, i + 1 < kFlags.size() ? After::Right : After::NextLine);
+            cell(9, 5, QString(), Align::Left,
+                 i + 1 < kFlags.size() ? After::Right : After::NextLine);
         }
     }
 }

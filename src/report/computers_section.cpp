@@ -35,8 +35,7 @@ constexpr std::array<Column, 7> kColumns = {{
 
 // A timestamp "yyyy-MM-dd HH:mm:ss" as a date and time without a time zone; the day count
 // compares such naive values, so both sides are taken as UTC.
-QDateTime parseTimestamp(const QJsonValue &value)
-{
+QDateTime parseTimestamp(const QJsonValue &value) {
     static const QRegularExpression pattern(
         QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
     const QRegularExpressionMatch match =
@@ -54,8 +53,7 @@ QDateTime parseTimestamp(const QJsonValue &value)
                     .arg(textForm(value)));
 }
 
-double enabledSortKey(const QJsonValue &value)
-{
+double enabledSortKey(const QJsonValue &value) {
     if (value.isBool())
         return value.toBool() ? -1 : 0;
     if (value.isDouble())
@@ -64,8 +62,7 @@ double enabledSortKey(const QJsonValue &value)
 }
 } // namespace
 
-QJsonArray ReportDocument::sortComputers(const QJsonArray &computers)
-{
+QJsonArray ReportDocument::sortComputers(const QJsonArray &computers) {
     struct Keyed {
         double enabled;
         QString name;
@@ -77,7 +74,8 @@ QJsonArray ReportDocument::sortComputers(const QJsonArray &computers)
         const QJsonObject computer = computers.at(i).toObject();
         const double enabled =
             enabledSortKey(requireField(computer, QStringLiteral("CompEnabled"), kComputersSet));
-        const QJsonValue name = requireField(computer, QStringLiteral("ComputerName"), kComputersSet);
+        const QJsonValue name =
+            requireField(computer, QStringLiteral("ComputerName"), kComputersSet);
         if (!name.isString())
             throw Error(QStringLiteral("A computer's \"ComputerName\" is not a text."));
         keys.push_back({enabled, name.toString(), i});
@@ -93,8 +91,7 @@ QJsonArray ReportDocument::sortComputers(const QJsonArray &computers)
     return sorted;
 }
 
-void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &Status)
-{
+void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &Status) {
     Q_UNUSED(Status);
     addPage(Orientation::Landscape);
 
@@ -129,7 +126,8 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
         column(1, field(u"OperatingSystem"));
         column(2, field(u"TimeCreated"));
 
-        const QJsonValue lastLogon = requireField(computer, QStringLiteral("Lastlogon"), kComputersSet);
+        const QJsonValue lastLogon =
+            requireField(computer, QStringLiteral("Lastlogon"), kComputersSet);
         const QDateTime logon = parseTimestamp(lastLogon);
         // The file-time origin (1601-01-01 UTC) is no real logon: in local time it falls on
         // 1600-12-31 west of UTC and on 1601-01-01 elsewhere.
@@ -139,8 +137,8 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
         } else {
             const QDateTime now = m_clock.now();
             const QDateTime naiveNow(now.date(), now.time(), Qt::UTC);
-            const auto days =
-                static_cast<qint64>(std::floor(static_cast<double>(logon.secsTo(naiveNow)) / 86400));
+            const auto days = static_cast<qint64>(
+                std::floor(static_cast<double>(logon.secsTo(naiveNow)) / 86400));
             column(3, lastLogon.toString());
             column(4, QString::number(days));
         }

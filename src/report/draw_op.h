@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 namespace quorvel {
@@ -25,6 +27,19 @@ struct Rotation {
     double py = 0;
     friend bool operator==(const Rotation &, const Rotation &) = default;
 };
+
+// Where (x, y), drawn under `rotation`, lands on the page.
+struct PagePoint {
+    double x;
+    double y;
+};
+[[nodiscard]] inline PagePoint pagePoint(const Rotation &rotation, double x, double y) {
+    const double a = rotation.angle * std::numbers::pi / 180;
+    const double dx = x - rotation.px;
+    const double dy = y - rotation.py;
+    return {rotation.px + dx * std::cos(a) + dy * std::sin(a),
+            rotation.py + dy * std::cos(a) - dx * std::sin(a)};
+}
 
 struct DrawOp {
     enum class Kind : std::uint8_t { Text, Image, Rect, Line };

@@ -9,8 +9,7 @@
 
 namespace quorvel {
 
-DecodedImage decodeGif(const QString &path)
-{
+DecodedImage decodeGif(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
     int status = 0;
     GifFileType *gif = DGifOpenFileName(name.constData(), &status);
@@ -27,7 +26,8 @@ DecodedImage decodeGif(const QString &path)
     }
 
     const SavedImage &frame = gif->SavedImages[0];
-    const ColorMapObject *map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject *map =
+        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, 0, &control);

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "report/gif_image.h"
 #include "report/pdf_writer.h"
+#include "report/png_image.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,7 @@ void recordError(HPDF_STATUS, HPDF_STATUS, void *) {}
 
 enum class ImageKind { Png, Jpeg, Gif, Unknown };
 
-ImageKind sniffImage(const QString &path)
-{
+ImageKind sniffImage(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ImageKind::Unknown;
@@ -53,8 +53,7 @@ struct PageState {
 class HaruBackend final : public PdfBackend {
 public:
     HaruBackend()
-        : m_pdf(HPDF_New(recordError, nullptr))
-    {
+        : m_pdf(HPDF_New(recordError, nullptr)) {
         if (!m_pdf)
             throw Error(QStringLiteral("The PDF library could not start (out of memory?)."));
         HPDF_SetCompressionMode(m_pdf, HPDF_COMP_ALL);
@@ -63,8 +62,7 @@ public:
     HaruBackend(const HaruBackend &) = delete;
     HaruBackend &operator=(const HaruBackend &) = delete;
 
-    void addPage(double widthMm, double heightMm) override
-    {
+    void addPage(double widthMm, double heightMm) override {
         HPDF_Page page = HPDF_AddPage(m_pdf);
         check(QStringLiteral("adding a page"));
         HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(widthMm * k));
@@ -73,8 +71,7 @@ public:
         m_pages.push_back({page, heightMm, {}});
     }
 
-    void draw(int pageIndex, const DrawOp &op) override
-    {
+    void draw(int pageIndex, const DrawOp &op) override {
         Page &page = m_pages.at(static_cast<std::size_t>(pageIndex));
         HPDF_Image image = op.kind == DrawOp::Kind::Image ? loadImage(op.imagePath) : nullptr;
         const bool rotated = op.rotation.angle != 0;
@@ -111,8 +108,7 @@ public:
         check(QStringLiteral("drawing on page %1").arg(pageIndex + 1));
     }
 
-    void save(const QString &path) override
-    {
+    void save(const QString &path) override {
         HPDF_SaveToStream(m_pdf);
         check(QStringLiteral("assembling the PDF document"));
         QSaveFile file(path);
@@ -123,8 +119,8 @@ public:
         for (;;) {
             HPDF_UINT32 size = static_cast<HPDF_UINT32>(buffer.size());
             const HPDF_STATUS status = HPDF_ReadFromStream(m_pdf, buffer.data(), &size);
-            if (size > 0
-                && file.write(reinterpret_cast<const char *>(buffer.data()), size) != qint64(size))
+            if (size > 0 &&
+                file.write(reinterpret_cast<const char *>(buffer.data()), size) != qint64(size))
                 break;
             if (status == HPDF_STREAM_EOF || (status != HPDF_OK && size == 0))
                 break;
@@ -142,13 +138,11 @@ private:
     };
 
     static HPDF_REAL pt(double mm) { return static_cast<HPDF_REAL>(mm * k); }
-    static HPDF_REAL pdfY(const Page &page, double yMm)
-    {
+    static HPDF_REAL pdfY(const Page &page, double yMm) {
         return static_cast<HPDF_REAL>((page.heightMm - yMm) * k);
     }
 
-    void check(const QString &step)
-    {
+    void check(const QString &step) {
         const HPDF_STATUS status = HPDF_GetError(m_pdf);
         if (status == HPDF_OK)
             return;
@@ -158,8 +152,7 @@ private:
                         .arg(step, QString::number(status, 16), QString::number(detail)));
     }
 
-    void concatRotation(Page &page, const Rotation &rotation)
-    {
+    void concatRotation(Page &page, const Rotation &rotation) {
         const double a = rotation.angle * std::numbers::pi / 180;
         const double c = std::cos(a);
         const double s = std::sin(a);
@@ -171,16 +164,14 @@ private:
                          static_cast<HPDF_REAL>(cy - s * cx - c * cy));
     }
 
-    void setFill(Page &page, const Rgb &colour)
-    {
+    void setFill(Page &page, const Rgb &colour) {
         if (page.state.fill == colour)
             return;
         HPDF_Page_SetRGBFill(page.handle, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
         page.state.fill = colour;
     }
 
-    void setStroke(Page &page, const Rgb &colour, double lineWidth)
-    {
+    void setStroke(Page &page, const Rgb &colour, double lineWidth) {
         if (page.state.stroke != colour) {
             HPDF_Page_SetRGBStroke(page.handle, colour.r / 255.0f, colour.g / 255.0f,
                                    colour.b / 255.0f);
@@ -192,8 +183,7 @@ private:
         }
     }
 
-    void drawText(Page &page, const DrawOp &op)
-    {
+    void drawText(Page &page, const DrawOp &op) {
         std::string bytes = op.text;
         std::erase(bytes, '\0'); // the C interface ends a text at a zero byte
         if (bytes.empty())
@@ -205,8 +195,7 @@ private:
         HPDF_Page_EndText(page.handle);
     }
 
-    HPDF_Font font(CoreFont which)
-    {
+    HPDF_Font font(CoreFont which) {
         HPDF_Font &cached = m_fonts[static_cast<std::size_t>(which)];
         if (!cached) {
             cached = HPDF_GetFont(m_pdf, baseFontName(which), "WinAnsiEncoding");
@@ -215,8 +204,7 @@ private:
         return cached;
     }
 
-    HPDF_Image loadImage(const QString &path)
-    {
+    HPDF_Image loadImage(const QString &path) {
         if (const auto found = m_images.constFind(path); found != m_images.cend())
             return *found;
         if (!QFileInfo(path).isFile())
@@ -225,13 +213,13 @@ private:
         HPDF_Image image = nullptr;
         switch (sniffImage(path)) {
         case ImageKind::Png:
-            image = HPDF_LoadPngImageFromFile(m_pdf, name.constData());
+            image = loadDecoded(decodePng(path));
             break;
         case ImageKind::Jpeg:
             image = HPDF_LoadJpegImageFromFile(m_pdf, name.constData());
             break;
         case ImageKind::Gif:
-            image = loadGif(path);
+            image = loadDecoded(decodeGif(path));
             break;
         case ImageKind::Unknown:
             throw Error(QStringLiteral("The image %1 is not a PNG, JPEG or GIF file.").arg(path));
@@ -244,12 +232,11 @@ private:
         return image;
     }
 
-    HPDF_Image loadGif(const QString &path)
-    {
-        const DecodedImage decoded = decodeGif(path);
-        HPDF_Image image =
-            HPDF_LoadRawImageFromMem(m_pdf, decoded.rgb.data(), static_cast<HPDF_UINT>(decoded.width),
-                                     static_cast<HPDF_UINT>(decoded.height), HPDF_CS_DEVICE_RGB, 8);
+    // Pixels decoded by our own readers: libharu's PNG reader aborts the process on a damaged file.
+    HPDF_Image loadDecoded(const DecodedImage &decoded) {
+        HPDF_Image image = HPDF_LoadRawImageFromMem(
+            m_pdf, decoded.rgb.data(), static_cast<HPDF_UINT>(decoded.width),
+            static_cast<HPDF_UINT>(decoded.height), HPDF_CS_DEVICE_RGB, 8);
         if (image && !decoded.alpha.empty()) {
             HPDF_Image mask = HPDF_LoadRawImageFromMem(
                 m_pdf, decoded.alpha.data(), static_cast<HPDF_UINT>(decoded.width),
@@ -268,8 +255,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PdfBackend> makeHaruBackend()
-{
+std::unique_ptr<PdfBackend> makeHaruBackend() {
     return std::make_unique<HaruBackend>();
 }
 

@@ -16,14 +16,12 @@ constexpr double kBlockHeight = 53;
 constexpr double kFirstBlockX = 30;
 constexpr double kFirstBlockY = 43;
 
-QString sectionTitle(qsizetype accounts)
-{
+QString sectionTitle(qsizetype accounts) {
     return QStringLiteral("Time Restrictions ( %1 Accounts )").arg(accounts);
 }
 } // namespace
 
-void ReportDocument::printLogonHours(const QJsonArray &accounts)
-{
+void ReportDocument::printLogonHours(const QJsonArray &accounts) {
     const QString usersSet = QStringLiteral("users set");
     addPage(Orientation::Landscape);
     setTextColor(0, 106, 128);
@@ -41,9 +39,9 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts)
         setXY(x - 20, y - 36);
         setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
         cell(kBlockWidth, kBlockHeight,
-             fieldText(account, QStringLiteral("GivenName"), usersSet) + u' '
-                 + fieldText(account, QStringLiteral("Surname"), usersSet) + QStringLiteral(" (")
-                 + fieldText(account, QStringLiteral("Account"), usersSet) + u')',
+             fieldText(account, QStringLiteral("GivenName"), usersSet) + u' ' +
+                 fieldText(account, QStringLiteral("Surname"), usersSet) + QStringLiteral(" (") +
+                 fieldText(account, QStringLiteral("Account"), usersSet) + u')',
              Align::Left, After::NextLine);
         y += kBlockHeight;
         if (blockInColumn < 3) {
@@ -70,15 +68,15 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts)
     }
 }
 
-void ReportDocument::PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction)
-{
+void ReportDocument::PrintTimeRestriction(double CordX, double CordY,
+                                          const QString &TimeRestriction) {
     const QString moon = resourceImage(QStringLiteral("images\\Moon.png"));
     image(moon, CordX - 1.5, CordY - 7, 3, 3);
     image(moon, CordX + 59, CordY - 7, 3, 3);
     image(resourceImage(QStringLiteral("images\\Sun.png")), CordX + 28, CordY - 7.5, 4, 4);
 
     static const std::array<QString, 7> days = {
-        QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+        QStringLiteral("Sunday"),    QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
         QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
         QStringLiteral("Saturday")};
     setFont(QStringLiteral("Arial"), QString(), 9);
@@ -101,10 +99,19 @@ void ReportDocument::PrintTimeRestriction(double CordX, double CordY, const QStr
         const char16_t *text;
         double dx;
     };
-    static constexpr std::array<Label, 13> labels = {{{u"12", -2}, {u"2", 4}, {u"4", 9}, {u"6", 14},
-                                                      {u"8", 19}, {u"10", 23}, {u"12", 28},
-                                                      {u"2", 34}, {u"4", 39}, {u"6", 44},
-                                                      {u"8", 49}, {u"10", 53}, {u"12", 58}}};
+    static constexpr std::array<Label, 13> labels = {{{u"12", -2},
+                                                      {u"2", 4},
+                                                      {u"4", 9},
+                                                      {u"6", 14},
+                                                      {u"8", 19},
+                                                      {u"10", 23},
+                                                      {u"12", 28},
+                                                      {u"2", 34},
+                                                      {u"4", 39},
+                                                      {u"6", 44},
+                                                      {u"8", 49},
+                                                      {u"10", 53},
+                                                      {u"12", 58}}};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         setFont(QStringLiteral("Arial"), QString(), 9);
         text(CordX + labels[i].dx, CordY - 1, QString::fromUtf16(labels[i].text));

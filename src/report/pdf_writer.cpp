@@ -11,13 +11,11 @@ namespace quorvel {
 namespace {
 constexpr std::string_view kPageCountAlias = "{nb}";
 
-std::uint8_t clampComponent(int value)
-{
+std::uint8_t clampComponent(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-void replaceAll(std::string &text, std::string_view from, const std::string &to)
-{
+void replaceAll(std::string &text, std::string_view from, const std::string &to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -25,32 +23,26 @@ void replaceAll(std::string &text, std::string_view from, const std::string &to)
 } // namespace
 
 PdfWriter::PdfWriter(std::unique_ptr<PdfBackend> backend)
-    : m_backend(std::move(backend))
-{
-}
+    : m_backend(std::move(backend)) {}
 
 PdfWriter::~PdfWriter() = default;
 
-void PdfWriter::setXY(double x, double y)
-{
+void PdfWriter::setXY(double x, double y) {
     setY(y);
     m_x = x >= 0 ? x : m_width + x;
 }
 
-void PdfWriter::setY(double y)
-{
+void PdfWriter::setY(double y) {
     m_x = kMargin;
     m_y = y >= 0 ? y : m_height + y;
 }
 
-void PdfWriter::lineFeed(double h)
-{
+void PdfWriter::lineFeed(double h) {
     m_x = kMargin;
     m_y += h;
 }
 
-void PdfWriter::cell(double w, double h, const QString &text, Align align, After after)
-{
+void PdfWriter::cell(double w, double h, const QString &text, Align align, After after) {
     requirePage();
     if (m_y + h > breakLine() && !m_inFooter) {
         const double x = m_x;
@@ -64,8 +56,10 @@ void PdfWriter::cell(double w, double h, const QString &text, Align align, After
         const double baseline = m_y + h / 2 + 0.3 * m_state.fontSizePt / kPointsPerMm;
         if (align == Align::Left)
             drawText(m_x + kCellMargin, baseline, std::move(bytes), std::nullopt, m_x);
-        else
-            drawText(m_x + (w - textWidth(bytes)) / 2, baseline, std::move(bytes), w, m_x);
+        else {
+            const double left = m_x + (w - textWidth(bytes)) / 2;
+            drawText(left, baseline, std::move(bytes), w, m_x);
+        }
     }
     if (after == After::Right) {
         m_x += w;
@@ -75,14 +69,12 @@ void PdfWriter::cell(double w, double h, const QString &text, Align align, After
     }
 }
 
-void PdfWriter::text(double x, double y, const QString &text)
-{
+void PdfWriter::text(double x, double y, const QString &text) {
     requirePage();
     drawText(x, y, toWinAnsi(text), std::nullopt, x);
 }
 
-void PdfWriter::image(const QString &path, double x, double y, double w, double h)
-{
+void PdfWriter::image(const QString &path, double x, double y, double w, double h) {
     requirePage();
     DrawOp op = makeOp(DrawOp::Kind::Image);
     op.x = x;
@@ -93,8 +85,7 @@ void PdfWriter::image(const QString &path, double x, double y, double w, double 
     emit(op);
 }
 
-void PdfWriter::rect(double x, double y, double w, double h)
-{
+void PdfWriter::rect(double x, double y, double w, double h) {
     requirePage();
     DrawOp op = makeOp(DrawOp::Kind::Rect);
     op.x = x;
@@ -104,8 +95,7 @@ void PdfWriter::rect(double x, double y, double w, double h)
     emit(op);
 }
 
-void PdfWriter::line(double x1, double y1, double x2, double y2)
-{
+void PdfWriter::line(double x1, double y1, double x2, double y2) {
     requirePage();
     DrawOp op = makeOp(DrawOp::Kind::Line);
     op.x = x1;
@@ -115,13 +105,11 @@ void PdfWriter::line(double x1, double y1, double x2, double y2)
     emit(op);
 }
 
-void PdfWriter::rotate(double angle, double px, double py)
-{
+void PdfWriter::rotate(double angle, double px, double py) {
     m_rotation = angle == 0 ? Rotation{} : Rotation{angle, px, py};
 }
 
-void PdfWriter::setFont(const QString &family, const QString &style, double sizePt)
-{
+void PdfWriter::setFont(const QString &family, const QString &style, double sizePt) {
     const QString f = family.toLower();
     const QString s = style.toUpper();
     if (f == u"arial" && s.isEmpty())
@@ -139,23 +127,19 @@ void PdfWriter::setFont(const QString &family, const QString &style, double size
     m_state.fontSizePt = sizePt;
 }
 
-void PdfWriter::setTextColor(int r, int g, int b)
-{
+void PdfWriter::setTextColor(int r, int g, int b) {
     m_state.textColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
-void PdfWriter::setDrawColor(int r, int g, int b)
-{
+void PdfWriter::setDrawColor(int r, int g, int b) {
     m_state.drawColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
-void PdfWriter::setFillColor(int r, int g, int b)
-{
+void PdfWriter::setFillColor(int r, int g, int b) {
     m_state.fillColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
-void PdfWriter::addPage(std::optional<Orientation> orientation)
-{
+void PdfWriter::addPage(std::optional<Orientation> orientation) {
     const GraphicsState before = m_state;
     if (m_pageOpen)
         closePage();
@@ -173,8 +157,7 @@ void PdfWriter::addPage(std::optional<Orientation> orientation)
     m_state = before;
 }
 
-void PdfWriter::write(const QString &path)
-{
+void PdfWriter::write(const QString &path) {
     if (m_pageCount == 0)
         addPage();
     if (m_pageOpen)
@@ -183,17 +166,17 @@ void PdfWriter::write(const QString &path)
     for (PendingText &pending : m_pending) {
         replaceAll(pending.op.text, kPageCountAlias, pageCount);
         if (pending.centred)
-            pending.op.x = pending.cellX + (pending.cellWidth - advanceWidth(pending.op.font, pending.op.text)
-                                                                    * pending.op.fontSizePt / kPointsPerMm)
-                                               / 2;
+            pending.op.x = pending.cellX +
+                           (pending.cellWidth - advanceWidth(pending.op.font, pending.op.text) *
+                                                    pending.op.fontSizePt / kPointsPerMm) /
+                               2;
         m_backend->draw(pending.page, pending.op);
     }
     m_pending.clear();
     m_backend->save(path);
 }
 
-DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const
-{
+DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {
     DrawOp op;
     op.kind = kind;
     op.font = m_state.font;
@@ -206,15 +189,13 @@ DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const
     return op;
 }
 
-void PdfWriter::requirePage() const
-{
+void PdfWriter::requirePage() const {
     if (!m_pageOpen)
         throw Error(QStringLiteral("The report drew before its first page was opened."));
 }
 
 void PdfWriter::drawText(double x, double y, std::string winAnsi,
-                         const std::optional<double> &centreIn, double cellX)
-{
+                         const std::optional<double> &centreIn, double cellX) {
     DrawOp op = makeOp(DrawOp::Kind::Text);
     op.x = x;
     op.y = y;
@@ -227,21 +208,18 @@ void PdfWriter::drawText(double x, double y, std::string winAnsi,
     emit(op);
 }
 
-void PdfWriter::emit(const DrawOp &op)
-{
+void PdfWriter::emit(const DrawOp &op) {
     m_backend->draw(m_pageCount - 1, op);
 }
 
-void PdfWriter::closePage()
-{
+void PdfWriter::closePage() {
     m_inFooter = true;
     footer();
     m_inFooter = false;
     m_pageOpen = false;
 }
 
-double PdfWriter::textWidth(const std::string &winAnsi) const
-{
+double PdfWriter::textWidth(const std::string &winAnsi) const {
     return advanceWidth(m_state.font, winAnsi) * m_state.fontSizePt / kPointsPerMm;
 }
 

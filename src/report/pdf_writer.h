@@ -21,8 +21,8 @@ enum class After { Right, NextLine };
 class PdfWriter {
 public:
     static constexpr double kPointsPerMm = 72.0 / 25.4;
-    static constexpr double kMargin = 28.35 / kPointsPerMm;   // 10.00125
-    static constexpr double kCellMargin = kMargin / 10;       // 1.000125
+    static constexpr double kMargin = 28.35 / kPointsPerMm;    // 10.00125
+    static constexpr double kCellMargin = kMargin / 10;        // 1.000125
     static constexpr double kLineWidth = 0.567 / kPointsPerMm; // 0.200025
     static constexpr double kLetterShort = 215.9;
     static constexpr double kLetterLong = 279.4;

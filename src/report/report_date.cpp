@@ -5,8 +5,7 @@
 
 namespace quorvel {
 
-QString reportDateText(const QDate &date)
-{
+QString reportDateText(const QDate &date) {
     static const std::array<QString, 12> months = {
         QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
         QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),

@@ -18,8 +18,7 @@
 namespace quorvel {
 
 namespace {
-void progressNote(const char *line)
-{
+void progressNote(const char *line) {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -28,12 +27,9 @@ void progressNote(const char *line)
 
 ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makeHaruBackend())
-    , m_clock(clock ? *clock : systemClock())
-{
-}
+    , m_clock(clock ? *clock : systemClock()) {}
 
-void ReportDocument::header()
-{
+void ReportDocument::header() {
     if (pageNo() == 1)
         return;
     setTextColor(128, 128, 128);
@@ -47,8 +43,7 @@ void ReportDocument::header()
     line(11, 18, pageWidth() - 10, 18);
 }
 
-void ReportDocument::footer()
-{
+void ReportDocument::footer() {
     if (pageNo() == 1)
         return;
     setTextColor(128, 128, 128);
@@ -65,8 +60,7 @@ void ReportDocument::footer()
     cell(0, 5, QStringLiteral("Page %1/{nb}").arg(pageNo()), Align::Center, After::Right);
 }
 
-void ReportDocument::drawCover(const QString &cover)
-{
+void ReportDocument::drawCover(const QString &cover) {
     image(cover, 0, 0, kLetterShort, kLetterLong);
     image(Logo, 160, 15, 50, 17);
     setFont(QStringLiteral("Arial"), QStringLiteral("B"), 24);
@@ -79,15 +73,13 @@ void ReportDocument::drawCover(const QString &cover)
          After::NextLine);
 }
 
-QString ReportDocument::resourceImage(const QString &relativePath) const
-{
+QString ReportDocument::resourceImage(const QString &relativePath) const {
     return resource_path(relativePath);
 }
 
 void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                                   const QString &Output, const QString &Groups,
-                                  const QString &ComputersData)
-{
+                                  const QString &ComputersData) {
     progressNote("Creating report... ");
     aliasNbPages();
     addPage();
@@ -96,7 +88,8 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     drawCover(Cover);
 
     const QString usersSet = QStringLiteral("users set");
-    const QJsonArray accounts = sort_json_by_key(parseJsonText(Data, usersSet), QStringLiteral("Account"));
+    const QJsonArray accounts =
+        sort_json_by_key(parseJsonText(Data, usersSet), QStringLiteral("Account"));
     QJsonArray enabled;
     QJsonArray disabled;
     for (const QJsonValue &account : accounts) {
@@ -114,9 +107,11 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     QStringList groupNames; // distinct, in the order they first appear
     QSet<QString> seen;
     for (const QJsonValue &member : parseRecordArray(Groups, groupsSet)) {
-        const QJsonValue group = requireField(member.toObject(), QStringLiteral("Group"), groupsSet);
+        const QJsonValue group =
+            requireField(member.toObject(), QStringLiteral("Group"), groupsSet);
         if (!group.isString())
-            throw Error(QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
+            throw Error(
+                QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
         if (!seen.contains(group.toString())) {
             seen.insert(group.toString());
             groupNames << group.toString();

@@ -19,8 +19,7 @@ constexpr char16_t kHighBytes[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::optional<char> windows1252Byte(char32_t codePoint)
-{
+std::optional<char> windows1252Byte(char32_t codePoint) {
     if (codePoint <= 0xFF)
         return static_cast<char>(codePoint);
     for (int i = 0; i < 32; ++i) {
@@ -30,12 +29,11 @@ std::optional<char> windows1252Byte(char32_t codePoint)
     return std::nullopt;
 }
 
-QString transliterate(const QString &run)
-{
+QString transliterate(const QString &run) {
     static const std::unique_ptr<icu::Transliterator> toLatin = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            "Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
         return U_SUCCESS(status) ? std::move(t) : nullptr;
     }();
     if (!toLatin)
@@ -47,8 +45,7 @@ QString transliterate(const QString &run)
 }
 
 // Calls `visit` with each code point of `text` (a lone surrogate counts as itself).
-template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
-{
+template <typename Visit> void forEachCodePoint(const QString &text, Visit visit) {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
@@ -61,8 +58,7 @@ template <typename Visit> void forEachCodePoint(const QString &text, Visit visit
     }
 }
 
-void appendMappedOrQuestionMark(std::string &out, const QString &text)
-{
+void appendMappedOrQuestionMark(std::string &out, const QString &text) {
     forEachCodePoint(text, [&](char32_t codePoint, QStringView) {
         const std::optional<char> byte = windows1252Byte(codePoint);
         out.push_back(byte ? *byte : '?');
@@ -71,12 +67,11 @@ void appendMappedOrQuestionMark(std::string &out, const QString &text)
 
 } // namespace
 
-std::string toWinAnsi(const QString &text)
-{
+std::string toWinAnsi(const QString &text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    const bool latin1 = std::all_of(text.cbegin(), text.cend(),
-                                    [](QChar c) { return c.unicode() <= 0xFF; });
+    const bool latin1 =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (latin1) {
         for (const QChar c : text)
             out.push_back(static_cast<char>(c.unicode()));

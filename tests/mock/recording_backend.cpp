@@ -5,16 +5,14 @@
 
 namespace quorvel::test {
 
-QString decodeWinAnsi(const std::string &bytes)
-{
+QString decodeWinAnsi(const std::string &bytes) {
     QStringDecoder decoder("windows-1252");
     if (!decoder.isValid())
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QStringList RecordedPage::texts() const
-{
+QStringList RecordedPage::texts() const {
     QStringList result;
     for (const DrawOp &op : ops) {
         if (op.kind == DrawOp::Kind::Text)
@@ -23,8 +21,7 @@ QStringList RecordedPage::texts() const
     return result;
 }
 
-const DrawOp *RecordedPage::findText(const QString &text) const
-{
+const DrawOp *RecordedPage::findText(const QString &text) const {
     for (const DrawOp &op : ops) {
         if (op.kind == DrawOp::Kind::Text && decodeWinAnsi(op.text) == text)
             return &op;
@@ -32,8 +29,7 @@ const DrawOp *RecordedPage::findText(const QString &text) const
     return nullptr;
 }
 
-std::vector<const DrawOp *> RecordedPage::ofKind(DrawOp::Kind kind) const
-{
+std::vector<const DrawOp *> RecordedPage::ofKind(DrawOp::Kind kind) const {
     std::vector<const DrawOp *> result;
     for (const DrawOp &op : ops) {
         if (op.kind == kind)
@@ -42,18 +38,15 @@ std::vector<const DrawOp *> RecordedPage::ofKind(DrawOp::Kind kind) const
     return result;
 }
 
-void RecordingBackend::addPage(double widthMm, double heightMm)
-{
+void RecordingBackend::addPage(double widthMm, double heightMm) {
     m_recording->pages.push_back({widthMm, heightMm, {}});
 }
 
-void RecordingBackend::draw(int pageIndex, const DrawOp &op)
-{
+void RecordingBackend::draw(int pageIndex, const DrawOp &op) {
     m_recording->pages.at(static_cast<std::size_t>(pageIndex)).ops.push_back(op);
 }
 
-void RecordingBackend::save(const QString &path)
-{
+void RecordingBackend::save(const QString &path) {
     m_recording->savedPaths << path;
 }
 

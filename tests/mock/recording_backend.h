@@ -31,9 +31,7 @@ struct Recording {
 class RecordingBackend final : public PdfBackend {
 public:
     explicit RecordingBackend(std::shared_ptr<Recording> recording)
-        : m_recording(std::move(recording))
-    {
-    }
+        : m_recording(std::move(recording)) {}
     void addPage(double widthMm, double heightMm) override;
     void draw(int pageIndex, const DrawOp &op) override;
     void save(const QString &path) override;

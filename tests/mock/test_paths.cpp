@@ -6,8 +6,7 @@
 namespace quorvel::test {
 
 namespace {
-QString fromEnvironment(const char *name)
-{
+QString fromEnvironment(const char *name) {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
         qFatal("%s is not set; run the tests through ctest", name);
@@ -15,10 +14,13 @@ QString fromEnvironment(const char *name)
 }
 } // namespace
 
-QString sourceDir() { return fromEnvironment("QUORVEL_SOURCE_DIR"); }
-QString resourcesDir() { return fromEnvironment("QUORVEL_RESOURCES_DIR"); }
-QString fixturePath(const QString &name)
-{
+QString sourceDir() {
+    return fromEnvironment("QUORVEL_SOURCE_DIR");
+}
+QString resourcesDir() {
+    return fromEnvironment("QUORVEL_RESOURCES_DIR");
+}
+QString fixturePath(const QString &name) {
     return QDir(fromEnvironment("QUORVEL_FIXTURES_DIR")).filePath(name);
 }
 
