@@ -71,7 +71,18 @@ public:
         m_pages.push_back({page, heightMm, {}});
     }
 
-    void draw(int pageIndex, const DrawOp &op) override {
+    void draw(const DrawOp &op) override { drawOn(static_cast<int>(m_pages.size()) - 1, op); }
+
+    int reserveLater() override {
+        m_later.push_back(static_cast<int>(m_pages.size()) - 1);
+        return static_cast<int>(m_later.size()) - 1;
+    }
+
+    void drawLater(int handle, const DrawOp &op) override {
+        drawOn(m_later.at(static_cast<std::size_t>(handle)), op);
+    }
+
+    void drawOn(int pageIndex, const DrawOp &op) {
         Page &page = m_pages.at(static_cast<std::size_t>(pageIndex));
         HPDF_Image image = op.kind == DrawOp::Kind::Image ? loadImage(op.imagePath) : nullptr;
         const bool rotated = op.rotation.angle != 0;
@@ -249,6 +260,7 @@ private:
 
     HPDF_Doc m_pdf;
     std::vector<Page> m_pages;
+    std::vector<int> m_later; // the page of each reserved place
     HPDF_Font m_fonts[5] = {};
     QHash<QString, HPDF_Image> m_images;
 };

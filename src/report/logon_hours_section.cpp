@@ -70,6 +70,20 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts) {
 
 void ReportDocument::PrintTimeRestriction(double CordX, double CordY,
                                           const QString &TimeRestriction) {
+    // Only which cells are blue tells one grid from another, so grids of the same hours are
+    // one shared drawing.
+    QString cells(kHoursPerWeek, u'0');
+    if (TimeRestriction.size() == kHoursPerWeek) {
+        for (int i = 0; i < kHoursPerWeek; ++i) {
+            if (TimeRestriction.at(i) == u'1')
+                cells[i] = u'1';
+        }
+    }
+    drawShared(QStringLiteral("logon-hours:") + cells, CordX, CordY,
+               [&] { drawLogonHoursGrid(CordX, CordY, cells); });
+}
+
+void ReportDocument::drawLogonHoursGrid(double CordX, double CordY, const QString &cells) {
     const QString moon = resourceImage(QStringLiteral("images\\Moon.png"));
     image(moon, CordX - 1.5, CordY - 7, 3, 3);
     image(moon, CordX + 59, CordY - 7, 3, 3);
@@ -83,10 +97,9 @@ void ReportDocument::PrintTimeRestriction(double CordX, double CordY,
     for (int d = 0; d < 7; ++d)
         text(CordX - 18, CordY + 4 + 5 * d, days.at(static_cast<std::size_t>(d)));
 
-    const bool complete = TimeRestriction.size() == kHoursPerWeek;
     for (int d = 0; d < 7; ++d) {
         for (int h = 0; h < 24; ++h) {
-            if (complete && TimeRestriction.at(24 * d + h) == u'1')
+            if (cells.at(24 * d + h) == u'1')
                 setFillColor(0, 0, 255);
             else
                 setFillColor(255, 255, 255);

@@ -170,10 +170,41 @@ void PdfWriter::write(const QString &path) {
                            (pending.cellWidth - advanceWidth(pending.op.font, pending.op.text) *
                                                     pending.op.fontSizePt / kPointsPerMm) /
                                2;
-        m_backend->draw(pending.page, pending.op);
+        m_backend->drawLater(pending.handle, pending.op);
     }
     m_pending.clear();
     m_backend->save(path);
+}
+
+void PdfWriter::drawShared(const QString &key, double x, double y,
+                           const std::function<void()> &draw) {
+    requirePage();
+    // The state is part of the key: the same drawing in another colour is another drawing.
+    const GraphicsState &s = m_state;
+    const QString fullKey = QStringLiteral("%1|%2|%3|%4,%5,%6|%7,%8,%9|%10,%11,%12|%13|%14")
+                                .arg(key)
+                                .arg(int(s.font))
+                                .arg(s.fontSizePt)
+                                .arg(s.textColor.r)
+                                .arg(s.textColor.g)
+                                .arg(s.textColor.b)
+                                .arg(s.drawColor.r)
+                                .arg(s.drawColor.g)
+                                .arg(s.drawColor.b)
+                                .arg(s.fillColor.r)
+                                .arg(s.fillColor.g)
+                                .arg(s.fillColor.b)
+                                .arg(s.lineWidth)
+                                .arg(m_rotation.angle);
+    if (const auto found = m_shared.constFind(fullKey);
+        found != m_shared.cend() && m_backend->useShared(fullKey, x - found->x, y - found->y)) {
+        m_state = found->after;
+        return;
+    }
+    m_backend->beginShared(fullKey);
+    draw();
+    m_backend->endShared();
+    m_shared.insert(fullKey, SharedDrawing{x, y, m_state});
 }
 
 DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {
@@ -201,15 +232,15 @@ void PdfWriter::drawText(double x, double y, std::string winAnsi,
     op.y = y;
     op.text = std::move(winAnsi);
     if (m_aliasNbPages && op.text.find(kPageCountAlias) != std::string::npos) {
-        m_pending.push_back(
-            {m_pageCount - 1, std::move(op), centreIn.has_value(), cellX, centreIn.value_or(0)});
+        m_pending.push_back({m_backend->reserveLater(), std::move(op), centreIn.has_value(), cellX,
+                             centreIn.value_or(0)});
         return;
     }
     emit(op);
 }
 
 void PdfWriter::emit(const DrawOp &op) {
-    m_backend->draw(m_pageCount - 1, op);
+    m_backend->draw(op);
 }
 
 void PdfWriter::closePage() {

@@ -6,8 +6,10 @@
 #include "report/draw_op.h"
 #include "report/pdf_backend.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +70,11 @@ public:
     // Closes the last page and writes the document; throws Error on failure.
     void write(const QString &path);
 
+    // Draws what `draw` draws at (x, y), which must not depend on anything but (x, y), the
+    // graphics state and `key`, and must not move the cursor. A backend may keep the first such
+    // drawing and show it again by reference wherever the same key and state recur.
+    void drawShared(const QString &key, double x, double y, const std::function<void()> &draw);
+
 protected:
     virtual void header() {}
     virtual void footer() {}
@@ -83,7 +90,7 @@ private:
     };
     // A text holding "{nb}", kept until the page count is known.
     struct PendingText {
-        int page;
+        int handle;
         DrawOp op;
         bool centred;
         double cellX;
@@ -111,6 +118,13 @@ private:
     bool m_inFooter = false;
     bool m_aliasNbPages = false;
     std::vector<PendingText> m_pending;
+    // Where each shared drawing was first drawn, and the graphics state it left.
+    struct SharedDrawing {
+        double x;
+        double y;
+        GraphicsState after;
+    };
+    QHash<QString, SharedDrawing> m_shared;
 };
 
 } // namespace quorvel

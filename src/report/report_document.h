@@ -43,6 +43,8 @@ protected:
 private:
     void drawCover(const QString &cover);
     void printLogonHours(const QJsonArray &accounts);
+    // One grid with its icons, day names and hour scale; `cells` holds 168 "1" or "0".
+    void drawLogonHoursGrid(double CordX, double CordY, const QString &cells);
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;

@@ -42,8 +42,18 @@ void RecordingBackend::addPage(double widthMm, double heightMm) {
     m_recording->pages.push_back({widthMm, heightMm, {}});
 }
 
-void RecordingBackend::draw(int pageIndex, const DrawOp &op) {
-    m_recording->pages.at(static_cast<std::size_t>(pageIndex)).ops.push_back(op);
+void RecordingBackend::draw(const DrawOp &op) {
+    m_recording->pages.back().ops.push_back(op);
+}
+
+int RecordingBackend::reserveLater() {
+    m_later.push_back(m_recording->pages.size() - 1);
+    return static_cast<int>(m_later.size()) - 1;
+}
+
+// A text known only at the end joins its page's operations then.
+void RecordingBackend::drawLater(int handle, const DrawOp &op) {
+    m_recording->pages.at(m_later.at(static_cast<std::size_t>(handle))).ops.push_back(op);
 }
 
 void RecordingBackend::save(const QString &path) {

@@ -33,11 +33,14 @@ public:
     explicit RecordingBackend(std::shared_ptr<Recording> recording)
         : m_recording(std::move(recording)) {}
     void addPage(double widthMm, double heightMm) override;
-    void draw(int pageIndex, const DrawOp &op) override;
+    void draw(const DrawOp &op) override;
+    int reserveLater() override;
+    void drawLater(int handle, const DrawOp &op) override;
     void save(const QString &path) override;
 
 private:
     std::shared_ptr<Recording> m_recording;
+    std::vector<std::size_t> m_later; // the page of each reserved place
 };
 
 // Decodes Windows-1252 bytes of a recorded text.
