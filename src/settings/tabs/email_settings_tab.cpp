@@ -1,0 +1,135 @@
+// The "Email Configurations" page: a seven-column grid of labels and entries, the test-mail and
+// save buttons, and the status of those two buttons in row 5.
+#include "settings/tabs/email_settings_tab.h"
+
+#include "settings/tabs/port_field.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quorvel {
+
+namespace {
+
+QLineEdit *entry(QWidget *page, const QString &name) {
+    auto *field = new QLineEdit(page);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+EmailSettingsTab::EmailSettingsTab(QWidget *page)
+    : QObject(page) {
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(4);
+    for (int column = 0; column < 7; ++column)
+        grid->setColumnStretch(column, 1);
+
+    const auto label = [&](const char *text, int row, int column) {
+        grid->addWidget(new QLabel(QLatin1String(text), page), row, column);
+    };
+
+    label("Email Server", 0, 0);
+    text_email_server = entry(page, QStringLiteral("text_email_server"));
+    grid->addWidget(text_email_server, 0, 1, 1, 2);
+    label("Port", 0, 3);
+    text_email_port = new PortField(page);
+    text_email_port->setObjectName(QStringLiteral("text_email_port"));
+    grid->addWidget(text_email_port, 0, 4);
+    label("Enable TLS", 0, 5);
+    checkbuttonTLS = new QCheckBox(page);
+    checkbuttonTLS->setObjectName(QStringLiteral("checkbuttonTLS"));
+    grid->addWidget(checkbuttonTLS, 0, 6, Qt::AlignLeft);
+    connect(checkbuttonTLS, &QCheckBox::toggled, this, &EmailSettingsTab::tlsToggled);
+
+    label("Username", 1, 0);
+    text_email_username = entry(page, QStringLiteral("text_email_username"));
+    grid->addWidget(text_email_username, 1, 1, 1, 2);
+    label("Password", 1, 3);
+    text_email_password = entry(page, QStringLiteral("text_email_password"));
+    text_email_password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(text_email_password, 1, 4, 1, 2);
+
+    label("Email From", 2, 0);
+    text_email_addr_from = entry(page, QStringLiteral("text_email_addr_from"));
+    grid->addWidget(text_email_addr_from, 2, 1, 1, 6);
+
+    label("Email Addresses", 3, 0);
+    text_email_addr = entry(page, QStringLiteral("text_email_addr"));
+    grid->addWidget(text_email_addr, 3, 1, 1, 6);
+
+    label("Test Email Address", 4, 0);
+    text_testemail_addr = entry(page, QStringLiteral("text_testemail_addr"));
+    grid->addWidget(text_testemail_addr, 4, 1, 1, 4);
+    button_test_email = new QPushButton(QStringLiteral("Send Test Email"), page);
+    button_test_email->setObjectName(QStringLiteral("button_test_email"));
+    connect(button_test_email, &QPushButton::clicked, this,
+            &EmailSettingsTab::sendTestEmailRequested);
+    grid->addWidget(button_test_email, 4, 5, 1, 2);
+
+    // Row 5: the outcome of "Send Test Email" and "Save", a read-only line the user can scroll
+    // when the reason is long.
+    txt_EmailStatus = new QLineEdit(page);
+    txt_EmailStatus->setObjectName(QStringLiteral("txt_EmailStatus"));
+    txt_EmailStatus->setReadOnly(true);
+    txt_EmailStatus->setFrame(false);
+    txt_EmailStatus->setFocusPolicy(Qt::ClickFocus);
+    txt_EmailStatus->setAlignment(Qt::AlignCenter);
+    QPalette flat = txt_EmailStatus->palette();
+    flat.setColor(QPalette::Base, Qt::transparent);
+    txt_EmailStatus->setPalette(flat);
+    grid->addWidget(txt_EmailStatus, 5, 0, 1, 7);
+
+    button_save = new QPushButton(QStringLiteral("Save"), page);
+    button_save->setObjectName(QStringLiteral("button_save_email_settings"));
+    connect(button_save, &QPushButton::clicked, this, &EmailSettingsTab::saveRequested);
+    grid->addWidget(button_save, 6, 0, 1, 7);
+    // No row has a weight: spare height stays below the last row.
+    grid->setRowStretch(7, 1);
+}
+
+EmailSettings EmailSettingsTab::settings() const {
+    EmailSettings settings;
+    settings.server = text_email_server->text();
+    settings.port = text_email_port->text();
+    settings.tls = checkbuttonTLS->isChecked();
+    settings.user = text_email_username->text();
+    settings.recipients = text_email_addr->text();
+    settings.sender = text_email_addr_from->text();
+    return settings;
+}
+
+void EmailSettingsTab::setSettings(const EmailSettings &settings) {
+    text_email_server->setText(settings.server);
+    text_email_port->writeText(settings.port);
+    checkbuttonTLS->setChecked(settings.tls);
+    text_email_username->setText(settings.user);
+    text_email_addr->setText(settings.recipients);
+    text_email_addr_from->setText(settings.sender);
+}
+
+QString EmailSettingsTab::passwordText() const {
+    return text_email_password->text();
+}
+
+void EmailSettingsTab::clearPasswordField() {
+    text_email_password->clear();
+}
+
+void EmailSettingsTab::showStatus(const QString &text) {
+    txt_EmailStatus->setText(text);
+    txt_EmailStatus->setCursorPosition(0);
+    txt_EmailStatus->setToolTip(text);
+}
+
+QString EmailSettingsTab::status() const {
+    return txt_EmailStatus->text();
+}
+
+} // namespace quorvel

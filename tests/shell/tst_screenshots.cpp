@@ -1,0 +1,128 @@
+// Renders each page of the main window and the About window to PNG on the offscreen platform,
+// and checks that at the fixed sizes no widget is clipped, squeezed or overlapping another.
+// The pictures go to $QUORVEL_SCREENSHOT_DIR (`make screenshots` points it at docs/screenshots),
+// else to a temporary folder.
+#include "mock/fake_path_chooser.h"
+#include "mock/recording_mail_sender.h"
+#include "mock/recording_script_shell.h"
+#include "mock/recording_url_opener.h"
+#include "shell/main_window.h"
+#include "shell/show_about_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pagesFitTheWindow_data();
+    void pagesFitTheWindow();
+    void aboutFitsItsWindow();
+
+private:
+    // Every visible widget inside `top` lies within its parent, is at least as large as it
+    // needs to be, and overlaps none of its visible siblings.
+    static void checkTidy(QWidget *top);
+    void save(QWidget *widget, const QString &name);
+
+    QTemporaryDir m_cwd;
+    QString m_oldCwd;
+    QString m_outputDir;
+    test::FakePathChooser m_chooser;
+    test::RecordingUrlOpener m_opener;
+    test::RecordingScriptShell m_shell;
+    test::RecordingMailSender m_sender;
+};
+
+void TestScreenshots::initTestCase() {
+    // An empty working directory: the pictures show the window as a first start does.
+    QVERIFY(m_cwd.isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_cwd.path()));
+    m_outputDir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (m_outputDir.isEmpty())
+        m_outputDir = m_cwd.filePath(u"screenshots"_s);
+    QVERIFY(QDir().mkpath(m_outputDir));
+}
+
+void TestScreenshots::checkTidy(QWidget *top) {
+    const QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisibleTo(top) || widget->isWindow())
+            continue;
+        const QString name = widget->objectName().isEmpty()
+                                 ? QString::fromLatin1(widget->metaObject()->className())
+                                 : widget->objectName();
+        QWidget *parent = widget->parentWidget();
+        QVERIFY2(parent->rect().contains(widget->geometry()),
+                 qPrintable(u"%1 is clipped by its parent"_s.arg(name)));
+        const QSize needed = widget->minimumSizeHint();
+        QVERIFY2(widget->height() >= needed.height() && widget->width() >= needed.width(),
+                 qPrintable(u"%1 is squeezed: %2x%3, needs %4x%5"_s.arg(name)
+                                .arg(widget->width())
+                                .arg(widget->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (sibling == widget || !sibling->isVisibleTo(top) || sibling->isWindow())
+                continue;
+            QVERIFY2(!widget->geometry().intersects(sibling->geometry()),
+                     qPrintable(u"%1 overlaps %2"_s.arg(name, sibling->objectName())));
+        }
+    }
+}
+
+void TestScreenshots::save(QWidget *widget, const QString &name) {
+    const QString path = QDir(m_outputDir).filePath(name);
+    QVERIFY2(widget->grab().save(path), qPrintable(path));
+}
+
+void TestScreenshots::pagesFitTheWindow_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("Report Creation") << 0 << "report-creation.png";
+    QTest::newRow("Report Settings") << 1 << "report-settings.png";
+    QTest::newRow("Email Configurations") << 2 << "email-configurations.png";
+}
+
+void TestScreenshots::pagesFitTheWindow() {
+    QFETCH(int, page);
+    QFETCH(QString, file);
+
+    MainWindow window({&m_chooser, &m_opener, &m_shell, &m_sender});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.notebook()->setCurrentIndex(page);
+    QApplication::processEvents();
+
+    QWidget *content = window.notebook()->currentWidget();
+    checkTidy(content);
+    // The notebook keeps the height of its tallest page inside the 700 x 223 content.
+    QVERIFY(window.centralWidget()->rect().contains(window.notebook()->geometry()));
+    save(&window, file);
+}
+
+void TestScreenshots::aboutFitsItsWindow() {
+    MainWindow window({&m_chooser, &m_opener, &m_shell, &m_sender});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.open_new_window();
+    Show_About_Window *about = window.aboutWindow();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    checkTidy(about);
+    save(about, u"about.png"_s);
+    about->close();
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
