@@ -6,7 +6,7 @@
 #include "common/error.h"
 #include "directory/record_text.h"
 #include "job/resource_folder.h"
-#include "report/haru_backend.h"
+#include "report/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 
@@ -26,7 +26,7 @@ void progressNote(const char *line) {
 } // namespace
 
 ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
-    : PdfWriter(backend ? std::move(backend) : makeHaruBackend())
+    : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
     , m_clock(clock ? *clock : systemClock()) {}
 
 void ReportDocument::header() {

@@ -13,8 +13,8 @@ class Clock;
 
 class ReportDocument : public PdfWriter {
 public:
-    // Portrait, millimetres, US Letter; draws through `backend` (libharu when null) and takes
-    // today's date from `clock` (the machine's clock when null).
+    // Portrait, millimetres, US Letter; draws through `backend` (our streaming PDF writer when
+    // null) and takes today's date from `clock` (the machine's clock when null).
     explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
