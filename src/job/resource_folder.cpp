@@ -1,14 +1,32 @@
 // The resource folder and the mapping of Windows-style relative resource paths onto it.
 #include "job/resource_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace quorvel {
 
+QString installedDataFolder() {
+    // The program's own folder is known only once the application object exists; before that
+    // (or in a program without one) the working directory serves, as in a build tree.
+    if (QCoreApplication::instance() == nullptr)
+        return {};
+    // The package lays out <prefix>/bin/<program> and <prefix>/share/quorvel/{Covers,Images};
+    // the folder is found relative to the program, so an unpacked or relocated package works
+    // too. A build tree has no such folder beside its programs.
+    const QDir data(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvel"));
+    const QFileInfo covers(data.filePath(QStringLiteral("Covers")));
+    const QFileInfo images(data.filePath(QStringLiteral("Images")));
+    if (!covers.isDir() || !images.isDir())
+        return {};
+    return data.canonicalPath();
+}
+
 QString resourceFolder() {
-    return QDir::currentPath();
+    const QString installed = installedDataFolder();
+    return installed.isEmpty() ? QDir::currentPath() : installed;
 }
 
 namespace {

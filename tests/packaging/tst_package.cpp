@@ -1,0 +1,270 @@
+// The .deb as a user gets it: built with CPack, unpacked with dpkg-deb into a scratch root,
+// its control data read back, and its quorvel-report run from folders that hold no images of
+// their own (or wrong ones), so the report must come from the package's data folder.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    [[nodiscard]] QString explained() const {
+        return QStringLiteral("exit %1\n--- stdout\n%2\n--- stderr\n%3")
+            .arg(exitCode)
+            .arg(out, err);
+    }
+};
+
+// Runs a program to its end; a program that cannot start or crashes gives exit code -1.
+Outcome run(const QString &program, const QStringList &arguments, const QString &folder = {}) {
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return {-1, {}, process.errorString()};
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString tool(const char *name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        qFatal("%s is not installed; run scripts/install-deps", name);
+    return path;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The package names of a Depends field, without versions or alternatives' separators.
+QStringList packageNames(const QString &depends) {
+    static const QRegularExpression separators(QStringLiteral("\\s*[,|]\\s*"));
+    static const QRegularExpression version(QStringLiteral("\\s*\\(.*\\)"));
+    QStringList names;
+    for (QString entry : depends.split(separators, Qt::SkipEmptyParts))
+        names << entry.remove(version).trimmed();
+    return names;
+}
+
+} // namespace
+
+class TestPackage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void contents_data();
+    void contents();
+    void dependsOnTheLibraries_data();
+    void dependsOnTheLibraries();
+    void installResolves();
+    void desktopEntryIsValid();
+    void sampleReportFromAnyFolder_data();
+    void sampleReportFromAnyFolder();
+
+private:
+    [[nodiscard]] QString installed(const QString &path) const {
+        return m_root + QStringLiteral("/usr/") + path;
+    }
+
+    QTemporaryDir m_scratch;
+    QString m_deb;
+    QString m_root;
+};
+
+void TestPackage::initTestCase() {
+    QVERIFY(m_scratch.isValid());
+    const QString packages = m_scratch.filePath(QStringLiteral("packages"));
+    const Outcome built =
+        run(QStringLiteral(QUORVEL_CPACK_COMMAND),
+            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages,
+             QStringLiteral("--config"), QStringLiteral(QUORVEL_CPACK_CONFIG)});
+    QVERIFY2(built.exitCode == 0, qPrintable(built.explained()));
+
+    const QStringList debs =
+        QDir(packages).entryList({QStringLiteral("quorvel_*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    m_deb = QDir(packages).filePath(debs.constFirst());
+
+    m_root = m_scratch.filePath(QStringLiteral("root"));
+    const Outcome unpacked = run(tool("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root});
+    QVERIFY2(unpacked.exitCode == 0, qPrintable(unpacked.explained()));
+}
+
+void TestPackage::contents_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("executable");
+
+    QTest::newRow("quorvel-report") << "bin/quorvel-report" << true;
+    QTest::newRow("default cover") << "share/quorvel/Covers/Cover-01.png" << false;
+    for (const char *image : {"logo", "check", "check-Final", "Moon", "Sun"})
+        QTest::newRow(image)
+            << QStringLiteral("share/quorvel/Images/%1.png").arg(QLatin1String(image)) << false;
+#ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QTest::newRow("quorvel") << "bin/quorvel" << true;
+    QTest::newRow("desktop entry") << "share/applications/quorvel.desktop" << false;
+    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/quorvel.svg" << false;
+    QTest::newRow("256 px icon") << "share/icons/hicolor/256x256/apps/quorvel.png" << false;
+#endif
+}
+
+void TestPackage::contents() {
+    QFETCH(QString, path);
+    QFETCH(bool, executable);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(path));
+    QVERIFY(file.isReadable());
+    QCOMPARE(file.isExecutable(), executable);
+    QVERIFY(file.permissions().testFlag(QFileDevice::ReadOther));
+    QVERIFY(!file.permissions().testFlag(QFileDevice::WriteOther));
+}
+
+void TestPackage::dependsOnTheLibraries_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("package");
+
+    QTest::newRow("Qt Core") << "Qt"
+                             << "libqt6core6";
+    QTest::newRow("libharu") << "libharu"
+                             << "libhpdf-";
+    QTest::newRow("ICU") << "ICU"
+                         << "libicu";
+    QTest::newRow("OpenSSL") << "OpenSSL"
+                             << "libssl";
+    QTest::newRow("libcurl") << "libcurl"
+                             << "libcurl4";
+    QTest::newRow("giflib") << "giflib"
+                            << "libgif";
+    QTest::newRow("libpng") << "libpng"
+                            << "libpng16-";
+#ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QTest::newRow("Qt Widgets") << "Qt Widgets"
+                                << "libqt6widgets6";
+    QTest::newRow("Qt platform plugins") << "Qt platform plugins"
+                                         << "qt6-qpa-plugins";
+#endif
+}
+
+void TestPackage::dependsOnTheLibraries() {
+    QFETCH(QString, library);
+    QFETCH(QString, package);
+    const Outcome field =
+        run(tool("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
+    QVERIFY2(field.exitCode == 0, qPrintable(field.explained()));
+    const QStringList names = packageNames(field.out);
+    const bool found = std::any_of(names.cbegin(), names.cend(),
+                                   [&](const QString &name) { return name.startsWith(package); });
+    QVERIFY2(found, qPrintable(QStringLiteral("no package of %1 (%2*) in Depends: %3")
+                                   .arg(library, package, field.out.trimmed())));
+}
+
+// What `apt-get install ./quorvel_*.deb` would do here, without doing it: every dependency
+// must be installed or installable.
+void TestPackage::installResolves() {
+    const Outcome simulated = run(tool("apt-get"), {QStringLiteral("--simulate"),
+                                                    QStringLiteral("--no-install-recommends"),
+                                                    QStringLiteral("install"), m_deb});
+    QVERIFY2(simulated.exitCode == 0, qPrintable(simulated.explained()));
+    QVERIFY2(simulated.out.contains(QStringLiteral("Inst quorvel ")),
+             qPrintable(simulated.explained()));
+}
+
+void TestPackage::desktopEntryIsValid() {
+#ifndef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QSKIP("This build has no desktop program, so the package carries no desktop entry.");
+#else
+    const Outcome validated =
+        run(tool("desktop-file-validate"),
+            {installed(QStringLiteral("share/applications/quorvel.desktop"))});
+    QVERIFY2(validated.exitCode == 0 && validated.out.trimmed().isEmpty(),
+             qPrintable(validated.explained()));
+#endif
+}
+
+void TestPackage::sampleReportFromAnyFolder_data() {
+    QTest::addColumn<bool>("decoyImages");
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("empty working directory") << false << false;
+    // Broken files under the resource names: a program that looked in the working directory
+    // would fail on them.
+    QTest::newRow("working directory with broken images") << true << false;
+    // As from /usr/local/bin: the data folder is the program's, not the link's.
+    QTest::newRow("started through a link") << false << true;
+}
+
+void TestPackage::sampleReportFromAnyFolder() {
+    QFETCH(bool, decoyImages);
+    QFETCH(bool, throughLink);
+
+    QTemporaryDir workingDirectory;
+    QTemporaryDir output;
+    if (decoyImages) {
+        for (const char *name : {"Covers/Cover-01.png", "Images/logo.png", "Images/check.png",
+                                 "Images/check-Final.png", "Images/Moon.png", "Images/Sun.png"})
+            QVERIFY(
+                writeFile(workingDirectory.filePath(QString::fromLatin1(name)), "not an image"));
+    }
+    QString program = installed(QStringLiteral("bin/quorvel-report"));
+    QTemporaryDir linkFolder;
+    if (throughLink) {
+        const QString link = linkFolder.filePath(QStringLiteral("bin/quorvel-report"));
+        QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+        QVERIFY(QFile::link(program, link));
+        program = link;
+    }
+
+    const Outcome report =
+        run(program, {QStringLiteral("--sample"), QStringLiteral("--output"), output.path()},
+            workingDirectory.path());
+    QVERIFY2(report.exitCode == 0, qPrintable(report.explained()));
+    const QString pdf = output.filePath(QStringLiteral("Quorvel.pdf"));
+    QVERIFY(QFileInfo(pdf).isFile());
+    // Nothing written where the program was started.
+    const QDir started(workingDirectory.path());
+    QCOMPARE(started.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+             decoyImages ? 2 : 0);
+
+    const Outcome check = run(tool("qpdf"), {QStringLiteral("--check"), pdf});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.explained()));
+
+    const Outcome info = run(tool("pdfinfo"), {pdf});
+    QVERIFY2(info.exitCode == 0, qPrintable(info.explained()));
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                          QRegularExpression::MultilineOption);
+    QCOMPARE(pages.match(info.out).captured(1), QStringLiteral("9"));
+
+    // Each image is embedded once, however often it is drawn: six objects, one per resource
+    // image, recognised by their pixel sizes.
+    const Outcome images = run(tool("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY2(images.exitCode == 0, qPrintable(images.explained()));
+    QMap<QString, QString> sizeOfObject;
+    for (const QString &line : images.out.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        if (columns.size() > 10 && columns[2] == QLatin1String("image"))
+            sizeOfObject.insert(columns[10], columns[3] + QLatin1Char('x') + columns[4]);
+    }
+    QStringList sizes = sizeOfObject.values();
+    sizes.sort();
+    QCOMPARE(sizes,
+             QStringList({"1275x1650", "128x128", "128x128", "128x128", "128x128", "900x300"}));
+}
+
+QTEST_GUILESS_MAIN(TestPackage)
+#include "tst_package.moc"
