@@ -17,6 +17,7 @@
 #include "shell/window_placement.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -143,6 +144,9 @@ void MainWindow::create_main_widgets() {
 
 void MainWindow::create_tab_main(QWidget *page) {
     auto *grid = new QGridLayout(page);
+    m_mainPage = page;
+    m_mainGrid = grid;
+    page->installEventFilter(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setRowStretch(0, 0);
@@ -169,6 +173,17 @@ void MainWindow::create_tab_main(QWidget *page) {
     addPadded(grid, mail, 3, 0, 2, 3, 5, 5);
     connect(create, &QPushButton::clicked, this, &MainWindow::CreateReport);
     connect(mail, &QPushButton::clicked, this, &MainWindow::onSendReportByEmail);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    // The four weighted rows share the spare height equally only when it divides by four;
+    // the odd pixels go to an empty row below, so that both buttons are of one height.
+    if (watched == m_mainPage && event->type() == QEvent::Resize) {
+        const int statusRow = txt_RptStatus->sizeHint().height() + 2 * 3;
+        const int shared = m_mainPage->height() - statusRow;
+        m_mainGrid->setRowMinimumHeight(5, shared > 0 ? shared % 4 : 0);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::create_tab_Settings(QWidget *page) {

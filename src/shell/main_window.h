@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -74,6 +75,9 @@ public:
 
     QLineEdit *txt_RptStatus = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createMenus();
     void create_main_widgets();
@@ -100,6 +104,8 @@ private:
     MailSender *m_mailSender;
 
     QTabWidget *m_notebook = nullptr;
+    QWidget *m_mainPage = nullptr;
+    QGridLayout *m_mainGrid = nullptr;
     ReportSettingsTab *m_reportTab = nullptr;
     EmailSettingsTab *m_emailTab = nullptr;
     QPointer<Show_About_Window> m_about;
