@@ -1,0 +1,383 @@
+// quorvel-bench: synthetic domains of growing size, each rendered into a report by a process of
+// its own, so that every size's peak memory is its own.
+//   quorvel-bench [--sizes 1000,10000,100000]
+// The program runs itself with --one N for each size and prints one line per size.
+#include "bench/collection_clock.h"
+#include "bench/phase_timing_backend.h"
+#include "bench/synthetic_domain.h"
+#include "common/error.h"
+#include "job/resource_folder.h"
+#include "report/haru_backend.h"
+#include "report/pdf_file_backend.h"
+#include "report/record_sort.h"
+#include "report/report_document.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
+using namespace quorvel;
+using namespace quorvel::bench;
+
+namespace {
+
+constexpr int kMaxAccounts = 10'000'000;
+const QString kResultTag = QStringLiteral("RESULT");
+
+// The report's sections in drawing order, each with the beginning of its title; the first group
+// of the synthetic set is "Domain Admins".
+struct Section {
+    const char *name;
+    const char *titlePrefix;
+};
+constexpr Section kSections[] = {
+    {"enabled", "Enable Accounts ("},  {"disabled", "Disable Accounts ("},
+    {"groups", "Domain Admins ("},     {"logon_hours", "Time Restrictions ("},
+    {"computers", "Computers List ("},
+};
+
+// The highest resident set size of this process so far, in KiB: VmHWM where /proc has it, which
+// belongs to this program image alone, else the resource usage of the process.
+qint64 peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+        }
+    }
+#if defined(Q_OS_UNIX)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+#if defined(Q_OS_MACOS)
+        return usage.ru_maxrss / 1024; // bytes there
+#else
+        return usage.ru_maxrss;
+#endif
+#endif
+    return -1;
+}
+
+// The page count as poppler reads it, else the number of page objects in the file.
+int pdfPages(const QString &path) {
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        QProcess process;
+        process.start(pdfinfo, {path});
+        if (process.waitForFinished(-1) && process.exitCode() == 0) {
+            static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                                  QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match =
+                pages.match(QString::fromUtf8(process.readAllStandardOutput()));
+            if (match.hasMatch())
+                return match.captured(1).toInt();
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot read the report %1 back: %2").arg(path, file.errorString()));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
+}
+
+double seconds(qint64 ns) {
+    return static_cast<double>(ns) / 1e9;
+}
+
+// The PDF backends a report can be drawn through: "file" is the one the report uses by default.
+std::unique_ptr<PdfBackend> makeBackend(const QString &name) {
+    if (name == u"file")
+        return makePdfFileBackend();
+    if (name == u"haru")
+        return makeHaruBackend();
+    throw Error(QStringLiteral("Unknown PDF backend \"%1\"; choose file or haru.").arg(name));
+}
+
+// Generates the domain of `accounts`, renders its report and prints one RESULT line of
+// key=value pairs for the parent.
+void runOne(int accounts, const QString &backendName, const QString &keepFolder) {
+    std::unique_ptr<PdfBackend> pdfBackend = makeBackend(backendName);
+    if (!QDir::setCurrent(QStringLiteral(QUORVEL_BENCH_RESOURCES)))
+        throw Error(QStringLiteral("The resource folder %1 is missing; the report draws its images "
+                                   "from there.")
+                        .arg(QStringLiteral(QUORVEL_BENCH_RESOURCES)));
+
+    QElapsedTimer generating;
+    generating.start();
+    const SyntheticDomain domain = generateSyntheticDomain(accounts);
+    const qint64 generateNs = generating.nsecsElapsed();
+    const qint64 inputBytes =
+        (domain.users.size() + domain.groups.size() + domain.computers.size()) * 2;
+    const qint64 beforeReportKiB = peakResidentKiB();
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw Error(QStringLiteral("Cannot make a temporary folder for the report: %1")
+                        .arg(folder.errorString()));
+    const QString output =
+        keepFolder.isEmpty()
+            ? folder.filePath(QStringLiteral("Quorvel.pdf"))
+            : QDir(keepFolder).filePath(QStringLiteral("Quorvel-%1.pdf").arg(accounts));
+
+    std::vector<std::string> prefixes;
+    for (const Section &section : kSections)
+        prefixes.emplace_back(section.titlePrefix);
+    QElapsedTimer clock;
+    clock.start();
+    auto owned = std::make_unique<PhaseTimingBackend>(std::move(pdfBackend), clock, prefixes);
+    PhaseTimingBackend *backend = owned.get();
+    const CollectionClock collectionClock;
+    ReportDocument document(std::move(owned), &collectionClock);
+    clock.restart();
+    document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
+                          resource_path(QStringLiteral("Covers\\Cover-01.png")), domain.users,
+                          output, domain.groups, domain.computers);
+    const qint64 reportNs = clock.nsecsElapsed();
+    const qint64 peakKiB = peakResidentKiB();
+
+    QHash<QString, QString> result;
+    result.insert(QStringLiteral("accounts"), QString::number(accounts));
+    result.insert(QStringLiteral("report"), QString::number(seconds(reportNs), 'f', 3));
+    result.insert(QStringLiteral("generate"), QString::number(seconds(generateNs), 'f', 3));
+    result.insert(QStringLiteral("peak_kib"), QString::number(peakKiB));
+    result.insert(QStringLiteral("before_report_kib"), QString::number(beforeReportKiB));
+    result.insert(QStringLiteral("input_bytes"), QString::number(inputBytes));
+    result.insert(QStringLiteral("file_bytes"), QString::number(QFileInfo(output).size()));
+    result.insert(QStringLiteral("pages"), QString::number(pdfPages(output)));
+    result.insert(QStringLiteral("drawn_pages"), QString::number(backend->pages()));
+
+    // Each section lasts from its title to the next section's title; a section that drew no
+    // title (a set without records) counts with the one before it.
+    struct Boundary {
+        QString name;
+        qint64 atNs;
+    };
+    std::vector<Boundary> boundaries{{QStringLiteral("cover"), 0}};
+    for (std::size_t i = 0; i < std::size(kSections); ++i) {
+        if (backend->marks()[i].atNs >= 0)
+            boundaries.push_back(
+                {QString::fromLatin1(kSections[i].name), backend->marks()[i].atNs});
+    }
+    boundaries.push_back({QStringLiteral("write"), backend->saveStartNs()});
+    boundaries.push_back({QString(), backend->saveEndNs()});
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i)
+        result.insert(
+            QStringLiteral("t_") + boundaries[i].name,
+            QString::number(seconds(boundaries[i + 1].atNs - boundaries[i].atNs), 'f', 3));
+
+    // Reading and ordering the sets on their own, as the report does before it draws.
+    QElapsedTimer parsing;
+    parsing.start();
+    {
+        const QJsonArray users = sort_json_by_key(
+            parseJsonText(domain.users, QStringLiteral("users set")), QStringLiteral("Account"));
+        const QJsonArray groups =
+            sort_json_by_key(parseJsonText(domain.groups, QStringLiteral("groups set")),
+                             QStringLiteral("AccountName"));
+        const QJsonArray computers =
+            parseRecordArray(domain.computers, QStringLiteral("computers set"));
+        if (users.size() != accounts || computers.size() != accounts)
+            throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
+    }
+    result.insert(QStringLiteral("parse_sort"),
+                  QString::number(seconds(parsing.nsecsElapsed()), 'f', 3));
+
+    QString line = kResultTag;
+    for (auto it = result.cbegin(); it != result.cend(); ++it)
+        line += u' ' + it.key() + u'=' + it.value();
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+// The RESULT line of a child's standard output as key-value pairs; empty when there is none.
+QHash<QString, QString> parseResult(const QString &childOutput) {
+    QHash<QString, QString> result;
+    for (const QString &line : childOutput.split(u'\n')) {
+        if (!line.startsWith(kResultTag + u' '))
+            continue;
+        for (const QString &pair :
+             line.mid(kResultTag.size() + 1).split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype equals = pair.indexOf(u'=');
+            if (equals > 0)
+                result.insert(pair.left(equals), pair.mid(equals + 1));
+        }
+    }
+    return result;
+}
+
+QString mib(const QString &value, int scale) {
+    return QString::number(value.toDouble() / scale, 'f', 1);
+}
+
+QString column(const QString &text, int width) {
+    return text.rightJustified(width);
+}
+
+int runAll(const QList<int> &sizes, const QString &backendName, const QString &keepFolder) {
+    makeBackend(backendName); // refuses an unknown name before any child starts
+    QTextStream out(stdout);
+    out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
+        << ", " << QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) << " build, PDF backend " << backendName
+        << "; each size runs in a process of its own." << Qt::endl;
+    if (QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) != u"Release")
+        out << "Note: not a Release build; `make bench` measures a Release build." << Qt::endl;
+    out << Qt::endl;
+
+    const QStringList heads = {QStringLiteral("accounts"), QStringLiteral("report s"),
+                               QStringLiteral("pages"), QStringLiteral("file MiB"),
+                               QStringLiteral("peak RSS MiB")};
+    for (const QString &head : heads)
+        out << column(head, 14);
+    out << Qt::endl;
+
+    QList<QHash<QString, QString>> results;
+    int failures = 0;
+    for (const int size : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--one"), QString::number(size), QStringLiteral("--backend"),
+                     backendName, QStringLiteral("--keep"), keepFolder});
+        child.waitForFinished(-1);
+        const QHash<QString, QString> result =
+            parseResult(QString::fromUtf8(child.readAllStandardOutput()));
+        const QString errors = QString::fromUtf8(child.readAllStandardError()).trimmed();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+            result.isEmpty()) {
+            ++failures;
+            out << column(QString::number(size), 14)
+                << "   failed: " << (errors.isEmpty() ? child.errorString() : errors) << Qt::endl;
+            continue;
+        }
+        out << column(result.value(QStringLiteral("accounts")), 14)
+            << column(result.value(QStringLiteral("report")), 14)
+            << column(result.value(QStringLiteral("pages")), 14)
+            << column(mib(result.value(QStringLiteral("file_bytes")), 1024 * 1024), 14)
+            << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << Qt::endl;
+        if (result.value(QStringLiteral("pages")) != result.value(QStringLiteral("drawn_pages")))
+            out << "  warning: the file has " << result.value(QStringLiteral("pages"))
+                << " pages, but " << result.value(QStringLiteral("drawn_pages")) << " were drawn"
+                << Qt::endl;
+        results.append(result);
+    }
+
+    if (!results.isEmpty()) {
+        out << Qt::endl
+            << "Seconds per step (sections from one title to the next; parse+sort measured on its "
+               "own):"
+            << Qt::endl;
+        const QStringList keys = {QStringLiteral("generate"),      QStringLiteral("parse_sort"),
+                                  QStringLiteral("t_cover"),       QStringLiteral("t_enabled"),
+                                  QStringLiteral("t_disabled"),    QStringLiteral("t_groups"),
+                                  QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"),
+                                  QStringLiteral("t_write")};
+        const QStringList names = {
+            QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
+            QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
+            QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
+        out << column(QStringLiteral("accounts"), 10);
+        for (const QString &name : names)
+            out << column(name, 11);
+        out << column(QStringLiteral("input MiB"), 11) << column(QStringLiteral("RSS0 MiB"), 11)
+            << Qt::endl;
+        for (const QHash<QString, QString> &result : results) {
+            out << column(result.value(QStringLiteral("accounts")), 10);
+            for (const QString &key : keys)
+                out << column(result.value(key, QStringLiteral("-")), 11);
+            out << column(mib(result.value(QStringLiteral("input_bytes")), 1024 * 1024), 11)
+                << column(mib(result.value(QStringLiteral("before_report_kib")), 1024), 11)
+                << Qt::endl;
+        }
+        out << "(input MiB: the three set texts in memory; RSS0: peak resident size before the "
+               "report)"
+            << Qt::endl;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// "1000,10000" as sizes; throws Error on anything else.
+QList<int> parseSizes(const QString &text) {
+    QList<int> sizes;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int size = part.trimmed().remove(u'_').toInt(&ok);
+        if (!ok || size < 1 || size > kMaxAccounts)
+            throw Error(QStringLiteral("\"%1\" is not a domain size; give whole numbers from 1 to "
+                                       "%2, separated by commas.")
+                            .arg(part)
+                            .arg(kMaxAccounts));
+        sizes.append(size);
+    }
+    if (sizes.isEmpty())
+        throw Error(QStringLiteral("--sizes needs at least one domain size."));
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-bench"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Renders the Quorvel report of synthetic domains and prints time, pages, file size and "
+        "peak memory per size."));
+    parser.addHelpOption();
+    const QCommandLineOption sizes(QStringLiteral("sizes"),
+                                   QStringLiteral("Domain sizes, comma-separated."),
+                                   QStringLiteral("N,N,..."), QStringLiteral("1000,10000,100000"));
+    QCommandLineOption one(QStringLiteral("one"),
+                           QStringLiteral("Measure one size in this process (used internally)."),
+                           QStringLiteral("N"));
+    one.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption backend(
+        QStringLiteral("backend"),
+        QStringLiteral("PDF backend: file (Quorvel's own writer, the report's default) or haru."),
+        QStringLiteral("NAME"), QStringLiteral("file"));
+    const QCommandLineOption keep(
+        QStringLiteral("keep"),
+        QStringLiteral("Keep each report as DIR/Quorvel-N.pdf instead of a temporary file."),
+        QStringLiteral("DIR"));
+    parser.addOptions({sizes, one, backend, keep});
+    parser.process(app);
+
+    // Children start in the resource folder, so the folder to keep reports in is made absolute
+    // here.
+    QString keepFolder;
+    if (parser.isSet(keep)) {
+        keepFolder = QDir(parser.value(keep)).absolutePath();
+        if (!QDir().mkpath(keepFolder)) {
+            QTextStream(stderr) << "quorvel-bench: cannot create the folder " << keepFolder
+                                << Qt::endl;
+            return 2;
+        }
+    }
+
+    try {
+        if (parser.isSet(one)) {
+            runOne(parseSizes(parser.value(one)).constFirst(), parser.value(backend), keepFolder);
+            return 0;
+        }
+        return runAll(parseSizes(parser.value(sizes)), parser.value(backend), keepFolder);
+    } catch (const Error &error) {
+        QTextStream(stderr) << "quorvel-bench: " << error.message() << Qt::endl;
+        return 2;
+    }
+}

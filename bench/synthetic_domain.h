@@ -1,0 +1,32 @@
+// A synthetic Active Directory domain of a chosen size: the users, groups and computers sets as
+// the compact JSON texts the collection scripts print, the same for the same size and seed.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace quorvel::bench {
+
+struct SyntheticDomain {
+    QString users;
+    QString groups;
+    QString computers;
+};
+
+// The fixed seed of the benchmark, so every run measures the same domain.
+inline constexpr std::uint64_t kDefaultSeed = 0x51756f7276656cULL;
+
+// The moment the synthetic collection ran: the `TimeCreated` of every record, and the "today"
+// from which the day counts are reckoned. Naive local time, kept in UTC so that the machine's
+// time zone and its daylight-saving gaps cannot change the data.
+[[nodiscard]] QDateTime syntheticCollectionTime();
+
+// `accounts` users (the built-in Administrator, Guest and krbtgt first, then persons and a few
+// service accounts), as many computers, and the six groups: "Domain Users" with every account,
+// the five others with their usual small sizes. Throws Error when `accounts` is below 1.
+[[nodiscard]] SyntheticDomain generateSyntheticDomain(int accounts,
+                                                      std::uint64_t seed = kDefaultSeed);
+
+} // namespace quorvel::bench
