@@ -15,12 +15,9 @@ namespace {
 // Where the header of a new page leaves the cursor: a line feed of 20 from the top margin.
 constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
 
-// The block's members in the order they are listed: the whole set sorted by account name, then
-// the records of this group (compared as text, letter case counting). Sorting and filtering stay
-// together here so that a document can keep the result for its other blocks.
-QJsonArray groupMembers(const QString &groups, const QString &groupName) {
-    const QJsonArray sorted = sort_json_by_key(
-        parseRecordArray(groups, QStringLiteral("groups set")), QStringLiteral("AccountName"));
+// The block's members in the order they are listed: the records of this group (compared as text,
+// letter case counting) in the order of the whole set sorted by account name.
+QJsonArray groupMembers(const QJsonArray &sorted, const QString &groupName) {
     QJsonArray members;
     for (const QJsonValue &record : sorted) {
         if (textForm(record.toObject().value(QLatin1String("Group"))) == groupName)
@@ -44,8 +41,18 @@ QString memberText(const QJsonObject &member, const QString &groupName) {
 
 } // namespace
 
+// Every block reads the same groups text: it is parsed and sorted once per document.
+const QJsonArray &ReportDocument::sortedGroupRecords(const QString &Groups) {
+    if (!m_sortedGroups || !(m_groupsText.isSharedWith(Groups) || m_groupsText == Groups)) {
+        m_sortedGroups = sort_json_by_key(parseRecordArray(Groups, QStringLiteral("groups set")),
+                                          QStringLiteral("AccountName"));
+        m_groupsText = Groups;
+    }
+    return *m_sortedGroups;
+}
+
 void ReportDocument::PrintGroup(const QString &GroupName, const QString &Groups) {
-    const QJsonArray members = groupMembers(Groups, GroupName);
+    const QJsonArray members = groupMembers(sortedGroupRecords(Groups), GroupName);
     const auto count = static_cast<int>(members.size());
 
     // Rows are formed before anything is drawn, so a broken record leaves no half block behind.

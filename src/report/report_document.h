@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 class Clock;
@@ -48,8 +50,11 @@ private:
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+    [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
     const Clock &m_clock;
+    QString m_groupsText;
+    std::optional<QJsonArray> m_sortedGroups;
 };
 
 } // namespace quorvel
