@@ -73,6 +73,8 @@ private Q_SLOTS:
     void contents();
     void dependsOnTheLibraries_data();
     void dependsOnTheLibraries();
+    void dependsOnEveryLinkedLibrary_data();
+    void dependsOnEveryLinkedLibrary();
     void installResolves();
     void desktopEntryIsValid();
     void sampleReportFromAnyFolder_data();
@@ -86,6 +88,7 @@ private:
     QTemporaryDir m_scratch;
     QString m_deb;
     QString m_root;
+    QString m_depends;
 };
 
 void TestPackage::initTestCase() {
@@ -105,6 +108,11 @@ void TestPackage::initTestCase() {
     m_root = m_scratch.filePath(QStringLiteral("root"));
     const Outcome unpacked = run(tool("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root});
     QVERIFY2(unpacked.exitCode == 0, qPrintable(unpacked.explained()));
+
+    const Outcome field =
+        run(tool("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
+    QVERIFY2(field.exitCode == 0, qPrintable(field.explained()));
+    m_depends = field.out.trimmed();
 }
 
 void TestPackage::contents_data() {
@@ -164,14 +172,52 @@ void TestPackage::dependsOnTheLibraries_data() {
 void TestPackage::dependsOnTheLibraries() {
     QFETCH(QString, library);
     QFETCH(QString, package);
-    const Outcome field =
-        run(tool("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
-    QVERIFY2(field.exitCode == 0, qPrintable(field.explained()));
-    const QStringList names = packageNames(field.out);
+    const QStringList names = packageNames(m_depends);
     const bool found = std::any_of(names.cbegin(), names.cend(),
                                    [&](const QString &name) { return name.startsWith(package); });
     QVERIFY2(found, qPrintable(QStringLiteral("no package of %1 (%2*) in Depends: %3")
-                                   .arg(library, package, field.out.trimmed())));
+                                   .arg(library, package, m_depends)));
+}
+
+void TestPackage::dependsOnEveryLinkedLibrary_data() {
+    QTest::addColumn<QString>("program");
+    QTest::newRow("quorvel-report") << "bin/quorvel-report";
+#ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QTest::newRow("quorvel") << "bin/quorvel";
+#endif
+}
+
+// Each shared library a packaged program names must come from a package in Depends, so apt
+// installs it on a machine that lacks it.
+void TestPackage::dependsOnEveryLinkedLibrary() {
+    QFETCH(QString, program);
+    const Outcome headers = run(tool("objdump"), {QStringLiteral("-p"), installed(program)});
+    QVERIFY2(headers.exitCode == 0, qPrintable(headers.explained()));
+    static const QRegularExpression needed(QStringLiteral("^\\s*NEEDED\\s+(\\S+)$"),
+                                           QRegularExpression::MultilineOption);
+    const QStringList depends = packageNames(m_depends);
+    int libraries = 0;
+    for (auto it = needed.globalMatch(headers.out); it.hasNext(); ++libraries) {
+        const QString library = it.next().captured(1);
+        // "libc6:amd64, libc6:i386: /lib/x86_64-linux-gnu/libc.so.6" and the like.
+        const Outcome owner =
+            run(tool("dpkg-query"), {QStringLiteral("-S"), QStringLiteral("*/") + library});
+        QVERIFY2(owner.exitCode == 0, qPrintable(owner.explained()));
+        QStringList owners;
+        for (const QString &line : owner.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString packages = line.left(line.indexOf(QStringLiteral(": ")));
+            for (const QString &name : packages.split(QStringLiteral(", ")))
+                owners << name.section(QLatin1Char(':'), 0, 0).trimmed();
+        }
+        const bool declared = std::any_of(owners.cbegin(), owners.cend(), [&](const QString &name) {
+            return depends.contains(name);
+        });
+        QVERIFY2(declared, qPrintable(QStringLiteral("%1 links %2 (from %3), which Depends does "
+                                                     "not name: %4")
+                                          .arg(program, library, owners.join(QStringLiteral(", ")),
+                                               m_depends)));
+    }
+    QVERIFY(libraries > 0);
 }
 
 // What `apt-get install ./quorvel_*.deb` would do here, without doing it: every dependency
