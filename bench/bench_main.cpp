@@ -279,8 +279,11 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
 
     if (!results.isEmpty()) {
         out << Qt::endl
-            << "Seconds per step (sections from one title to the next; parse+sort measured on its "
-               "own):"
+            << "Seconds per step. A section runs from its title to the next one's, so "
+               "\"cover+sort\" holds reading and sorting the users,"
+            << Qt::endl
+            << "\"disabled\" reading the groups and \"logon hrs\" sorting the computers; "
+               "\"parse+sort\" reads and sorts the three sets on their own."
             << Qt::endl;
         const QStringList keys = {QStringLiteral("generate"),      QStringLiteral("parse_sort"),
                                   QStringLiteral("t_cover"),       QStringLiteral("t_enabled"),
