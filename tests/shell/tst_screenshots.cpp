@@ -6,6 +6,8 @@
 #include "mock/recording_mail_sender.h"
 #include "mock/recording_script_shell.h"
 #include "mock/recording_url_opener.h"
+#include "settings/tabs/email_settings_tab.h"
+#include "settings/tabs/report_settings_tab.h"
 #include "shell/main_window.h"
 #include "shell/show_about_window.h"
 
@@ -43,7 +45,7 @@ private:
 };
 
 void TestScreenshots::initTestCase() {
-    // An empty working directory: the pictures show the window as a first start does.
+    // An empty working directory, so that no settings file of the build folder shows.
     QVERIFY(m_cwd.isValid());
     m_oldCwd = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_cwd.path()));
@@ -101,6 +103,14 @@ void TestScreenshots::pagesFitTheWindow() {
     MainWindow window({&m_chooser, &m_opener, &m_shell, &m_sender});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // What a user sees after a first report and a test e-mail.
+    window.reportSettingsTab()->setSettings({u"C:/Reports/Images/company-logo.png"_s,
+                                             u"C:/Reports/Covers/cover.png"_s, u"C:/Reports"_s});
+    window.emailSettingsTab()->setSettings({u"smtp.example.com"_s, u"587"_s, true,
+                                            u"reports@example.com"_s, u"admin@example.com"_s,
+                                            u"Quorvel <reports@example.com>"_s});
+    window.showStatus(u"Report created: [ C:/Reports/Quorvel.pdf ]"_s);
+    window.emailSettingsTab()->showStatus(u"Email sent: [ admin@example.com ]"_s);
     window.notebook()->setCurrentIndex(page);
     QApplication::processEvents();
 
