@@ -34,6 +34,15 @@ test: deps
 gui: release
 	cd resources && ../$(RELEASE)/quorvel
 
+# The pages of the main window and the About window as PNG in docs/screenshots/, drawn on Qt's
+# offscreen platform by the layout test.
+.PHONY: screenshots
+screenshots: deps
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON $(WERROR) >/dev/null
+	cmake --build $(TESTBUILD) -j $(JOBS) --target tst_screenshots
+	mkdir -p docs/screenshots
+	cd $(TESTBUILD) && QUORVEL_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots ctest -R '^tst_screenshots$$' --output-on-failure
+
 bench: release
 	$(RELEASE)/bench/quorvel-bench
 
