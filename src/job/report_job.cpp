@@ -1,7 +1,11 @@
 // The report job, step by step: images, output folder, report path, data source, report.
 #include "job/report_job.h"
 
+#include "common/clock.h"
 #include "common/error.h"
+#include "directory/ldap_collector.h"
+#include "directory/ldap_connection.h"
+#include "directory/logon_hours.h"
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
 #include "job/report_front_end.h"
@@ -9,7 +13,10 @@
 #include "job/script_shell.h"
 #include "report/report_document.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -34,6 +41,23 @@ void drawReportDocument(const QString &Logo, const QString &Cover, const QString
                         const QString &ComputersData) {
     ReportDocument document;
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
+}
+
+QString readSet(const QString &folder, const QString &name) {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
+                        .arg(path, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeSet(const QString &folder, const QString &name, const QString &text) {
+    const QString path = QDir(folder).filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw Error(QStringLiteral("the record set \"%1\" cannot be written: %2")
+                        .arg(path, file.errorString()));
 }
 
 } // namespace
@@ -77,7 +101,18 @@ QString ReportJob::run() {
     QString users;
     QString groups;
     QString computers;
-    if (m_sampleOnly || m_shell.hostCheck() == QLatin1String("1")) {
+    const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
+    if (!m_dataFolder.isEmpty()) {
+        users = readSet(m_dataFolder, UsersFile);
+        groups = readSet(m_dataFolder, GroupsFile);
+        computers = readSet(m_dataFolder, ComputersFile);
+    } else if (!m_sampleOnly && ldap) {
+        LdapConnection connection(*ldap);
+        LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        users = collector.users();
+        groups = collector.groups();
+        computers = collector.computers();
+    } else if (m_sampleOnly || m_shell.hostCheck() == QLatin1String("1")) {
         users = LoadData();
         groups = LoadGroups();
         computers = LoadComputers();
@@ -86,6 +121,15 @@ QString ReportJob::run() {
         groups = collect(GetGroups(), QStringLiteral("The group collection script (GetGroups)"));
         computers = collect(GetComputers(),
                             QStringLiteral("The computer collection script (GetComputers)"));
+    }
+
+    if (!m_saveDataFolder.isEmpty()) {
+        if (!QDir().mkpath(m_saveDataFolder))
+            throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
+                            .arg(m_saveDataFolder));
+        writeSet(m_saveDataFolder, UsersFile, users);
+        writeSet(m_saveDataFolder, GroupsFile, groups);
+        writeSet(m_saveDataFolder, ComputersFile, computers);
     }
 
     m_writer(logo, cover, users, reportPath, groups, computers);

@@ -2,9 +2,12 @@
 // window and for quorvel-report.
 #pragma once
 
+#include "directory/ldap_settings.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -25,6 +28,21 @@ public:
     // Skips the host check and always uses the built-in sample data.
     void setSampleDataOnly(bool sampleOnly) { m_sampleOnly = sampleOnly; }
 
+    // Collects the domain over LDAP instead of asking the host. Without this call the job does
+    // so when QUORVEL_LDAP_URI is set (see ldapSettingsFromEnvironment).
+    void setLdapSettings(std::optional<LdapSettings> settings) {
+        m_ldap = std::move(settings);
+        m_ldapChosen = true;
+    }
+
+    // Builds the report from users.json, groups.json and computers.json in `folder` (as
+    // setSaveDataFolder writes them) instead of collecting anything.
+    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
+
+    // Writes the three sets the run used to users.json, groups.json and computers.json in
+    // `folder` (created when missing) before the report is drawn.
+    void setSaveDataFolder(const QString &folder) { m_saveDataFolder = folder; }
+
     // The command: runs the job and shows the outcome in the status line. On failure the status
     // reads "Report failed: <reason>", the same line goes to standard error, and the result is
     // false. Never throws.
@@ -37,6 +55,9 @@ public:
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
     static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
+    static inline const QString UsersFile = QStringLiteral("users.json");
+    static inline const QString GroupsFile = QStringLiteral("groups.json");
+    static inline const QString ComputersFile = QStringLiteral("computers.json");
 
 private:
     [[nodiscard]] QString collect(const QString &script, const QString &what);
@@ -45,6 +66,10 @@ private:
     ScriptShell &m_shell;
     ReportWriter m_writer;
     bool m_sampleOnly = false;
+    std::optional<LdapSettings> m_ldap;
+    bool m_ldapChosen = false;
+    QString m_dataFolder;
+    QString m_saveDataFolder;
 };
 
 } // namespace quorvel
