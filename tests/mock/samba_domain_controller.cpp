@@ -1,0 +1,256 @@
+// The Samba AD DC test fixture. The samba process dies with the test process even when the test
+// aborts (parent-death signal), and namespaces left by a killed earlier run are removed first.
+#include "mock/samba_domain_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace quorvel::test {
+
+namespace {
+
+const QString kNamespacePrefix = QStringLiteral("quorvel-dc-");
+
+NamespaceRun runProgram(const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &environment, int timeoutMs,
+                        const QByteArray &input = {}) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return {-1, QString(), program + QStringLiteral(": ") + process.errorString()};
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {-1, QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError()) +
+                    QStringLiteral("\n(timed out)")};
+    }
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {code, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+NamespaceRun ip(const QStringList &arguments) {
+    return runProgram(QStringLiteral("ip"), arguments, QProcessEnvironment::systemEnvironment(),
+                      30000);
+}
+
+QString netnsConfigFolder(const QString &name) {
+    return QStringLiteral("/etc/netns/") + name;
+}
+
+// Namespaces of earlier test processes that were killed before they could clean up.
+void removeStaleNamespaces() {
+    static const QRegularExpression own(u"^"_qs + kNamespacePrefix + u"(\\d+)\\b"_qs);
+    const NamespaceRun list = ip({QStringLiteral("netns"), QStringLiteral("list")});
+    for (const QString &line : list.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = own.match(line);
+        if (!match.hasMatch() || QFile::exists(QStringLiteral("/proc/") + match.captured(1)))
+            continue;
+        const QString name = line.section(u' ', 0, 0);
+        (void)ip({QStringLiteral("netns"), QStringLiteral("delete"), name});
+        QDir(netnsConfigFolder(name)).removeRecursively();
+    }
+}
+
+QString randomPassword() {
+    // Mixed classes so that the domain's default complexity rule accepts it.
+    return QStringLiteral("Qv-%1-aZ9")
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+SambaDomainController::SambaDomainController(QStringList hostsLines)
+    : m_hostsLines(std::move(hostsLines))
+    , m_namespace(kNamespacePrefix + QString::number(QCoreApplication::applicationPid()))
+    , m_password(randomPassword()) {}
+
+SambaDomainController::~SambaDomainController() {
+    stop();
+}
+
+QString SambaDomainController::namespaceUnavailableReason() {
+    if (geteuid() != 0)
+        return QStringLiteral("network namespaces need root (ip netns add)");
+    const QString probe = kNamespacePrefix + QStringLiteral("probe-") +
+                          QString::number(QCoreApplication::applicationPid());
+    const NamespaceRun made = ip({QStringLiteral("netns"), QStringLiteral("add"), probe});
+    if (made.exitCode != 0)
+        return QStringLiteral("cannot make a network namespace: ") + made.err.trimmed();
+    (void)ip({QStringLiteral("netns"), QStringLiteral("delete"), probe});
+    return {};
+}
+
+QString SambaDomainController::passwordPath() const {
+    return m_folder ? m_folder->filePath(QStringLiteral("admin.pass")) : QString();
+}
+
+QString SambaDomainController::caFile() const {
+    return m_folder ? m_folder->filePath(QStringLiteral("private/tls/ca.pem")) : QString();
+}
+
+QString SambaDomainController::start() {
+    removeStaleNamespaces();
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid())
+        return QStringLiteral("no temporary folder");
+    const QString dir = m_folder->path();
+
+    const NamespaceRun provision = runProgram(
+        QStringLiteral("samba-tool"),
+        {QStringLiteral("domain"), QStringLiteral("provision"), u"--targetdir="_qs + dir,
+         u"--realm="_qs + Realm, QStringLiteral("--domain=QUORVEL"),
+         u"--adminpass="_qs + m_password, QStringLiteral("--server-role=dc"),
+         QStringLiteral("--dns-backend=NONE"), QStringLiteral("--use-rfc2307"),
+         QStringLiteral("--host-name=dc1"), u"--host-ip="_qs + Address,
+         u"--option=interfaces="_qs + Address, QStringLiteral("--option=bind interfaces only=yes"),
+         QStringLiteral("--option=server services=ldap"),
+         u"--option=log file="_qs + dir + u"/log.%m"_qs, QStringLiteral("--option=panic action=")},
+        QProcessEnvironment::systemEnvironment(), 240000);
+    if (provision.exitCode != 0)
+        return QStringLiteral("samba-tool domain provision failed:\n") + provision.err.right(3000);
+
+    // The LDAP tools read the password from this file, never from their command line.
+    QFile passwordFile(passwordPath());
+    if (!passwordFile.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1").arg(passwordPath());
+    passwordFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    passwordFile.write(m_password.toUtf8());
+    passwordFile.close();
+
+    NamespaceRun step = ip({QStringLiteral("netns"), QStringLiteral("add"), m_namespace});
+    if (step.exitCode != 0)
+        return QStringLiteral("ip netns add failed: ") + step.err;
+    m_namespaceMade = true;
+    step = ip({QStringLiteral("-n"), m_namespace, QStringLiteral("link"), QStringLiteral("set"),
+               QStringLiteral("lo"), QStringLiteral("up")});
+    if (step.exitCode != 0)
+        return QStringLiteral("bringing up the namespace's lo failed: ") + step.err;
+    step = ip({QStringLiteral("-n"), m_namespace, QStringLiteral("addr"), QStringLiteral("add"),
+               Address + u"/8"_qs, QStringLiteral("dev"), QStringLiteral("lo")});
+    if (step.exitCode != 0)
+        return QStringLiteral("adding %1 to the namespace's lo failed: ").arg(Address) + step.err;
+
+    // ip netns exec lays this folder's files over /etc inside the namespace only.
+    const QString config = netnsConfigFolder(m_namespace);
+    QDir().mkpath(config);
+    QFile hosts(config + u"/hosts"_qs);
+    if (!hosts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1").arg(hosts.fileName());
+    QStringList lines{QStringLiteral("127.0.0.1 localhost"),
+                      Address + u' ' + Host + QStringLiteral(" dc1")};
+    lines << m_hostsLines;
+    hosts.write((lines.join(u'\n') + u'\n').toUtf8());
+    hosts.close();
+
+    m_samba = std::make_unique<QProcess>();
+    m_samba->setProcessChannelMode(QProcess::MergedChannels);
+    m_samba->setStandardOutputFile(dir + u"/samba.out"_qs);
+    // samba must not outlive a test that aborts before its destructors run.
+    m_samba->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_samba->start(QStringLiteral("ip"),
+                   {QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                    QStringLiteral("samba"), QStringLiteral("-i"), QStringLiteral("-M"),
+                    QStringLiteral("single"), QStringLiteral("-s"), dir + u"/etc/smb.conf"_qs});
+    if (!m_samba->waitForStarted(30000))
+        return QStringLiteral("samba did not start: ") + m_samba->errorString();
+
+    QElapsedTimer waited;
+    waited.start();
+    NamespaceRun probe;
+    while (waited.elapsed() < 120000) {
+        if (m_samba->state() != QProcess::Running) {
+            QFile out(dir + u"/samba.out"_qs);
+            (void)out.open(QIODevice::ReadOnly);
+            return QStringLiteral("samba ended early:\n") + QString::fromUtf8(out.readAll());
+        }
+        if (QFile::exists(caFile())) {
+            probe = run(QStringLiteral("ldapsearch"),
+                        {QStringLiteral("-H"), uri(), QStringLiteral("-x"), QStringLiteral("-D"),
+                         Admin, QStringLiteral("-y"), passwordPath(), QStringLiteral("-b"),
+                         QString(), QStringLiteral("-s"), QStringLiteral("base"),
+                         QStringLiteral("defaultNamingContext")},
+                        {}, 30000);
+            if (probe.exitCode == 0)
+                return {};
+        }
+        QThread::msleep(300);
+    }
+    return QStringLiteral("LDAPS did not answer within two minutes: ") + probe.err;
+}
+
+void SambaDomainController::stop() {
+    if (m_samba) {
+        if (m_samba->state() != QProcess::NotRunning) {
+            m_samba->terminate();
+            if (!m_samba->waitForFinished(10000)) {
+                m_samba->kill();
+                m_samba->waitForFinished(10000);
+            }
+        }
+        m_samba.reset();
+    }
+    if (m_namespaceMade) {
+        (void)ip({QStringLiteral("netns"), QStringLiteral("delete"), m_namespace});
+        QDir(netnsConfigFolder(m_namespace)).removeRecursively();
+        m_namespaceMade = false;
+    }
+    m_folder.reset();
+}
+
+NamespaceRun SambaDomainController::run(const QString &program, const QStringList &arguments,
+                                        QProcessEnvironment environment, int timeoutMs) const {
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LDAPTLS_CACERT"), caFile());
+    return runProgram(
+        QStringLiteral("ip"),
+        QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_namespace, program} +
+            arguments,
+        environment, timeoutMs);
+}
+
+QString SambaDomainController::ldapTool(const QString &tool, const QString &ldif) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LDAPTLS_CACERT"), caFile());
+    const QString ldifFile = m_folder->filePath(QStringLiteral("input.ldif"));
+    QFile input(ldifFile);
+    if (!input.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write the LDIF file");
+    input.write(ldif.toUtf8());
+    input.close();
+    const NamespaceRun result =
+        runProgram(QStringLiteral("ip"),
+                   {QStringLiteral("netns"), QStringLiteral("exec"), m_namespace, tool,
+                    QStringLiteral("-H"), uri(), QStringLiteral("-x"), QStringLiteral("-D"), Admin,
+                    QStringLiteral("-y"), passwordPath(), QStringLiteral("-f"), ldifFile},
+                   environment, 600000);
+    if (result.exitCode == 0)
+        return {};
+    return tool + QStringLiteral(" failed (%1): ").arg(result.exitCode) + result.err.right(3000);
+}
+
+QString SambaDomainController::ldapAdd(const QString &ldif) const {
+    return ldapTool(QStringLiteral("ldapadd"), ldif);
+}
+
+QString SambaDomainController::ldapModify(const QString &ldif) const {
+    return ldapTool(QStringLiteral("ldapmodify"), ldif);
+}
+
+} // namespace quorvel::test
