@@ -37,14 +37,15 @@ QString textForm(const QJsonValue &value) {
     return QStringLiteral("None");
 }
 
-QJsonValue requireField(const QJsonObject &record, const QString &field, const QString &setName) {
+QJsonValue requireField(const QJsonObject &record, QStringView field, const QString &setName) {
     const auto found = record.constFind(field);
     if (found == record.constEnd())
-        throw Error(QStringLiteral("A record of the %1 has no field \"%2\".").arg(setName, field));
+        throw Error(QStringLiteral("A record of the %1 has no field \"%2\".")
+                        .arg(setName, field.toString()));
     return found.value();
 }
 
-QString fieldText(const QJsonObject &record, const QString &field, const QString &setName) {
+QString fieldText(const QJsonObject &record, QStringView field, const QString &setName) {
     return textForm(requireField(record, field, setName));
 }
 

@@ -12,11 +12,11 @@ namespace quorvel {
 [[nodiscard]] QString textForm(const QJsonValue &value);
 
 // The value of `field` in `record`; throws Error naming the set when the record lacks it.
-[[nodiscard]] QJsonValue requireField(const QJsonObject &record, const QString &field,
+[[nodiscard]] QJsonValue requireField(const QJsonObject &record, QStringView field,
                                       const QString &setName);
 
 // The text form of a field the record must have.
-[[nodiscard]] QString fieldText(const QJsonObject &record, const QString &field,
+[[nodiscard]] QString fieldText(const QJsonObject &record, QStringView field,
                                 const QString &setName);
 
 } // namespace quorvel

@@ -65,7 +65,7 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
     for (const QJsonValue &value : Data) {
         const QJsonObject account = value.toObject();
         const auto field = [&](const char16_t *name) {
-            return fieldText(account, QString::fromUtf16(name), kUsersSet);
+            return fieldText(account, QStringView(name), kUsersSet);
         };
         if (first)
             setXY(10, 37);
@@ -84,11 +84,23 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
         cell(20, 5, daysAgo == u"-1" ? QStringLiteral("Never") : daysAgo, Align::Center,
              After::Right);
         cell(40, 5, QString(), Align::Left, After::Right);
+        // Each flag's check box at the top-left corner of its 9 mm cell; rows with the same
+        // flags share one drawing of their six boxes.
+        QString flags(kFlags.size(), u'0');
         for (std::size_t i = 0; i < kFlags.size(); ++i) {
-            image(field(kFlags[i].field) == u"True" ? checked : unchecked, x(), y(), 4, 4);
+            if (field(kFlags[i].field) == u"True")
+                flags[static_cast<qsizetype>(i)] = u'1';
+        }
+        const double left = x();
+        const double top = y();
+        drawShared(QStringLiteral("account-flags:") + flags, left, top, [&] {
+            for (qsizetype i = 0; i < flags.size(); ++i)
+                image(flags.at(i) == u'1' ? checked : unchecked, left + 9 * static_cast<double>(i),
+                      top, 4, 4);
+        });
+        for (std::size_t i = 0; i < kFlags.size(); ++i)
             cell(9, 5, QString(), Align::Left,
                  i + 1 < kFlags.size() ? After::Right : After::NextLine);
-        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include "directory/record_text.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -33,19 +32,41 @@ constexpr std::array<Column, 7> kColumns = {{
     {u"Enabled", 25, Align::Center},
 }};
 
-// A timestamp "yyyy-MM-dd HH:mm:ss" as a date and time without a time zone; the day count
-// compares such naive values, so both sides are taken as UTC.
+// Reads the digits of `text` from `at` up to (not including) `stop`, at least one and at most
+// `most`; -1 when there are none or too many.
+int number(QStringView text, qsizetype &at, QChar stop, int most) {
+    int value = 0;
+    int digits = 0;
+    while (at < text.size() && text[at] != stop) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9' || ++digits > most)
+            return -1;
+        value = value * 10 + (c - u'0');
+        ++at;
+    }
+    if (digits == 0)
+        return -1;
+    ++at; // past the separator
+    return value;
+}
+
+// A timestamp "yyyy-MM-dd HH:mm:ss" (four-digit year; the other fields may lack their leading
+// zero) as a date and time without a time zone; the day count compares such naive values, so
+// both sides are taken as UTC.
 QDateTime parseTimestamp(const QJsonValue &value) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
-    const QRegularExpressionMatch match =
-        value.isString() ? pattern.match(value.toString()) : QRegularExpressionMatch();
-    if (match.hasMatch()) {
-        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                         match.captured(3).toInt());
-        const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
-                         match.captured(6).toInt());
-        if (date.isValid() && time.isValid())
+    if (value.isString()) {
+        const QString text = value.toString();
+        qsizetype at = 0;
+        const int year = text.size() > 4 && text[4] == u'-' ? number(text, at, u'-', 4) : -1;
+        const int month = number(text, at, u'-', 2);
+        const int day = number(text, at, u' ', 2);
+        const int hour = number(text, at, u':', 2);
+        const int minute = number(text, at, u':', 2);
+        const int second = number(text, at, QChar(0), 2);
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second);
+        if (at == text.size() + 1 && year >= 0 && month >= 0 && day >= 0 && hour >= 0 &&
+            minute >= 0 && second >= 0 && date.isValid() && time.isValid())
             return QDateTime(date, time, Qt::UTC);
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
@@ -117,7 +138,7 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
     for (const QJsonValue &value : Computers) {
         const QJsonObject computer = value.toObject();
         const auto field = [&](const char16_t *name) {
-            return fieldText(computer, QString::fromUtf16(name), kComputersSet);
+            return fieldText(computer, QStringView(name), kComputersSet);
         };
         const auto column = [&](std::size_t i, const QString &text) {
             cell(kColumns[i].width, 5, text, kColumns[i].align, After::Right);

@@ -16,7 +16,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <charconv>
 #include <vector>
@@ -48,16 +48,31 @@ std::string points(double mm) {
     return std::string(buffer, end);
 }
 
-std::string deflate(const std::string &data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()),
-                  level) != Z_OK)
-        throw Error(QStringLiteral("The report could not be compressed (out of memory?)."));
-    out.resize(size);
-    return out;
-}
+// Flate (zlib format) with libdeflate, several times faster than zlib at the same ratio.
+class Compressor {
+public:
+    Compressor()
+        : m_compressor(libdeflate_alloc_compressor(2)) {
+        if (!m_compressor)
+            throw Error(QStringLiteral("The report could not be compressed (out of memory?)."));
+    }
+    ~Compressor() { libdeflate_free_compressor(m_compressor); }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+
+    [[nodiscard]] std::string deflate(std::string_view data) {
+        std::string out(libdeflate_zlib_compress_bound(m_compressor, data.size()), '\0');
+        const std::size_t size = libdeflate_zlib_compress(m_compressor, data.data(), data.size(),
+                                                          out.data(), out.size());
+        if (size == 0)
+            throw Error(QStringLiteral("The report could not be compressed."));
+        out.resize(size);
+        return out;
+    }
+
+private:
+    libdeflate_compressor *m_compressor;
+};
 
 std::string fromBytes(const std::vector<unsigned char> &bytes) {
     return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
@@ -217,14 +232,14 @@ private:
                     "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " + points(widthMm + 400) +
                         ' ' + points(heightMm + 400) + "] /Resources " + integer(kResources) +
                         " 0 R /Filter /FlateDecode",
-                    deflate(content, 3));
+                    m_compressor.deflate(content));
     }
 
     void finishPage() {
         if (!m_page)
             return;
         const int contents = newObject();
-        writeStream(contents, "/Filter /FlateDecode", deflate(m_page->finish(), 3));
+        writeStream(contents, "/Filter /FlateDecode", m_compressor.deflate(m_page->finish()));
         const int page = newObject();
         writeObject(page, "<< /Type /Page /Parent " + integer(kPageTree) + " 0 R /MediaBox [0 0 " +
                               points(m_pageWidth) + ' ' + points(m_pageHeight) + "] /Resources " +
@@ -287,14 +302,14 @@ private:
             writeStream(maskObject,
                         "/Type /XObject /Subtype /Image" + size +
                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                        deflate(fromBytes(decoded.alpha), 6));
+                        m_compressor.deflate(fromBytes(decoded.alpha)));
             mask = " /SMask " + integer(maskObject) + " 0 R";
         }
         const int object = newObject();
         writeStream(object,
                     "/Type /XObject /Subtype /Image" + size +
                         " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
-                    deflate(fromBytes(decoded.rgb), 6));
+                    m_compressor.deflate(fromBytes(decoded.rgb)));
         return object;
     }
 
@@ -365,6 +380,7 @@ private:
                             .arg(path, target.errorString()));
     }
 
+    Compressor m_compressor;
     QTemporaryFile m_file;
     std::string m_buffer;
     std::size_t m_written = 0;

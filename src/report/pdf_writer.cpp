@@ -179,32 +179,22 @@ void PdfWriter::write(const QString &path) {
 void PdfWriter::drawShared(const QString &key, double x, double y,
                            const std::function<void()> &draw) {
     requirePage();
-    // The state is part of the key: the same drawing in another colour is another drawing.
-    const GraphicsState &s = m_state;
-    const QString fullKey = QStringLiteral("%1|%2|%3|%4,%5,%6|%7,%8,%9|%10,%11,%12|%13|%14")
-                                .arg(key)
-                                .arg(int(s.font))
-                                .arg(s.fontSizePt)
-                                .arg(s.textColor.r)
-                                .arg(s.textColor.g)
-                                .arg(s.textColor.b)
-                                .arg(s.drawColor.r)
-                                .arg(s.drawColor.g)
-                                .arg(s.drawColor.b)
-                                .arg(s.fillColor.r)
-                                .arg(s.fillColor.g)
-                                .arg(s.fillColor.b)
-                                .arg(s.lineWidth)
-                                .arg(m_rotation.angle);
-    if (const auto found = m_shared.constFind(fullKey);
-        found != m_shared.cend() && m_backend->useShared(fullKey, x - found->x, y - found->y)) {
-        m_state = found->after;
-        return;
+    std::vector<SharedDrawing> &variants = m_shared[key];
+    for (const SharedDrawing &shared : variants) {
+        if (shared.before == m_state && shared.rotation == m_rotation) {
+            if (!m_backend->useShared(shared.backendKey, x - shared.x, y - shared.y))
+                break;
+            m_state = shared.after;
+            return;
+        }
     }
-    m_backend->beginShared(fullKey);
+    SharedDrawing shared{m_state, m_rotation, x,
+                         y,       {},         key + u'#' + QString::number(variants.size())};
+    m_backend->beginShared(shared.backendKey);
     draw();
     m_backend->endShared();
-    m_shared.insert(fullKey, SharedDrawing{x, y, m_state});
+    shared.after = m_state;
+    m_shared[key].push_back(std::move(shared)); // looked up again: `draw` may have added keys
 }
 
 DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {

@@ -87,6 +87,7 @@ private:
         Rgb drawColor;
         Rgb fillColor;
         double lineWidth = kLineWidth;
+        friend bool operator==(const GraphicsState &, const GraphicsState &) = default;
     };
     // A text holding "{nb}", kept until the page count is known.
     struct PendingText {
@@ -118,13 +119,17 @@ private:
     bool m_inFooter = false;
     bool m_aliasNbPages = false;
     std::vector<PendingText> m_pending;
-    // Where each shared drawing was first drawn, and the graphics state it left.
+    // Where each shared drawing was first drawn, in which state, and the state it left; the
+    // same key drawn in another state is another drawing.
     struct SharedDrawing {
+        GraphicsState before;
+        Rotation rotation;
         double x;
         double y;
         GraphicsState after;
+        QString backendKey;
     };
-    QHash<QString, SharedDrawing> m_shared;
+    QHash<QString, std::vector<SharedDrawing>> m_shared;
 };
 
 } // namespace quorvel

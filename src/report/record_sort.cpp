@@ -10,6 +10,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace quorvel {
@@ -17,6 +18,15 @@ namespace quorvel {
 namespace {
 
 QString foldCase(const QString &text) {
+    // ASCII folds to its lower case; only other texts need ICU.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString folded = text;
+        for (QChar &c : folded) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return folded;
+    }
     const auto *source = reinterpret_cast<const UChar *>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
     QString folded(text.size() * 3 + 1, Qt::Uninitialized);
@@ -30,28 +40,53 @@ QString foldCase(const QString &text) {
     return folded;
 }
 
-// Code-point order (UTF-16 code-unit order differs for characters beyond U+FFFF).
-int compareCodePoints(const QString &a, const QString &b) {
-    return u_strCompare(reinterpret_cast<const UChar *>(a.utf16()), static_cast<int32_t>(a.size()),
-                        reinterpret_cast<const UChar *>(b.utf16()), static_cast<int32_t>(b.size()),
-                        true);
+bool hasSurrogates(const QString &text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// A text with whether it holds characters beyond U+FFFF: without them, UTF-16 code-unit order
+// (Qt's fast comparison) is code-point order; with them, ICU compares by code points.
+struct SortText {
+    QString text;
+    bool surrogates;
+};
+
+// The first four UTF-16 code units, most significant first; a shorter text is padded with
+// zeros, which sort before any character, as a shorter text sorts before its extensions.
+std::uint64_t sortPrefix(const QString &text) {
+    std::uint64_t prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0u);
+    return prefix;
+}
+
+int compareCodePoints(const SortText &a, const SortText &b) {
+    if (!a.surrogates && !b.surrogates)
+        return QStringView(a.text).compare(QStringView(b.text));
+    return u_strCompare(
+        reinterpret_cast<const UChar *>(a.text.utf16()), static_cast<int32_t>(a.text.size()),
+        reinterpret_cast<const UChar *>(b.text.utf16()), static_cast<int32_t>(b.text.size()), true);
 }
 
 } // namespace
 
 QJsonValue parseJsonText(const QString &text, const QString &what) {
-    if (text.trimmed().isEmpty())
+    const auto firstToken =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+    if (firstToken == text.cend())
         throw Error(QStringLiteral("The %1 is empty: the collection printed nothing.").arg(what));
-    // Wrapping the text in an array lets the reader accept any JSON value at the top level.
+    // The reader takes arrays and objects; any other value is read wrapped in an array.
+    const bool container = *firstToken == u'[' || *firstToken == u'{';
     QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + ']', &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray() ||
-        document.array().size() != 1)
-        throw Error(QStringLiteral("The %1 is not valid JSON (%2).")
-                        .arg(what, error.error != QJsonParseError::NoError
-                                       ? error.errorString()
-                                       : QStringLiteral("more than one value")));
+    const QJsonDocument document = QJsonDocument::fromJson(
+        container ? text.toUtf8() : QByteArray("[") + text.toUtf8() + ']', &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Error(
+            QStringLiteral("The %1 is not valid JSON (%2).").arg(what, error.errorString()));
+    if (container)
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    if (document.array().size() != 1)
+        throw Error(QStringLiteral("The %1 is not valid JSON (more than one value).").arg(what));
     return document.array().first();
 }
 
@@ -75,8 +110,9 @@ QJsonArray sort_json_by_key(const QJsonValue &json_data, const QString &sort_key
         throw Error(QStringLiteral("Formato de JSON no soportado."));
 
     struct Keyed {
-        QString folded;
-        QString plain;
+        std::uint64_t prefix; // the folded text's first four code units, for quick decisions
+        SortText folded;
+        SortText plain;
         qsizetype index;
     };
     const QJsonArray records = json_data.toArray();
@@ -88,9 +124,15 @@ QJsonArray sort_json_by_key(const QJsonValue &json_data, const QString &sort_key
             throw Error(
                 QStringLiteral("Record %1 has no text under \"%2\".").arg(i + 1).arg(sort_key));
         const QString plain = key.toString();
-        keys.push_back({foldCase(plain), plain, i});
+        const bool surrogates = hasSurrogates(plain);
+        QString folded = foldCase(plain);
+        keys.push_back(
+            {sortPrefix(folded), {std::move(folded), surrogates}, {plain, surrogates}, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        // Without surrogates, code-unit order is code-point order, so differing prefixes decide.
+        if (a.prefix != b.prefix && !a.folded.surrogates && !b.folded.surrogates)
+            return a.prefix < b.prefix;
         if (const int folded = compareCodePoints(a.folded, b.folded); folded != 0)
             return folded < 0;
         return compareCodePoints(a.plain, b.plain) < 0;

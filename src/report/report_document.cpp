@@ -77,6 +77,46 @@ QString ReportDocument::resourceImage(const QString &relativePath) const {
     return resource_path(relativePath);
 }
 
+void ReportDocument::printAccountSections(const QJsonArray &accounts) {
+    QJsonArray enabled;
+    QJsonArray disabled;
+    for (const QJsonValue &account : accounts) {
+        const QString state =
+            fieldText(account.toObject(), u"Enabled", QStringLiteral("users set"));
+        if (state == u"True")
+            enabled.append(account);
+        else if (state == u"False")
+            disabled.append(account);
+    }
+    PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
+    PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
+}
+
+void ReportDocument::printGroupSection(const QString &Groups) {
+    FirstTimeinGroups = 1;
+    const QString groupsSet = QStringLiteral("groups set");
+    const QJsonArray groupRecords = parseRecordArray(Groups, groupsSet);
+    QStringList groupNames; // distinct, in the order they first appear
+    QSet<QString> seen;
+    for (const QJsonValue &member : groupRecords) {
+        const QJsonValue group = requireField(member.toObject(), u"Group", groupsSet);
+        if (!group.isString())
+            throw Error(
+                QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
+        if (!seen.contains(group.toString())) {
+            seen.insert(group.toString());
+            groupNames << group.toString();
+        }
+    }
+    // Every block reads the same set: it is parsed and sorted here once, not once per block.
+    m_groupsText = Groups;
+    m_sortedGroups = sort_json_by_key(groupRecords, QStringLiteral("AccountName"));
+    for (const QString &groupName : groupNames)
+        PrintGroup(groupName, Groups);
+    m_sortedGroups.reset();
+    m_groupsText.clear();
+}
+
 void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                                   const QString &Output, const QString &Groups,
                                   const QString &ComputersData) {
@@ -87,40 +127,12 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     this->Logo = Logo;
     drawCover(Cover);
 
-    const QString usersSet = QStringLiteral("users set");
-    const QJsonArray accounts =
-        sort_json_by_key(parseJsonText(Data, usersSet), QStringLiteral("Account"));
-    QJsonArray enabled;
-    QJsonArray disabled;
-    for (const QJsonValue &account : accounts) {
-        const QString state = fieldText(account.toObject(), QStringLiteral("Enabled"), usersSet);
-        if (state == u"True")
-            enabled.append(account);
-        else if (state == u"False")
-            disabled.append(account);
-    }
-    PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
-    PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
-
-    FirstTimeinGroups = 1;
-    const QString groupsSet = QStringLiteral("groups set");
-    QStringList groupNames; // distinct, in the order they first appear
-    QSet<QString> seen;
-    for (const QJsonValue &member : parseRecordArray(Groups, groupsSet)) {
-        const QJsonValue group =
-            requireField(member.toObject(), QStringLiteral("Group"), groupsSet);
-        if (!group.isString())
-            throw Error(
-                QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
-        if (!seen.contains(group.toString())) {
-            seen.insert(group.toString());
-            groupNames << group.toString();
-        }
-    }
-    for (const QString &groupName : groupNames)
-        PrintGroup(groupName, Groups);
-
+    QJsonArray accounts = sort_json_by_key(parseJsonText(Data, QStringLiteral("users set")),
+                                           QStringLiteral("Account"));
+    printAccountSections(accounts);
+    printGroupSection(Groups);
     printLogonHours(accounts);
+    accounts = QJsonArray(); // the largest set goes before the computers are read
 
     PrintComputers(sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set"))),
                    QStringLiteral("Enable"));

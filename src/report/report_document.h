@@ -44,6 +44,9 @@ protected:
 
 private:
     void drawCover(const QString &cover);
+    void printAccountSections(const QJsonArray &accounts);
+    // The group loop: one block per distinct group name, in the order the names first appear.
+    void printGroupSection(const QString &Groups);
     void printLogonHours(const QJsonArray &accounts);
     // One grid with its icons, day names and hour scale; `cells` holds 168 "1" or "0".
     void drawLogonHoursGrid(double CordX, double CordY, const QString &cells);

@@ -60,6 +60,9 @@ void TestRecordSort::ordersByFoldedTextThenCodePoints_data() {
     QTest::newRow("sharp s equals double s")
         << QStringList{"strasse", "STRASSE", "Straße", "strasa"}
         << QStringList{"strasa#3", "STRASSE#1", "Straße#2", "strasse#0"};
+    QTest::newRow("same first letters, shorter first")
+        << QStringList{"userB", "usera", "user", "use", "User"}
+        << QStringList{"use#3", "User#4", "user#2", "usera#1", "userB#0"};
     QTest::newRow("identical texts keep their order")
         << QStringList{"b", "a", "b", "a"} << QStringList{"a#1", "a#3", "b#0", "b#2"};
     // U+1F600 lies above U+FFFD in code points, though below it in UTF-16 units.
