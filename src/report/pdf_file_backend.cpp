@@ -286,6 +286,21 @@ private:
                         bytes.toStdString());
             return object;
         }
+        if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+            if (const std::optional<PngStream> png = readPngStream(file.readAll())) {
+                const int object = newObject();
+                writeStream(object,
+                            "/Type /XObject /Subtype /Image /Width " + integer(png->width) +
+                                " /Height " + integer(png->height) + " /ColorSpace " +
+                                (png->colours == 3 ? "/DeviceRGB" : "/DeviceGray") +
+                                " /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms"
+                                " << /Predictor 15 /Colors " +
+                                integer(png->colours) + " /BitsPerComponent 8 /Columns " +
+                                integer(png->width) + " >>",
+                            png->data.toStdString());
+                return object;
+            }
+        }
         DecodedImage decoded;
         if (head.startsWith("\x89PNG\r\n\x1a\n"))
             decoded = decodePng(path);

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace quorvel {
 
@@ -45,6 +46,58 @@ DecodedImage decodePng(const QString &path) {
         image.alpha[i] = pixels[i * 4 + 3];
     }
     return image;
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+std::optional<PngStream> readPngStream(const QByteArray &file) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!file.startsWith(signature))
+        return std::nullopt;
+    const auto big32 = [&](qsizetype at) {
+        return (quint32(quint8(file[at])) << 24) | (quint32(quint8(file[at + 1])) << 16) |
+               (quint32(quint8(file[at + 2])) << 8) | quint32(quint8(file[at + 3]));
+    };
+    PngStream stream;
+    bool header = false;
+    for (qsizetype at = signature.size(); at + 12 <= file.size();) {
+        const quint32 length = big32(at);
+        if (length > quint32(file.size() - at - 12))
+            return std::nullopt;
+        const QByteArray type = file.mid(at + 4, 4);
+        const char *body = file.constData() + at + 8;
+        const quint32 crc = big32(at + 8 + qsizetype(length));
+        if (crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(file.constData() + at + 4),
+                  length + 4) != crc)
+            return std::nullopt;
+        if (type == "IHDR") {
+            if (length != 13)
+                return std::nullopt;
+            stream.width = int(big32(at + 8));
+            stream.height = int(big32(at + 12));
+            const int depth = quint8(body[8]);
+            const int colourType = quint8(body[9]);
+            const bool plain =
+                quint8(body[10]) == 0 && quint8(body[11]) == 0 && quint8(body[12]) == 0;
+            if (depth != 8 || (colourType != 0 && colourType != 2) || !plain || stream.width <= 0 ||
+                stream.height <= 0)
+                return std::nullopt;
+            stream.colours = colourType == 2 ? 3 : 1;
+            header = true;
+        } else if (type == "tRNS") {
+            return std::nullopt; // a transparent colour needs a mask
+        } else if (type == "IDAT") {
+            stream.data.append(body, qsizetype(length));
+        } else if (type == "IEND") {
+            if (header && !stream.data.isEmpty())
+                return stream;
+            return std::nullopt;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return std::nullopt;
 }
 
 } // namespace quorvel

@@ -3,9 +3,30 @@
 
 #include "report/gif_image.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 namespace quorvel {
 
 // Any PNG colour type and depth; throws Error when the file is not a readable PNG.
 [[nodiscard]] DecodedImage decodePng(const QString &path);
+
+} // namespace quorvel
+
+namespace quorvel {
+
+// An opaque 8-bit grey or RGB PNG without interlacing, whose compressed pixel data a PDF can
+// hold as it is (Flate with PNG predictors): no decoding and compressing again.
+struct PngStream {
+    int width = 0;
+    int height = 0;
+    int colours = 0; // 1 grey, 3 RGB
+    QByteArray data; // the IDAT chunks joined
+};
+
+// The stream of such a PNG; nothing for any other PNG (it is decoded instead) or when a chunk's
+// checksum is wrong.
+[[nodiscard]] std::optional<PngStream> readPngStream(const QByteArray &file);
 
 } // namespace quorvel
