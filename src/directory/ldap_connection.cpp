@@ -101,10 +101,21 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
         fail(QStringLiteral("setting up TLS with the CA file \"%1\"").arg(settings.caFile),
              context);
 
+    // Connecting first lets a refused certificate be reported as what it is, not as a failed
+    // bind.
+    const int connected = ldap_connect(m_ldap);
+    if (connected != LDAP_SUCCESS)
+        fail(ldaps ? QStringLiteral("connecting (is the server reachable, is its certificate "
+                                    "made for this name and signed by a trusted CA or the CA "
+                                    "file QUORVEL_LDAP_CA_FILE?)")
+                   : QStringLiteral("connecting (is the server reachable?)"),
+             connected);
     if (startTls) {
         const int started = ldap_start_tls_s(m_ldap, nullptr, nullptr);
         if (started != LDAP_SUCCESS)
-            fail(QStringLiteral("StartTLS"), started);
+            fail(QStringLiteral("StartTLS (is the server's certificate made for this name and "
+                                "signed by a trusted CA or the CA file QUORVEL_LDAP_CA_FILE?)"),
+                 started);
     }
 
     if (!settings.user.isEmpty()) {
@@ -142,7 +153,8 @@ void LdapConnection::fail(const QString &step, int code) const {
         diagnostic != nullptr) {
         const QString text = QString::fromUtf8(diagnostic).trimmed();
         ldap_memfree(diagnostic);
-        if (!text.isEmpty())
+        // The library says "(unknown error code)" when it has nothing to add.
+        if (!text.isEmpty() && !text.startsWith(u'('))
             message += QStringLiteral(" (") + text + u')';
     }
     throw Error(message);

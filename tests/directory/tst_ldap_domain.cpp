@@ -424,11 +424,15 @@ void TestLdapDomain::refusedConnections_data() {
                                     << u"LDAP server ldaps://dc1.quorvel.test: bind as "
                                        u"Administrator@quorvel.test failed: Invalid credentials"_qs;
     QTest::newRow("certificate of an unknown CA")
-        << m_dc->uri() << true << false << u"LDAP server ldaps://dc1.quorvel.test: "_qs;
+        << m_dc->uri() << true << false
+        << u"LDAP server ldaps://dc1.quorvel.test: connecting (is the server reachable, is its "
+           u"certificate made for this name"_qs;
     QTest::newRow("name the certificate is not for")
-        << u"ldaps://127.0.0.11"_qs << true << true << u"LDAP server ldaps://127.0.0.11: "_qs;
+        << u"ldaps://127.0.0.11"_qs << true << true
+        << u"LDAP server ldaps://127.0.0.11: connecting (is the server reachable, is its "
+           u"certificate made for this name"_qs;
     QTest::newRow("no server") << u"ldaps://127.0.0.12"_qs << true << true
-                               << u"LDAP server ldaps://127.0.0.12: "_qs;
+                               << u"LDAP server ldaps://127.0.0.12: connecting"_qs;
     QTest::newRow("not an LDAP address")
         << u"http://dc1.quorvel.test"_qs << true << true
         << u"LDAP server \"http://dc1.quorvel.test\": the address must begin with ldaps://"_qs;

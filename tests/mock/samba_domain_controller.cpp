@@ -120,7 +120,13 @@ QString SambaDomainController::start() {
          QStringLiteral("--host-name=dc1"), u"--host-ip="_qs + Address,
          u"--option=interfaces="_qs + Address, QStringLiteral("--option=bind interfaces only=yes"),
          QStringLiteral("--option=server services=ldap"),
-         u"--option=log file="_qs + dir + u"/log.%m"_qs, QStringLiteral("--option=panic action=")},
+         u"--option=log file="_qs + dir + u"/log.%m"_qs,
+         // Several domain controllers (parallel tests, the benchmark) must not share a pid file
+         // or a socket folder.
+         u"--option=pid directory="_qs + dir, u"--option=ncalrpc dir="_qs + dir + u"/ncalrpc"_qs,
+         u"--option=winbindd socket directory="_qs + dir + u"/winbindd"_qs,
+         u"--option=ntp signd socket directory="_qs + dir + u"/ntp_signd"_qs,
+         QStringLiteral("--option=panic action=")},
         QProcessEnvironment::systemEnvironment(), 240000);
     if (provision.exitCode != 0)
         return QStringLiteral("samba-tool domain provision failed:\n") + provision.err.right(3000);
@@ -191,7 +197,10 @@ QString SambaDomainController::start() {
         }
         QThread::msleep(300);
     }
-    return QStringLiteral("LDAPS did not answer within two minutes: ") + probe.err;
+    QFile log(dir + u"/samba.out"_qs);
+    (void)log.open(QIODevice::ReadOnly);
+    return QStringLiteral("LDAPS did not answer within two minutes: ") + probe.err +
+           QStringLiteral("\nsamba said:\n") + QString::fromUtf8(log.readAll().right(3000));
 }
 
 void SambaDomainController::stop() {

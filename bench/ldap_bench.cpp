@@ -1,0 +1,147 @@
+// quorvel-ldap-bench: collecting the users of a Samba AD DC over LDAP against ldapsearch
+// fetching the same attributes with the same page size, both run inside the DC's namespace.
+//   quorvel-ldap-bench [--users 10000] [--runs 3]
+// The program runs itself with --collect for its own timed runs.
+#include "common/clock.h"
+#include "common/error.h"
+#include "directory/ldap_collector.h"
+#include "directory/ldap_connection.h"
+#include "directory/ldap_records.h"
+#include "directory/logon_hours.h"
+#include "mock/samba_domain_controller.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace quorvel;
+using quorvel::test::NamespaceRun;
+using quorvel::test::SambaDomainController;
+
+namespace {
+
+// The child side: one collection of the users set, its size printed so it is not optimised away.
+int collectUsers(const QString &uri) {
+    try {
+        LdapSettings settings;
+        settings.uri = uri;
+        settings.user = SambaDomainController::Admin;
+        settings.password = qEnvironmentVariable("QUORVEL_LDAP_PASSWORD");
+        settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
+        LdapConnection connection(settings);
+        LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        const QString users = collector.users();
+        QTextStream(stdout) << users.size() << Qt::endl;
+        return 0;
+    } catch (const Error &error) {
+        QTextStream(stderr) << error.message() << Qt::endl;
+        return 1;
+    }
+}
+
+QString usersLdif(int count) {
+    QString ldif =
+        QStringLiteral("dn: OU=Bench,DC=quorvel,DC=test\nobjectClass: organizationalUnit\n\n");
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("bench.%1").arg(i, 6, 10, QLatin1Char('0'));
+        ldif += QStringLiteral("dn: CN=%1,OU=Bench,DC=quorvel,DC=test\nobjectClass: user\n"
+                               "sAMAccountName: %1\nuserAccountControl: 512\npwdLastSet: -1\n"
+                               "givenName: Bench\nsn: User %2\nmail: %1@quorvel.test\n"
+                               "lastLogonTimestamp: 133500000000000000\n\n")
+                    .arg(name)
+                    .arg(i);
+    }
+    return ldif;
+}
+
+// Best of `runs` wall-clock times of `program` inside the namespace, in milliseconds.
+qint64 bestOf(const SambaDomainController &dc, int runs, const QString &program,
+              const QStringList &arguments, const QProcessEnvironment &environment) {
+    qint64 best = -1;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const NamespaceRun result = dc.run(program, arguments, environment);
+        const qint64 elapsed = timer.elapsed();
+        if (result.exitCode != 0)
+            throw Error(program + QStringLiteral(" failed: ") + result.err.trimmed());
+        best = best < 0 ? elapsed : std::min(best, elapsed);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption users(QStringLiteral("users"), QStringLiteral("Users in the domain."),
+                                   QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs of each."),
+                                  QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption collect(QStringLiteral("collect"),
+                                     QStringLiteral("(internal) collect the users once."),
+                                     QStringLiteral("URI"));
+    parser.addOptions({users, runs, collect});
+    parser.process(app);
+    if (parser.isSet(collect))
+        return collectUsers(parser.value(collect));
+
+    QTextStream out(stdout);
+    const QString reason = SambaDomainController::namespaceUnavailableReason();
+    if (!reason.isEmpty()) {
+        out << "ldap bench skipped: " << reason << Qt::endl;
+        return 0;
+    }
+    const int count = std::max(1, parser.value(users).toInt());
+    const int timedRuns = std::max(1, parser.value(runs).toInt());
+    try {
+        SambaDomainController dc;
+        QString failure = dc.start();
+        if (failure.isEmpty())
+            failure = dc.ldapAdd(usersLdif(count));
+        if (!failure.isEmpty())
+            throw Error(failure);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_LDAP_PASSWORD"), dc.adminPassword());
+        environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), dc.caFile());
+        const qint64 ours = bestOf(dc, timedRuns, QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--collect"), dc.uri()}, environment);
+
+        QStringList search{QStringLiteral("-H"),
+                           dc.uri(),
+                           QStringLiteral("-x"),
+                           QStringLiteral("-D"),
+                           SambaDomainController::Admin,
+                           QStringLiteral("-w"),
+                           dc.adminPassword(),
+                           QStringLiteral("-E"),
+                           QStringLiteral("pr=%1/noprompt").arg(LdapConnection::PageSize),
+                           QStringLiteral("-b"),
+                           SambaDomainController::BaseDn,
+                           QStringLiteral("-o"),
+                           QStringLiteral("ldif-wrap=no"),
+                           QStringLiteral("(&(objectCategory=person)(objectClass=user))")};
+        search << userAttributes();
+        const qint64 theirs = bestOf(dc, timedRuns, QStringLiteral("sh"),
+                                     QStringList{QStringLiteral("-c"),
+                                                 QStringLiteral("exec \"$0\" \"$@\" >/dev/null"),
+                                                 QStringLiteral("ldapsearch")} +
+                                         search,
+                                     environment);
+        out << "ldap users=" << count << " quorvel_ms=" << ours << " ldapsearch_ms=" << theirs
+            << " ratio="
+            << QString::number(static_cast<double>(ours) / std::max<qint64>(1, theirs), 'f', 2)
+            << " (target <= 1.50)" << Qt::endl;
+    } catch (const Error &error) {
+        QTextStream(stderr) << "ldap bench failed: " << error.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
