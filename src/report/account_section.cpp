@@ -54,13 +54,9 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
              QString::fromUtf16(kFlags[i].label));
     rotate(0, 0, 0);
 
-    setFont(QStringLiteral("Times"), QString(), 9);
-    setTextColor(0, 0, 0);
-    setDrawColor(128, 128, 128);
-    line(11, 35, pageWidth() - 10, 35);
-
-    const QString checked = resourceImage(QStringLiteral("Images\\check.png"));
-    const QString unchecked = resourceImage(QStringLiteral("Images\\check-Final.png"));
+    beginTableRows();
+    const QString checked = checkBoxImage(true);
+    const QString unchecked = checkBoxImage(false);
     bool first = true;
     for (const QJsonValue &value : Data) {
         const QJsonObject account = value.toObject();

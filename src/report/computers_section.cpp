@@ -127,13 +127,9 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
     for (const Column &column : kColumns)
         cell(column.width, -8, QString::fromUtf16(column.heading), column.align, After::Right);
 
-    setFont(QStringLiteral("Times"), QString(), 9);
-    setTextColor(0, 0, 0);
-    setDrawColor(128, 128, 128);
-    line(11, 35, pageWidth() - 10, 35);
-
-    const QString checked = resourceImage(QStringLiteral("Images\\check.png"));
-    const QString unchecked = resourceImage(QStringLiteral("Images\\check-Final.png"));
+    beginTableRows();
+    const QString checked = checkBoxImage(true);
+    const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
     for (const QJsonValue &value : Computers) {
         const QJsonObject computer = value.toObject();

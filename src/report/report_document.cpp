@@ -77,6 +77,19 @@ QString ReportDocument::resourceImage(const QString &relativePath) const {
     return resource_path(relativePath);
 }
 
+QString ReportDocument::checkBoxImage(bool ticked) const {
+    return resourceImage(ticked ? QStringLiteral("Images\\check.png")
+                                : QStringLiteral("Images\\check-Final.png"));
+}
+
+// The account and computer tables: rows in Times 9, black, under a grey rule at y 35.
+void ReportDocument::beginTableRows() {
+    setFont(QStringLiteral("Times"), QString(), 9);
+    setTextColor(0, 0, 0);
+    setDrawColor(128, 128, 128);
+    line(11, 35, pageWidth() - 10, 35);
+}
+
 void ReportDocument::printAccountSections(const QJsonArray &accounts) {
     QJsonArray enabled;
     QJsonArray disabled;

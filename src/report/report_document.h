@@ -53,6 +53,9 @@ private:
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+    // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
+    [[nodiscard]] QString checkBoxImage(bool ticked) const;
+    void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
     const Clock &m_clock;

@@ -2,6 +2,7 @@
 // backend with a fixed clock.
 #pragma once
 
+#include "common/error.h"
 #include "mock/fixed_clock.h"
 #include "mock/recording_backend.h"
 #include "report/report_document.h"
@@ -10,9 +11,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace quorvel::test {
+
+// Positions are compared to the thousandth of a millimetre.
+inline bool near(double a, double b) {
+    return std::abs(a - b) < 1e-3;
+}
+
+// The message of the Error that `step` throws; empty when it throws none.
+inline QString failureOf(const std::function<void()> &step) {
+    try {
+        step();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return QString();
+}
 
 // A user record with every field; `overrides` replace fields (or add odd ones).
 inline QJsonObject userRecord(const QString &account, const QJsonObject &overrides = {}) {

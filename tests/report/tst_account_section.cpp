@@ -8,10 +8,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-constexpr double kTolerance = 1e-3;
-bool near(double a, double b) {
-    return std::abs(a - b) < kTolerance;
-}
 
 // A document with its cover open, as the assembly leaves it before the first section.
 struct SectionFixture : RecordedReport {

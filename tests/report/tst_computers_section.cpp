@@ -9,10 +9,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-constexpr double kTolerance = 1e-3;
-bool near(double a, double b) {
-    return std::abs(a - b) < kTolerance;
-}
 
 // The texts of one column (by the x its cells start at) on a page, top to bottom.
 QStringList column(const RecordedPage &page, double cellX, bool centred = false, double width = 0) {

@@ -9,9 +9,6 @@ using namespace quorvel::test;
 
 namespace {
 constexpr double kTolerance = 1e-3;
-bool near(double a, double b) {
-    return std::abs(a - b) < kTolerance;
-}
 
 // Fill colours of the 168 cells of the grid whose top-left corner is (x, y).
 QString gridPattern(const RecordedPage &page, double x, double y) {

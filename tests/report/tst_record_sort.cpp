@@ -1,12 +1,14 @@
 // Ordering records by a text key and reading record sets.
 #include "common/error.h"
 #include "report/record_sort.h"
+#include "report_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
 using namespace quorvel;
+using namespace quorvel::test;
 
 namespace {
 QJsonArray records(const QStringList &names) {
@@ -28,14 +30,6 @@ QStringList accounts(const QJsonArray &array) {
     return names;
 }
 
-QString failureOf(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QString();
-}
 } // namespace
 
 class TestRecordSort : public QObject {

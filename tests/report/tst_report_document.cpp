@@ -13,11 +13,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-constexpr double kTolerance = 1e-3;
-
-bool near(double a, double b) {
-    return std::abs(a - b) < kTolerance;
-}
 
 const DrawOp *imageAt(const RecordedPage &page, const QString &path) {
     for (const DrawOp *op : page.ofKind(DrawOp::Kind::Image)) {
@@ -27,14 +22,6 @@ const DrawOp *imageAt(const RecordedPage &page, const QString &path) {
     return nullptr;
 }
 
-QString failureOf(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QString();
-}
 } // namespace
 
 class TestReportDocument : public QObject {
