@@ -2,7 +2,8 @@
 #   make report   the report of the built-in sample data in out/Quorvel.pdf
 #   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   make gui      the desktop window
-#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build
+#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build,
+#                 and collecting 10,000 users from a test domain controller against ldapsearch
 #   make package  the .deb
 #   make format   clang-format over the sources
 
@@ -23,7 +24,7 @@ release: deps
 
 report: release
 	mkdir -p out
-	cd resources && ../$(RELEASE)/quorvel-report --sample --output ../out
+	cd resources && ../$(RELEASE)/src/cli/quorvel-report --sample --output ../out
 	@echo "Report written to out/Quorvel.pdf"
 
 test: deps
@@ -32,7 +33,7 @@ test: deps
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
 gui: release
-	cd resources && ../$(RELEASE)/quorvel
+	cd resources && ../$(RELEASE)/src/shell/quorvel
 
 # The pages of the main window and the About window as PNG in docs/screenshots/, drawn on Qt's
 # offscreen platform by the layout test.
@@ -45,6 +46,7 @@ screenshots: deps
 
 bench: release
 	$(RELEASE)/bench/quorvel-bench
+	$(RELEASE)/bench/quorvel-ldap-bench
 
 package: release
 	cd $(RELEASE) && cpack -G DEB

@@ -251,9 +251,12 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--one"), QString::number(size), QStringLiteral("--backend"),
-                     backendName, QStringLiteral("--keep"), keepFolder});
+        QStringList arguments{QStringLiteral("--one"), QString::number(size),
+                              QStringLiteral("--backend"), backendName};
+        // An empty --keep would make the child keep its report in the resource folder.
+        if (!keepFolder.isEmpty())
+            arguments << QStringLiteral("--keep") << keepFolder;
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         child.waitForFinished(-1);
         const QHash<QString, QString> result =
             parseResult(QString::fromUtf8(child.readAllStandardOutput()));
