@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringBuilder>
 
 #include <cmath>
 
@@ -35,6 +36,10 @@ QString textForm(const QJsonValue &value) {
         break;
     }
     return QStringLiteral("None");
+}
+
+QString nameWithAccount(const QString &givenName, const QString &surname, const QString &account) {
+    return givenName % u' ' % surname % u" (" % account % u')';
 }
 
 QJsonValue requireField(const QJsonObject &record, QStringView field, const QString &setName) {

@@ -11,6 +11,11 @@ namespace quorvel {
 // are.
 [[nodiscard]] QString textForm(const QJsonValue &value);
 
+// How the report names a person: given name, surname and the account in brackets,
+// "Anna Berg (aberg)" or "None None (Administrator)".
+[[nodiscard]] QString nameWithAccount(const QString &givenName, const QString &surname,
+                                      const QString &account);
+
 // The value of `field` in `record`; throws Error naming the set when the record lacks it.
 [[nodiscard]] QJsonValue requireField(const QJsonObject &record, QStringView field,
                                       const QString &setName);

@@ -71,9 +71,8 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
         const QString email = field(u"EmailAddress");
         const QString lastLogon = field(u"LastLogonDate");
         const QString daysAgo = field(u"DaysAgo");
-        cell(65, 5,
-             field(u"GivenName") + u' ' + field(u"Surname") + QStringLiteral(" (") + name + u')',
-             Align::Left, After::Right);
+        cell(65, 5, nameWithAccount(field(u"GivenName"), field(u"Surname"), name), Align::Left,
+             After::Right);
         cell(50, 5, email == u"None" ? name : email, Align::Left, After::Right);
         cell(30, 5, lastLogon == u"1900-01-01 00:00:00" ? QStringLiteral("Never") : lastLogon,
              Align::Center, After::Right);

@@ -34,9 +34,9 @@ QString memberText(const QJsonObject &member, const QString &groupName) {
                                        "the group membership set is incomplete.")
                             .arg(groupName, field));
     }
-    return textForm(member.value(QLatin1String("GivenName"))) + u' ' +
-           textForm(member.value(QLatin1String("Surname"))) + QStringLiteral(" (") +
-           textForm(member.value(QLatin1String("AccountName"))) + u')';
+    return nameWithAccount(textForm(member.value(QLatin1String("GivenName"))),
+                           textForm(member.value(QLatin1String("Surname"))),
+                           textForm(member.value(QLatin1String("AccountName"))));
 }
 
 } // namespace

@@ -39,9 +39,9 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts) {
         setXY(x - 20, y - 36);
         setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
         cell(kBlockWidth, kBlockHeight,
-             fieldText(account, QStringLiteral("GivenName"), usersSet) + u' ' +
-                 fieldText(account, QStringLiteral("Surname"), usersSet) + QStringLiteral(" (") +
-                 fieldText(account, QStringLiteral("Account"), usersSet) + u')',
+             nameWithAccount(fieldText(account, u"GivenName", usersSet),
+                             fieldText(account, u"Surname", usersSet),
+                             fieldText(account, u"Account", usersSet)),
              Align::Left, After::NextLine);
         y += kBlockHeight;
         if (blockInColumn < 3) {
