@@ -73,7 +73,7 @@ private Q_SLOTS:
     void nonUtf8ContentFails();
 };
 
-// Source: the Fernet specification's test vectors, https://github.com/fernet/spec (shipped in
+// Source: the Fernet specification's published test vectors (shipped in
 // Debian's python3-cryptography-vectors), copied to tests/fixtures/settings/fernet/.
 void TestFernet::publishedGenerate_data() {
     QTest::addColumn<QByteArray>("secret");
