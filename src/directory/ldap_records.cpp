@@ -3,10 +3,8 @@
 #include "directory/ldap_records.h"
 
 #include "directory/file_time.h"
+#include "directory/json_text.h"
 #include "directory/logon_hours.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <initializer_list>
 #include <utility>
@@ -15,33 +13,7 @@ namespace quorvel {
 
 namespace {
 
-QString nullToken() {
-    return QStringLiteral("null");
-}
-
-// A JSON string token, escaped by Qt's own writer.
-QString str(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-QString strOrNull(const std::optional<QString> &text) {
-    return text ? str(*text) : nullToken();
-}
-
-QString boolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString object(std::initializer_list<std::pair<const char *, QString>> fields) {
-    QString text = QStringLiteral("{");
-    for (const auto &[key, value] : fields) {
-        if (text.size() > 1)
-            text += u',';
-        text += u'"' + QLatin1String(key) + QStringLiteral("\":") + value;
-    }
-    return text + u'}';
-}
+using namespace json_text;
 
 bool hasBit(const std::optional<qint64> &flags, qint64 bit) {
     return flags && (*flags & bit) != 0;
@@ -175,7 +147,7 @@ QString computerRecord(const LdapEntry &computer, const QString &timeCreated,
 }
 
 QString recordArray(const QStringList &records) {
-    return u'[' + records.join(u',') + u']';
+    return json_text::array(records);
 }
 
 QString sidText(const QByteArray &sid) {

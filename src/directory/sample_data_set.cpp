@@ -3,8 +3,8 @@
 // taken from (QJsonObject would sort them), and are built once on first use.
 #include "directory/sample_data_set.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "directory/json_text.h"
+
 #include <QLatin1String>
 #include <QStringList>
 
@@ -93,39 +93,7 @@ constexpr std::array<int, 4> kEnterpriseAdmins{9, 61, 2, 70};
 // The persons of "Administrators"; none of them has an account in the users set.
 constexpr std::array<int, 11> kAdministrators{30, 38, 46, 55, 64, 73, 85, 94, 103, 112, 121};
 
-// A function, not a global, so that no other file's static initialisation can see it unbuilt.
-QString nullToken() {
-    return QStringLiteral("null");
-}
-
-// A JSON string token, escaped by Qt's own writer.
-QString str(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-QString str(const char *text) {
-    return str(QLatin1String(text));
-}
-
-QString boolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// One compact JSON object whose keys come in the order given; values are JSON tokens.
-QString object(std::initializer_list<std::pair<const char *, QString>> fields) {
-    QString text = QStringLiteral("{");
-    for (const auto &[key, value] : fields) {
-        if (text.size() > 1)
-            text += u',';
-        text += str(key) + u':' + value;
-    }
-    return text + u'}';
-}
-
-QString array(const QStringList &objects) {
-    return u'[' + objects.join(u',') + u']';
-}
+using namespace json_text;
 
 QString joined(const Person &person) {
     return QLatin1String(person.given) + QLatin1String(person.surname);
