@@ -2,6 +2,7 @@
 // permissions, files written under the configured passphrase, and failures that tell the user
 // without giving anything secret away.
 #include "common/error.h"
+#include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "settings/email_settings.h"
 #include "settings/fernet.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quorvel::EmailSettings)
@@ -20,17 +23,6 @@ Q_DECLARE_METATYPE(quorvel::EmailSettings)
 namespace {
 
 const QString Passphrase = u"Lumen5Q8v2b"_s;
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray tokenOf(const QString &password) {
     return encrypt_string(password, Passphrase).value_or(QString()).toLatin1();

@@ -1,6 +1,7 @@
 // The report settings file: tolerant loading, exact bytes on saving, failures that keep the
 // earlier file and the loaded settings intact.
 #include "common/error.h"
+#include "mock/test_files.h"
 #include "settings/report_settings.h"
 #include "stdout_capture.h"
 
@@ -10,22 +11,13 @@
 #include <QTest>
 
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quorvel::ReportSettings)
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 const ReportSettings Earlier{QStringLiteral("old-logo.png"), QStringLiteral("old-cover.png"),
                              QStringLiteral("/old/out")};

@@ -1,6 +1,7 @@
 // Where the settings passphrase comes from: the environment, the installation's file, else a
 // random per-user passphrase made once, readable by its owner only.
 #include "common/error.h"
+#include "mock/test_files.h"
 #include "settings/fernet.h"
 #include "settings/settings_passphrase.h"
 
@@ -10,17 +11,11 @@
 #include <QTest>
 
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestSettingsPassphrase : public QObject {
     Q_OBJECT

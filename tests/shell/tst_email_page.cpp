@@ -2,6 +2,7 @@
 // buttons (same message, outcome where the click came from), and the password rule checked
 // against a real SMTP server on 127.0.0.1.
 #include "mock/smtp_test_server.h"
+#include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/port_field.h"
 #include "settings/tabs/report_settings_tab.h"
@@ -16,18 +17,14 @@
 #include <QPushButton>
 
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString ServerUser = u"reporter@example.com"_s;
 const QString ServerPassword = u"right \"pa$$\"; word"_s;
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Fills the fields a send reads and puts a report where the output folder says.
 void prepareSend(test::WindowFixture &fixture, MainWindow &window, const QString &server,

@@ -1,5 +1,6 @@
 // The main window: placement and size, start-up in an empty or a configured folder, the menus
 // and their shortcut texts, the two report commands, settings saved and restored, and Exit.
+#include "mock/test_files.h"
 #include "settings/fernet.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/port_field.h"
@@ -21,20 +22,11 @@
 #include <QTimer>
 
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QPushButton *button(QWidget &window, const char *name) {
     return window.findChild<QPushButton *>(QLatin1String(name));
