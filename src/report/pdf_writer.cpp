@@ -75,31 +75,17 @@ void PdfWriter::text(double x, double y, const QString &text) {
 }
 
 void PdfWriter::image(const QString &path, double x, double y, double w, double h) {
-    requirePage();
-    DrawOp op = makeOp(DrawOp::Kind::Image);
-    op.x = x;
-    op.y = y;
-    op.w = w;
-    op.h = h;
+    DrawOp op = boxOp(DrawOp::Kind::Image, x, y, w, h);
     op.imagePath = path;
     emit(op);
 }
 
 void PdfWriter::rect(double x, double y, double w, double h) {
-    requirePage();
-    DrawOp op = makeOp(DrawOp::Kind::Rect);
-    op.x = x;
-    op.y = y;
-    op.w = w;
-    op.h = h;
-    emit(op);
+    emit(boxOp(DrawOp::Kind::Rect, x, y, w, h));
 }
 
 void PdfWriter::line(double x1, double y1, double x2, double y2) {
-    requirePage();
-    DrawOp op = makeOp(DrawOp::Kind::Line);
-    op.x = x1;
-    op.y = y1;
+    DrawOp op = boxOp(DrawOp::Kind::Line, x1, y1, 0, 0);
     op.x2 = x2;
     op.y2 = y2;
     emit(op);
@@ -195,6 +181,16 @@ void PdfWriter::drawShared(const QString &key, double x, double y,
     m_backend->endShared();
     shared.after = m_state;
     m_shared[key].push_back(std::move(shared)); // looked up again: `draw` may have added keys
+}
+
+DrawOp PdfWriter::boxOp(DrawOp::Kind kind, double x, double y, double w, double h) const {
+    requirePage();
+    DrawOp op = makeOp(kind);
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    return op;
 }
 
 DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {

@@ -99,6 +99,8 @@ private:
     };
 
     [[nodiscard]] DrawOp makeOp(DrawOp::Kind kind) const;
+    // An operation at (x, y) of size w × h on the open page, in the current state.
+    [[nodiscard]] DrawOp boxOp(DrawOp::Kind kind, double x, double y, double w, double h) const;
     void requirePage() const;
     void drawText(double x, double y, std::string winAnsi, const std::optional<double> &centreIn,
                   double cellX);
