@@ -52,7 +52,7 @@ std::string points(double mm) {
 class Compressor {
 public:
     Compressor()
-        : m_compressor(libdeflate_alloc_compressor(2)) {
+        : m_compressor(libdeflate_alloc_compressor(1)) {
         if (!m_compressor)
             throw Error(QStringLiteral("The report could not be compressed (out of memory?)."));
     }
