@@ -23,7 +23,6 @@ public:
 
     // The operators so far; the content ends in the state it began.
     [[nodiscard]] std::string finish();
-    [[nodiscard]] bool empty() const { return m_out.empty() && !m_pathOpen; }
 
 private:
     struct PathStyle {
