@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "mail/mail_message.h"
 #include "mail/report_mail.h"
+#include "mock/recording_mail_sender.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Counts the messages it is handed; optionally fails like a server would.
-class SpySender : public MailSender {
-public:
-    QList<MailMessage> sent;
-    QString failure;
-    void send(const MailMessage &message) override {
-        if (!failure.isEmpty())
-            throw Error(failure);
-        sent.append(message);
-    }
-};
+using quorvel::test::RecordingMailSender;
 
 MailFields goodFields() {
     MailFields fields;
@@ -133,7 +124,7 @@ void TestMailMessage::refusesBeforeSending() {
     else
         fields.recipients = value;
 
-    SpySender sender;
+    RecordingMailSender sender;
     const QString outcome = TestEmail(fields, QStringLiteral("pw"), report, sender);
     QVERIFY2(outcome.startsWith(u"Email failed: "), qPrintable(outcome));
     QVERIFY2(outcome.contains(reason), qPrintable(outcome));
@@ -193,7 +184,7 @@ void TestMailMessage::acceptsAndSplits() {
     fields.recipients = recipients;
     fields.sender = QStringLiteral("\"Reports; $Team\" <reports@example.com>");
 
-    SpySender sender;
+    RecordingMailSender sender;
     QCOMPARE(TestEmail(fields, QStringLiteral("pw"), m_report, sender), outcome);
     QCOMPARE(sender.sent.size(), 1);
     const MailMessage &message = sender.sent.first();
@@ -210,7 +201,7 @@ void TestMailMessage::acceptsAndSplits() {
 
 void TestMailMessage::failureNeverShowsThePassword() {
     const QString password = QStringLiteral("Tr0ub4dor&3");
-    SpySender sender;
+    RecordingMailSender sender;
     sender.failure = QStringLiteral("535 authentication failed for reporter/%1").arg(password);
     const QString outcome = TestEmail(goodFields(), password, m_report, sender);
     QVERIFY2(outcome.startsWith(u"Email failed: 535 authentication failed"), qPrintable(outcome));
