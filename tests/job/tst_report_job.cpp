@@ -60,6 +60,21 @@ ReportJob::ReportWriter recordingWriter(WriterCall &call) {
     };
 }
 
+// One run of the job: the fake PowerShell first on PATH, the test front end with its output
+// folder, the real script shell, and the report step recorded instead of drawn.
+struct JobRig {
+    explicit JobRig(const QString &outputFolder) { frontEnd.settings.outputFolder = outputFolder; }
+    FakePowershellPath fake;
+    TestFrontEnd frontEnd;
+    ProcessScriptShell shell;
+    WriterCall call;
+
+    [[nodiscard]] ReportJob job() { return ReportJob(frontEnd, shell, recordingWriter(call)); }
+    [[nodiscard]] bool run() { return job().CreateReport(); }
+    // The job with the real report step: the PDF is drawn and written.
+    [[nodiscard]] bool runAndDraw() { return ReportJob(frontEnd, shell).CreateReport(); }
+};
+
 QString fixture(const QString &name) {
     return test::fixturePath(QStringLiteral("job/") + name);
 }
@@ -158,16 +173,12 @@ void TestReportJob::dataSource_data() {
 void TestReportJob::dataSource() {
     QFETCH(QString, hostReply);
     QFETCH(bool, sample);
-    FakePowershellPath fake;
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
     answerDomain(fake);
     fake.answer("HOST", fixture(hostReply));
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    WriterCall call;
-    ReportJob job(frontEnd, shell, recordingWriter(call));
 
-    QVERIFY(job.CreateReport());
+    QVERIFY(rig.run());
     QCOMPARE(call.count, 1);
     if (sample) {
         QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
@@ -190,29 +201,21 @@ void TestReportJob::dataSource() {
 }
 
 void TestReportJob::sampleOptionSkipsHostCheck() {
-    FakePowershellPath fake;
-    answerDomain(fake);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    WriterCall call;
-    ReportJob job(frontEnd, shell, recordingWriter(call));
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    ReportJob job = rig.job();
     job.setSampleDataOnly(true);
     QVERIFY(job.CreateReport());
-    QVERIFY(fake.starts().isEmpty());
-    QCOMPARE(call.arguments[2], LoadData());
+    QVERIFY(rig.fake.starts().isEmpty());
+    QCOMPARE(rig.call.arguments[2], LoadData());
 }
 
 void TestReportJob::scriptsHandedOverExactlyWithoutValues() {
-    FakePowershellPath fake;
-    answerDomain(fake);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    QVERIFY(rig.run());
 
-    const auto starts = fake.starts();
+    const auto starts = rig.fake.starts();
     QCOMPARE(starts.size(), 4);
     const QStringList files{QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
                             QStringLiteral("GetComputers.ps1")};
@@ -247,13 +250,11 @@ void TestReportJob::imageFallbacks_data() {
 void TestReportJob::imageFallbacks() {
     QFETCH(QString, text);
     QFETCH(bool, kept);
-    TestFrontEnd frontEnd;
-    frontEnd.settings = {text, text, m_out.path()};
-    FakePowershellPath fake;
-    answerWorkstation(fake);
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    JobRig rig(m_out.path());
+    auto &call = rig.call;
+    rig.frontEnd.settings = {text, text, m_out.path()};
+    answerWorkstation(rig.fake);
+    QVERIFY(rig.run());
     QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
     QCOMPARE(call.arguments[1],
              kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
@@ -262,26 +263,20 @@ void TestReportJob::imageFallbacks() {
 }
 
 void TestReportJob::existingFolderTouchesNoSettings() {
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    FakePowershellPath fake;
-    answerWorkstation(fake);
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
-    QVERIFY(frontEnd.calls.isEmpty());
+    JobRig rig(m_out.path());
+    answerWorkstation(rig.fake);
+    QVERIFY(rig.run());
+    QVERIFY(rig.frontEnd.calls.isEmpty());
 }
 
 void TestReportJob::missingFolderPicked() {
-    TestFrontEnd frontEnd;
-    frontEnd.settings = {QStringLiteral("logo"), QStringLiteral("cover"),
-                         m_out.filePath(QStringLiteral("gone"))};
+    JobRig rig(m_out.filePath(QStringLiteral("gone")));
+    auto &[fake, frontEnd, shell, call] = rig;
+    frontEnd.settings.logo = QStringLiteral("logo");
+    frontEnd.settings.cover = QStringLiteral("cover");
     frontEnd.pickedFolder = m_out.path();
-    FakePowershellPath fake;
     answerWorkstation(fake);
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QVERIFY(rig.run());
     QCOMPARE(frontEnd.calls, QStringList({QStringLiteral("BrowseRptPath"),
                                           QStringLiteral("SaveRptConfigurations")}));
     QCOMPARE(frontEnd.saved.value(0),
@@ -298,12 +293,9 @@ void TestReportJob::cancelledChoiceWritesNoReport_data() {
 
 void TestReportJob::cancelledChoiceWritesNoReport() {
     QFETCH(QString, folder);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = folder;
-    FakePowershellPath fake;
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    JobRig rig(folder);
+    auto &[fake, frontEnd, shell, call] = rig;
+    QVERIFY(!rig.run());
     // The settings are saved all the same, with the text as it stands.
     QCOMPARE(frontEnd.calls, QStringList({QStringLiteral("BrowseRptPath"),
                                           QStringLiteral("SaveRptConfigurations")}));
@@ -315,14 +307,11 @@ void TestReportJob::cancelledChoiceWritesNoReport() {
 }
 
 void TestReportJob::reportPathNotNormalised() {
-    TestFrontEnd frontEnd;
     const QString folder = m_out.path() + QStringLiteral("/./");
-    frontEnd.settings.outputFolder = folder;
-    FakePowershellPath fake;
+    JobRig rig(folder);
+    auto &[fake, frontEnd, shell, call] = rig;
     answerWorkstation(fake);
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QVERIFY(rig.run());
     const QString path = folder + QStringLiteral("/Quorvel.pdf");
     QVERIFY(path.endsWith(QLatin1String("/.//Quorvel.pdf")));
     QCOMPARE(call.arguments[3], path);
@@ -346,16 +335,13 @@ void TestReportJob::emptyCollectionFails() {
     QFETCH(QByteArray, role);
     QFETCH(QString, script);
     QFETCH(QStringList, roles);
-    FakePowershellPath fake;
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
     answerDomain(fake);
     // Only a line end on standard output counts as nothing printed, too.
     fake.answer(role.constData(), fake.writeFile(QStringLiteral("blank"), "\r\n"),
                 fixture(QStringLiteral("no-ad-module.err")), 1);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QVERIFY(!rig.run());
     QCOMPARE(fake.roles(), roles);
     QCOMPARE(call.count, 0);
     QCOMPARE(frontEnd.statuses.size(), 2);
@@ -371,14 +357,11 @@ void TestReportJob::emptyCollectionFails() {
 }
 
 void TestReportJob::failedHostCheckRunsNoScript() {
-    FakePowershellPath fake;
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
     answerDomain(fake);
     fake.answer("HOST", fixture(QStringLiteral("host-2.txt")), {}, 5);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    WriterCall call;
-    QVERIFY(!ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport());
+    QVERIFY(!rig.run());
     QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
     QCOMPARE(call.count, 0);
     QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: The host check")));
@@ -386,11 +369,9 @@ void TestReportJob::failedHostCheckRunsNoScript() {
 }
 
 void TestReportJob::failedReportLeavesLastStatusAsFailure() {
-    FakePowershellPath fake;
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
     answerWorkstation(fake);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
     ReportJob job(frontEnd, shell,
                   [](const QString &, const QString &, const QString &, const QString &,
                      const QString &,
@@ -401,12 +382,9 @@ void TestReportJob::failedReportLeavesLastStatusAsFailure() {
 }
 
 void TestReportJob::domainReportEndToEnd() {
-    FakePowershellPath fake;
-    answerDomain(fake);
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    QVERIFY(ReportJob(frontEnd, shell).CreateReport());
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    QVERIFY(rig.runAndDraw());
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     for (const char *expected :
          {"Administrator", "jgross", "Jürgen", "Groß", "OldService", "Domain Admins", "GPO-ERROR",
@@ -416,12 +394,9 @@ void TestReportJob::domainReportEndToEnd() {
 }
 
 void TestReportJob::oneComputerGivesCompleteReport() {
-    FakePowershellPath fake;
-    answerDomain(fake, QStringLiteral("one-computer.json"));
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    QVERIFY(ReportJob(frontEnd, shell).CreateReport());
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake, QStringLiteral("one-computer.json"));
+    QVERIFY(rig.runAndDraw());
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     QVERIFY(text.contains(QLatin1String("SOLO-PC")));
     QVERIFY(text.contains(QLatin1String("10.20.30.40")));
@@ -435,13 +410,10 @@ void TestReportJob::emptyUsersLeavesExistingReport() {
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("%PDF-1.4 earlier report\n");
     }
-    FakePowershellPath fake;
-    answerDomain(fake);
-    fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
-    TestFrontEnd frontEnd;
-    frontEnd.settings.outputFolder = m_out.path();
-    ProcessScriptShell shell;
-    QVERIFY(!ReportJob(frontEnd, shell).CreateReport());
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    rig.fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
+    QVERIFY(!rig.runAndDraw());
     QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
 }
