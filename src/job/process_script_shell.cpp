@@ -32,15 +32,33 @@ void hideConsoleWindow([[maybe_unused]] QProcess &process) {
 #endif
 }
 
+// A stopped run kills its child within this many milliseconds.
+constexpr int StopPollMs = 100;
+
+// Ends the child at once when a stop is requested while it runs.
+void waitUnlessStopped(QProcess &process, const QString &what, const std::stop_token &stop) {
+    while (!process.waitForFinished(StopPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        if (stop.stop_requested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            throw Error(QStringLiteral("%1 was stopped.").arg(what));
+        }
+    }
+}
+
 // Waits without a time limit: a directory query of a large domain may take long, and the job
 // must have the whole output.
-void runToEnd(QProcess &process, const QString &what) {
+void runToEnd(QProcess &process, const QString &what, const std::stop_token &stop) {
+    if (stop.stop_requested())
+        throw Error(QStringLiteral("%1 was stopped.").arg(what));
     process.start();
     if (!process.waitForStarted(-1))
         throw Error(QStringLiteral("%1 could not be started (%2). Is Windows PowerShell installed "
                                    "and on the program search path?")
                         .arg(what, process.errorString()));
-    process.waitForFinished(-1);
+    waitUnlessStopped(process, what, stop);
 }
 
 } // namespace
@@ -60,7 +78,7 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script,
     process.setProcessEnvironment(environment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     hideConsoleWindow(process);
-    runToEnd(process, QStringLiteral("PowerShell"));
+    runToEnd(process, QStringLiteral("PowerShell"), m_stop);
     return {decodeLines(process.readAllStandardOutput()),
             decodeLines(process.readAllStandardError())};
 }
@@ -82,7 +100,7 @@ QString ProcessScriptShell::hostCheck() {
 #endif
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);
-    runToEnd(process, QStringLiteral("The host check"));
+    runToEnd(process, QStringLiteral("The host check"), m_stop);
     if (process.exitStatus() != QProcess::NormalExit)
         throw Error(QStringLiteral("The host check (PowerShell asked for the operating system's "
                                    "product type) crashed."));

@@ -4,10 +4,17 @@
 
 #include "job/script_shell.h"
 
+#include <stop_token>
+
 namespace quorvel {
 
 class ProcessScriptShell : public ScriptShell {
 public:
+    // Once `stop` is stopped (the window closing) a running child is killed and no new one is
+    // started; the run then throws Error.
+    explicit ProcessScriptShell(std::stop_token stop = {})
+        : m_stop(std::move(stop)) {}
+
     [[nodiscard]] QString runScript(const QString &script,
                                     const QMap<QString, QString> &values = {}) override;
     [[nodiscard]] ScriptOutput
@@ -22,6 +29,9 @@ public:
     static inline const QString HostCheckCommand =
         QStringLiteral("powershell.exe write-host -NoNewline (Get-CimInstance -ClassName "
                        "Win32_OperatingSystem).ProductType");
+
+private:
+    std::stop_token m_stop;
 };
 
 } // namespace quorvel

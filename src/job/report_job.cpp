@@ -9,9 +9,11 @@
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
 #include "job/report_front_end.h"
+#include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/script_shell.h"
 #include "report/report_document.h"
+#include "report/report_observer.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,13 +38,6 @@ bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
 }
 
-void drawReportDocument(const QString &Logo, const QString &Cover, const QString &Data,
-                        const QString &Output, const QString &Groups,
-                        const QString &ComputersData) {
-    ReportDocument document;
-    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
-}
-
 QString readSet(const QString &folder, const QString &name) {
     const QString path = QDir(folder).filePath(name);
     QFile file(path);
@@ -60,12 +55,62 @@ void writeSet(const QString &folder, const QString &name, const QString &text) {
                         .arg(path, file.errorString()));
 }
 
+ReportProgress step(ReportProgress::Step step, const QString &subject = {}, qsizetype count = -1,
+                    const QString &unit = {}) {
+    ReportProgress progress;
+    progress.step = step;
+    progress.subject = subject;
+    progress.count = count;
+    progress.unit = unit;
+    return progress;
+}
+
 } // namespace
+
+// Each section of the document is a step of the run: shown, and a point where a stop is obeyed.
+class ReportJob::DocumentProgress : public ReportObserver {
+public:
+    explicit DocumentProgress(ReportJob &job)
+        : m_job(job) {}
+
+    void sectionStarted(const QString &title, qsizetype count, const QString &unit) override {
+        m_job.progress(step(ReportProgress::Step::Drawing, title, count, unit));
+    }
+    void writingStarted() override { m_job.progress(step(ReportProgress::Step::Writing)); }
+
+private:
+    ReportJob &m_job;
+};
 
 ReportJob::ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer)
     : m_frontEnd(frontEnd)
     , m_shell(shell)
-    , m_writer(writer ? std::move(writer) : ReportWriter(drawReportDocument)) {}
+    , m_writer(std::move(writer)) {}
+
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QString &Data,
+                           const QString &Output, const QString &Groups,
+                           const QString &ComputersData) {
+    if (m_writer) {
+        m_writer(Logo, Cover, Data, Output, Groups, ComputersData);
+        return;
+    }
+    DocumentProgress observer(*this);
+    ReportDocument document;
+    document.setObserver(&observer);
+    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
+}
+
+void ReportJob::throwIfStopped() const {
+    if (m_stop.stop_requested())
+        throw Error(QStringLiteral("the run was stopped before the report was written"));
+}
+
+void ReportJob::progress(ReportProgress reached) {
+    throwIfStopped();
+    reached.sampleData = m_sampleData;
+    reached.elapsedMs = m_elapsed.elapsed();
+    m_frontEnd.showProgress(reached);
+}
 
 bool ReportJob::CreateReport() {
     try {
@@ -80,6 +125,10 @@ bool ReportJob::CreateReport() {
 }
 
 QString ReportJob::run() {
+    m_elapsed.start();
+    m_sampleData = false;
+    m_usedSampleData = false;
+    m_reportPath.clear();
     const ReportSettings initial = m_frontEnd.reportSettings();
     const QString cover = imageOrDefault(initial.cover, DefaultCover);
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
@@ -87,6 +136,7 @@ QString ReportJob::run() {
     QString folder = initial.outputFolder;
     if (!isExistingFolder(folder)) {
         m_frontEnd.BrowseRptPath();
+        throwIfStopped();
         m_frontEnd.SaveRptConfigurations();
         folder = m_frontEnd.reportSettings().outputFolder;
         // A cancelled choice must not end in a report at the root of the drive.
@@ -101,27 +151,48 @@ QString ReportJob::run() {
     QString users;
     QString groups;
     QString computers;
+    const auto collecting = [this](const char *set) {
+        progress(step(ReportProgress::Step::Collecting, QLatin1String(set)));
+    };
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
+    throwIfStopped();
     if (!m_dataFolder.isEmpty()) {
+        collecting("users");
         users = readSet(m_dataFolder, UsersFile);
+        collecting("groups");
         groups = readSet(m_dataFolder, GroupsFile);
+        collecting("computers");
         computers = readSet(m_dataFolder, ComputersFile);
     } else if (!m_sampleOnly && ldap) {
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        collecting("users");
         users = collector.users();
+        collecting("groups");
         groups = collector.groups();
+        collecting("computers");
         computers = collector.computers();
     } else if (m_sampleOnly || m_shell.hostCheck() == QLatin1String("1")) {
+        m_sampleData = true;
+        // Said where the user looks, without changing the status texts: a report of invented
+        // accounts must not pass for the domain's.
+        m_usedSampleData = !m_sampleOnly;
+        if (m_usedSampleData)
+            QTextStream(stderr) << SampleDataNote << Qt::endl;
+        collecting("users");
         users = LoadData();
         groups = LoadGroups();
         computers = LoadComputers();
     } else {
+        collecting("users");
         users = collect(GetUsers(), QStringLiteral("The user collection script (GetUsers)"));
+        collecting("groups");
         groups = collect(GetGroups(), QStringLiteral("The group collection script (GetGroups)"));
+        collecting("computers");
         computers = collect(GetComputers(),
                             QStringLiteral("The computer collection script (GetComputers)"));
     }
+    throwIfStopped();
 
     if (!m_saveDataFolder.isEmpty()) {
         if (!QDir().mkpath(m_saveDataFolder))
@@ -132,8 +203,9 @@ QString ReportJob::run() {
         writeSet(m_saveDataFolder, ComputersFile, computers);
     }
 
-    m_writer(logo, cover, users, reportPath, groups, computers);
+    drawReport(logo, cover, users, reportPath, groups, computers);
 
+    m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
 }

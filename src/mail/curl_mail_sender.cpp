@@ -102,6 +102,9 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode) {
     case CURLE_READ_ERROR:
         reason = QStringLiteral("The report file could not be read");
         break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        reason = QStringLiteral("Sending was stopped");
+        break;
     default:
         reason = QStringLiteral("The e-mail was not sent: %1")
                      .arg(QString::fromUtf8(curl_easy_strerror(code)));
@@ -116,10 +119,16 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode) {
     return reason;
 }
 
+// libcurl calls this about once a second even while the server says nothing.
+int stopWhenRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
+}
+
 } // namespace
 
-CurlMailSender::CurlMailSender(QString caFile)
-    : m_caFile(std::move(caFile)) {}
+CurlMailSender::CurlMailSender(QString caFile, std::stop_token stop)
+    : m_caFile(std::move(caFile))
+    , m_stop(std::move(stop)) {}
 
 void CurlMailSender::send(const MailMessage &message) {
     initialiseCurl();
@@ -152,6 +161,11 @@ void CurlMailSender::send(const MailMessage &message) {
     check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L), "signals");
     check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail), "error buffer");
     check(curl_easy_setopt(c, CURLOPT_TIMEOUT, TimeoutSeconds), "time-out");
+    if (m_stop.stop_possible()) {
+        check(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stopWhenRequested), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_stop), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L), "stop check");
+    }
     // Whatever the "Enable TLS" box says: the password never crosses an unsecured connection.
     check(curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)), "STARTTLS");
     check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L), "certificate check");

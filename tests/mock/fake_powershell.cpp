@@ -1,8 +1,9 @@
 // A stand-in for Windows PowerShell, installed as `powershell` and `powershell.exe` first on PATH
-// by the tests: it records its argument vector and environment and answers the host check and
-// each collection script from files the test names in its environment.
+// by the tests: it records its argument vector, environment and process id and answers the host
+// check and each collection script from files the test names in its environment.
 //
 //   FAKE_POWERSHELL_LOG             file to which one JSON line per start is appended
+//   FAKE_POWERSHELL_<ROLE>_SLEEP    milliseconds to wait before answering (a slow domain)
 //   FAKE_POWERSHELL_<ROLE>_OUT      file whose bytes go to standard output
 //   FAKE_POWERSHELL_<ROLE>_ERR      file whose bytes go to standard error
 //   FAKE_POWERSHELL_<ROLE>_EXIT     exit status (default 0)
@@ -17,8 +18,11 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +53,8 @@ void record(const QString &logPath, const QStringList &argv, const QString &role
         environment.insert(key, system.value(key));
     const QJsonObject entry{{QStringLiteral("role"), role},
                             {QStringLiteral("argv"), QJsonArray::fromStringList(argv)},
-                            {QStringLiteral("env"), environment}};
+                            {QStringLiteral("env"), environment},
+                            {QStringLiteral("pid"), static_cast<qint64>(getpid())}};
     QFile log(logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
         log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
@@ -79,6 +84,10 @@ int main(int argc, char **argv) {
     record(qEnvironmentVariable("FAKE_POWERSHELL_LOG"), all, role);
 
     const QByteArray prefix = "FAKE_POWERSHELL_" + role.toLatin1();
+    bool slow = false;
+    const int sleepMs = qEnvironmentVariableIntValue((prefix + "_SLEEP").constData(), &slow);
+    if (slow)
+        QThread::msleep(static_cast<unsigned long>(sleepMs));
     copyTo(prefix + "_OUT", stdout);
     copyTo(prefix + "_ERR", stderr);
     bool ok = false;

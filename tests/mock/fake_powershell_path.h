@@ -16,11 +16,13 @@ namespace quorvel::test {
 
 class FakePowershellPath {
 public:
-    // One start of the fake: its role (HOST, USERS, GROUPS, COMPUTERS, SCRIPT), argv, environment.
+    // One start of the fake: its role (HOST, USERS, GROUPS, COMPUTERS, SCRIPT), argv,
+    // environment and process id.
     struct Start {
         QString role;
         QStringList argv;
         QJsonObject env;
+        qint64 pid = 0;
     };
 
     FakePowershellPath()
@@ -55,6 +57,11 @@ public:
         set(role, "_EXIT", QByteArray::number(exitStatus));
     }
 
+    // Makes a role wait `milliseconds` before it answers.
+    void sleep(const char *role, int milliseconds) {
+        set(role, "_SLEEP", QByteArray::number(milliseconds));
+    }
+
     // Writes `bytes` into a file of the fake's folder and returns its path.
     [[nodiscard]] QString writeFile(const QString &name, const QByteArray &bytes) const {
         QFile file(m_dir.filePath(name));
@@ -76,7 +83,8 @@ public:
             for (const QJsonValue &arg : entry.value(QStringLiteral("argv")).toArray())
                 argv << arg.toString();
             result.append({entry.value(QStringLiteral("role")).toString(), argv,
-                           entry.value(QStringLiteral("env")).toObject()});
+                           entry.value(QStringLiteral("env")).toObject(),
+                           entry.value(QStringLiteral("pid")).toInteger()});
         }
         return result;
     }

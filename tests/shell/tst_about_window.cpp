@@ -125,6 +125,7 @@ void TestAboutWindow::grabStopsTheMainWindow() {
     about->close();
     QTRY_VERIFY(!window.aboutWindow());
     clickThroughWindowSystem(window, create);
+    QVERIFY(test::finished(window));
     QCOMPARE(fixture.chooser.folderRequests, 1);
 
     // A page's buttons are stopped the same way.

@@ -173,11 +173,13 @@ void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     QTest::mouseClick(email->button_save, Qt::LeftButton);
 
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString sent = u"Email sent: [ alice@example.com, bob@example.org ]"_s;
     QCOMPARE(window.RptStatus(), sent);
     QVERIFY(email->status().isEmpty());
 
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), sent);
 
     QCOMPARE(fixture.sender.sent.size(), 2);
@@ -211,6 +213,7 @@ void TestEmailPage::mailFailureShowsWhereTheClickCameFrom() {
     fixture.sender.failure = u"The server refused the sign-in."_s;
 
     QTest::mouseClick(window.findChild<QPushButton *>(buttonName), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString failed = u"Email failed: The server refused the sign-in."_s;
     QCOMPARE(onEmailPage ? window.emailSettingsTab()->status() : window.RptStatus(), failed);
     QVERIFY((onEmailPage ? window.RptStatus() : window.emailSettingsTab()->status()).isEmpty());
@@ -234,11 +237,13 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     // Typed but not saved: the password in memory (none yet) is the one sent.
     QTest::keyClicks(email->text_email_password, ServerPassword);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QVERIFY2(email->status().startsWith(u"Email failed: "_s), qPrintable(email->status()));
     QCOMPARE(smtp.received().size(), 0);
 
     QTest::mouseClick(email->button_save, Qt::LeftButton);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 1);
     QCOMPARE(smtp.received().first()[u"login"_s].toString(), ServerUser);
@@ -247,6 +252,7 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     email->clearPasswordField();
     QTest::keyClicks(email->text_email_password, u"wrong"_s);
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(window.RptStatus(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 2);
     qunsetenv("QUORVEL_SMTP_CA_FILE");

@@ -288,6 +288,7 @@ void TestMainWindow::reportCommands() {
             menuEntry(window, "menu_file", u"Create Quorvel"_s)->trigger();
         else
             QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
+        QVERIFY(test::finished(window));
     };
 
     // No folder set and the chooser cancelled: the settings are written all the same.
@@ -327,6 +328,7 @@ void TestMainWindow::createReportWritesTheReport() {
     MainWindow &window = fixture.start(true);
 
     QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(window.RptStatus(), u"Report created: [ %1/Quorvel.pdf ]"_s.arg(out));
     QVERIFY(readFile(out + u"/Quorvel.pdf"_s).startsWith("%PDF-"));
     QCOMPARE(fixture.chooser.folderRequests, 0);
@@ -441,8 +443,13 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     window.showStatus(QString());
     window.emailSettingsTab()->showStatus(QString());
 
+    // Each failure is shown on the page whose "Save" was clicked.
+    window.notebook()->setCurrentIndex(1);
     QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
-    QVERIFY2(window.RptStatus().contains(u"configurations.cnf"_s), qPrintable(window.RptStatus()));
+    const QString reason = window.reportSettingsTab()->status();
+    QVERIFY2(reason.contains(u"configurations.cnf"_s), qPrintable(reason));
+    QCOMPARE(window.reportSettingsTab()->txt_RptSettingsStatus->toolTip(), reason);
+    QVERIFY(window.RptStatus().isEmpty());
 
     EmailSettingsTab *email = window.emailSettingsTab();
     QTest::keyClicks(email->text_email_password, u"new password"_s);

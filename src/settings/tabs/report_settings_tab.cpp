@@ -3,6 +3,7 @@
 #include "settings/tabs/report_settings_tab.h"
 
 #include "settings/tabs/path_chooser.h"
+#include "settings/tabs/status_line.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -62,8 +63,11 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
         ++row;
     }
 
-    // Row 3 stays empty; the empty label of row 4 keeps "Save" apart from the fields.
-    grid->addWidget(new QLabel(QString(), page), 4, 0);
+    // Row 3 stays empty; row 4 keeps "Save" apart from the fields and, once "Save" has failed,
+    // says why, here where the user clicked.
+    txt_RptSettingsStatus = new StatusLine(page, false);
+    txt_RptSettingsStatus->setObjectName(QStringLiteral("txt_RptSettingsStatus"));
+    grid->addWidget(txt_RptSettingsStatus, 4, 0, 1, 3);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
     button_save->setObjectName(QStringLiteral("button_save_report_settings"));
@@ -95,6 +99,18 @@ void ReportSettingsTab::BrowseRptPath() {
     const QString folder = m_chooser.existingFolder(m_page->window());
     if (!folder.isEmpty())
         text_rpt_path->setText(folder);
+}
+
+void ReportSettingsTab::showStatus(const QString &text) {
+    txt_RptSettingsStatus->showText(text);
+}
+
+QString ReportSettingsTab::status() const {
+    return txt_RptSettingsStatus->text();
+}
+
+void ReportSettingsTab::setCommandsEnabled(bool enabled) {
+    button_save->setEnabled(enabled);
 }
 
 void ReportSettingsTab::chooseImageInto(QLineEdit *field) {

@@ -1,5 +1,5 @@
-// The "Report Settings" page: the logo, cover and output-folder fields with their choosers and
-// the "Save" button.
+// The "Report Settings" page: the logo, cover and output-folder fields with their choosers, the
+// "Save" button and, in the spacer row above it, the outcome of "Save".
 #pragma once
 
 #include "settings/report_settings.h"
@@ -13,6 +13,7 @@ class QWidget;
 namespace quorvel {
 
 class PathChooser;
+class StatusLine;
 
 class ReportSettingsTab : public QObject {
     Q_OBJECT
@@ -31,6 +32,13 @@ public:
     void BrowseCover();
     void BrowseRptPath();
 
+    // Replaces the page's one-line status and its tooltip.
+    void showStatus(const QString &text);
+    [[nodiscard]] QString status() const;
+
+    // "Save" takes clicks (false while a command runs).
+    void setCommandsEnabled(bool enabled);
+
     static inline const QString ChooserTitle = QStringLiteral("Select a File");
     static inline const QString ChooserStartFolder = QStringLiteral("/");
     static inline const QString ImageFilter =
@@ -40,6 +48,7 @@ public:
     QLineEdit *text_cover = nullptr;
     QLineEdit *text_rpt_path = nullptr;
     QPushButton *button_save = nullptr;
+    StatusLine *txt_RptSettingsStatus = nullptr;
 
 Q_SIGNALS:
     // "Save" was clicked; the window writes the file and reports a failure.

@@ -1,0 +1,54 @@
+// The desktop program's command line.
+#include "shell/start_options.h"
+
+#include "common/error.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace quorvel {
+
+QString userSettingsFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("quorvel"));
+}
+
+QString settingsFolderFromArguments(const QStringList &arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption folder(
+        QStringLiteral("settings-dir"),
+        QStringLiteral("Keep configurations.cnf and email-configurations.cnf in DIR instead of "
+                       "the working directory."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption user(QStringLiteral("user-settings"),
+                                  QStringLiteral("Keep the settings files in %1.")
+                                      .arg(QDir::toNativeSeparators(userSettingsFolder())));
+    parser.addOptions({folder, user});
+    if (!parser.parse(arguments))
+        throw Error(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        throw Error(QStringLiteral("unexpected argument %1")
+                        .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(folder) && parser.isSet(user))
+        throw Error(QStringLiteral("--settings-dir and --user-settings exclude each other"));
+    if (parser.isSet(user))
+        return userSettingsFolder();
+    if (parser.isSet(folder)) {
+        if (parser.value(folder).isEmpty())
+            throw Error(QStringLiteral("--settings-dir needs a folder"));
+        return parser.value(folder);
+    }
+    return {};
+}
+
+void prepareSettingsFolder(const QString &folder) {
+    if (folder.isEmpty() || QDir(folder).exists())
+        return;
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+}
+
+} // namespace quorvel
