@@ -110,6 +110,8 @@ void ReportJob::progress(ReportProgress reached) {
     reached.sampleData = m_sampleData;
     reached.elapsedMs = m_elapsed.elapsed();
     m_frontEnd.showProgress(reached);
+    // A stop that came while the step was shown holds before the step is taken.
+    throwIfStopped();
 }
 
 bool ReportJob::CreateReport() {

@@ -8,6 +8,12 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cerrno>
+#include <stop_token>
+#include <thread>
+
+#include <signal.h>
+
 using namespace quorvel;
 using quorvel::test::FakePowershellPath;
 
@@ -26,6 +32,8 @@ private Q_SLOTS:
     void hostCheckCommandLine();
     void hostCheckNonZeroExitFails();
     void hostWithoutPowershellIsWorkstation();
+    void stopEndsTheChild_data();
+    void stopEndsTheChild();
 };
 
 void TestProcessScriptShell::scriptTravelsAsOneArgument() {
@@ -155,6 +163,50 @@ void TestProcessScriptShell::hostWithoutPowershellIsWorkstation() {
     const QString reply = shell.hostCheck();
     qputenv("PATH", oldPath);
     QCOMPARE(reply, QStringLiteral("1"));
+}
+
+void TestProcessScriptShell::stopEndsTheChild_data() {
+    QTest::addColumn<bool>("hostCheck");
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("script stopped while it runs") << false << false;
+    QTest::newRow("host check stopped while it runs") << true << false;
+    QTest::newRow("stopped before the start") << false << true;
+}
+
+// A stuck child (a stand-in that sleeps far longer than the test waits) is killed as soon as
+// the stop comes, and after a stop no child is started at all.
+void TestProcessScriptShell::stopEndsTheChild() {
+    QFETCH(bool, hostCheck);
+    QFETCH(bool, stopFirst);
+    FakePowershellPath fake;
+    fake.sleep(hostCheck ? "HOST" : "SCRIPT", 600000);
+    std::stop_source stop;
+    ProcessScriptShell shell(stop.get_token());
+    if (stopFirst)
+        stop.request_stop();
+    std::jthread stopper([&] {
+        while (fake.starts().isEmpty() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.request_stop();
+    });
+
+    try {
+        if (hostCheck)
+            static_cast<void>(shell.hostCheck());
+        else
+            static_cast<void>(shell.runScript(QStringLiteral("Get-Forever")));
+        QFAIL("the stopped run returned");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().endsWith(QLatin1String(" was stopped.")),
+                 qPrintable(error.message()));
+    }
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), stopFirst ? 0 : 1);
+    if (!stopFirst) {
+        QVERIFY(starts[0].pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(starts[0].pid), 0), -1);
+        QCOMPARE(errno, ESRCH);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProcessScriptShell)

@@ -444,6 +444,8 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     window.emailSettingsTab()->showStatus(QString());
 
     // Each failure is shown on the page whose "Save" was clicked.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.notebook()->setCurrentIndex(1);
     QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
     const QString reason = window.reportSettingsTab()->status();
