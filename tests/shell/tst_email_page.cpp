@@ -60,6 +60,7 @@ class TestEmailPage : public QObject {
 private Q_SLOTS:
     void portField_data();
     void portField();
+    void passwordMaskedWithStars();
 
     void bothMailButtonsSendTheSameMessage();
     void mailFailureShowsWhereTheClickCameFrom_data();
@@ -162,6 +163,18 @@ void TestEmailPage::portField() {
     }
     QCOMPARE(field.text(), after);
     QCOMPARE(field.alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
+void TestEmailPage::passwordMaskedWithStars() {
+    test::WindowFixture fixture;
+    MainWindow &window = fixture.start();
+    window.show();
+    window.notebook()->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *password = window.emailSettingsTab()->text_email_password;
+    QTest::keyClicks(password, u"pa$$ word"_s);
+    QCOMPARE(password->text(), u"pa$$ word"_s);
+    QCOMPARE(password->displayText(), u"*********"_s);
 }
 
 void TestEmailPage::bothMailButtonsSendTheSameMessage() {
