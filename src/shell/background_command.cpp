@@ -15,11 +15,17 @@ BackgroundCommand::BackgroundCommand(QObject *parent)
     : QObject(parent) {}
 
 BackgroundCommand::~BackgroundCommand() {
+    stopAndWait();
+}
+
+void BackgroundCommand::stopAndWait() {
     m_stop.request_stop();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_done = nullptr;
 }
 
 bool BackgroundCommand::start(std::function<void()> work,
@@ -45,6 +51,9 @@ bool BackgroundCommand::start(std::function<void()> work,
 }
 
 void BackgroundCommand::finish() {
+    // Already waited for by stopAndWait.
+    if (!m_thread)
+        return;
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;

@@ -33,6 +33,8 @@ public:
     // For good: the running work should end at its next step (a child process is killed, a call
     // waiting for the GUI thread gives up), and nothing starts any more. The window is closing.
     void requestStop() { m_stop.request_stop(); }
+    // Requests the stop and waits for the work to end; its `done` is not called any more.
+    void stopAndWait();
     [[nodiscard]] std::stop_token stopToken() const { return m_stop.get_token(); }
 
     // From the work's thread: runs `call` on this object's thread and waits for it, passing on

@@ -105,7 +105,7 @@ MainWindow::MainWindow(Seams seams, QString settingsFolder)
 
 MainWindow::~MainWindow() {
     // The command's work uses the shell, the sender and the window: it ends before they go.
-    m_command.reset();
+    m_command->stopAndWait();
 }
 
 void MainWindow::createMenus() {
@@ -303,11 +303,13 @@ void MainWindow::CreateReport() {
     };
     const auto outcome = std::make_shared<Outcome>();
     // Everything the job reads of the window or shows in it goes through the GUI thread.
+    BackgroundCommand *const command = m_command.get();
+    ScriptShell *const shell = m_shell;
     static_cast<void>(m_command->start(
-        [this, outcome] {
-            WorkerFrontEnd frontEnd(*this, *m_command);
-            ReportJob job(frontEnd, *m_shell);
-            job.setStopToken(m_command->stopToken());
+        [this, command, shell, outcome] {
+            WorkerFrontEnd frontEnd(*this, *command);
+            ReportJob job(frontEnd, *shell);
+            job.setStopToken(command->stopToken());
             if (job.CreateReport())
                 outcome->reportPath = job.reportPath();
             outcome->sampleData = job.usedSampleData();
@@ -336,12 +338,15 @@ void MainWindow::TestEmail(const std::function<void(const QString &outcome)> &sh
     const QString password = EmailPwd;
     const auto outcome = std::make_shared<QString>();
     show(QStringLiteral("Sending Email..."));
+    MailSender *const chosenSender = m_mailSender;
+    ScriptShell *const shell = m_shell;
+    const std::stop_token stop = m_command->stopToken();
     static_cast<void>(m_command->start(
-        [this, fields, password, reportPath, outcome] {
+        [chosenSender, shell, stop, fields, password, reportPath, outcome] {
             std::unique_ptr<MailSender> ownSender;
-            MailSender *sender = m_mailSender;
+            MailSender *sender = chosenSender;
             if (!sender) {
-                ownSender = createMailSender(*m_shell, m_command->stopToken());
+                ownSender = createMailSender(*shell, stop);
                 sender = ownSender.get();
             }
             *outcome = quorvel::TestEmail(fields, password, reportPath, *sender);

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -502,6 +503,7 @@ void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
     QTemporaryDir temporary;
     const QByteArray oldTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restoreTemporary = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
     const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
     {
         QFile earlier(report);
@@ -518,7 +520,6 @@ void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
     ReportJob job(rig.frontEnd, rig.shell);
     job.setStopToken(stop.get_token());
     const bool created = job.CreateReport();
-    qputenv("TMPDIR", oldTemporary);
 
     QVERIFY(!created);
     QVERIFY(stop.stop_requested());

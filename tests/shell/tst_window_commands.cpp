@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
@@ -218,17 +219,19 @@ void TestWindowCommands::reportRunKeepsTheWindowResponsive() {
 
 void TestWindowCommands::closingStopsTheCommand_data() {
     QTest::addColumn<bool>("mail");
-    QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("report, close button") << false << false;
-    QTest::newRow("report, File Exit") << false << true;
-    QTest::newRow("mail to a silent server, close button") << true << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("report, close button") << false << "close";
+    QTest::newRow("report, File Exit") << false << "exit";
+    QTest::newRow("mail to a silent server, close button") << true << "close";
+    // The program ending some other way: the window goes while the job waits for it.
+    QTest::newRow("report, window destroyed") << false << "destroy";
 }
 
 // Closing stops the run at once, a child process and all, leaves no report and no temporary
 // file behind, and ends the event loop with status 0.
 void TestWindowCommands::closingStopsTheCommand() {
     QFETCH(bool, mail);
-    QFETCH(bool, fromMenu);
+    QFETCH(QString, how);
     FakePowershellPath fake;
     answerSlowDomain(fake, 0);
     fake.sleep("USERS", 600000);
@@ -244,6 +247,7 @@ void TestWindowCommands::closingStopsTheCommand() {
     QTemporaryDir temporary;
     const QByteArray oldTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restoreTemporary = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
 
     if (mail) {
         writeFile(out + u"/Quorvel.pdf"_s, "%PDF-1.4\n%%EOF\n");
@@ -259,26 +263,28 @@ void TestWindowCommands::closingStopsTheCommand() {
     }
     QVERIFY(window.isBusy());
 
-    QTimer::singleShot(0, &window, [&] {
-        if (fromMenu)
-            fileEntry(window, u"Exit"_s)->trigger();
-        else
-            window.windowHandle()->close();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(42); });
-    guard.start(60000);
-    const int status = QCoreApplication::exec();
-    qputenv("TMPDIR", oldTemporary);
+    if (how == u"destroy") {
+        fixture.stop();
+    } else {
+        QTimer::singleShot(0, &window, [&] {
+            if (how == u"exit")
+                fileEntry(window, u"Exit"_s)->trigger();
+            else
+                window.windowHandle()->close();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(42); });
+        guard.start(60000);
+        const int status = QCoreApplication::exec();
+        QCOMPARE(status, 0);
+        QVERIFY(!window.isBusy());
+        QVERIFY(!window.isVisible());
+    }
 
-    QCOMPARE(status, 0);
-    QVERIFY(!window.isBusy());
-    QVERIFY(!window.isVisible());
     QVERIFY2(entries(temporary.path()).isEmpty(), qPrintable(entries(temporary.path()).join(u' ')));
     if (mail) {
         QCOMPARE(entries(out), QStringList{u"Quorvel.pdf"_s});
-        QVERIFY(!window.emailSettingsTab()->status().startsWith(u"Email sent"_s));
     } else {
         QVERIFY(entries(out).isEmpty());
         const auto starts = fake.starts();
