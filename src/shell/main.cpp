@@ -13,16 +13,20 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
 
-    QString settingsFolder;
+    quorvel::StartOptions options;
     try {
-        settingsFolder = quorvel::settingsFolderFromArguments(QApplication::arguments());
+        options = quorvel::startOptionsFromArguments(QApplication::arguments());
     } catch (const quorvel::Error &error) {
         QTextStream(stderr) << "quorvel: " << error.message() << Qt::endl;
         return 2;
     }
-    quorvel::prepareSettingsFolder(settingsFolder);
+    if (!options.helpText.isEmpty()) {
+        QTextStream(stdout) << options.helpText;
+        return 0;
+    }
+    quorvel::prepareSettingsFolder(options.settingsFolder);
 
-    quorvel::MainWindow window(quorvel::MainWindow::Seams{}, settingsFolder);
+    quorvel::MainWindow window(quorvel::MainWindow::Seams{}, options.settingsFolder);
     window.show();
     return QApplication::exec();
 }

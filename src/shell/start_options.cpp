@@ -15,8 +15,11 @@ QString userSettingsFolder() {
         .filePath(QStringLiteral("quorvel"));
 }
 
-QString settingsFolderFromArguments(const QStringList &arguments) {
+StartOptions startOptionsFromArguments(const QStringList &arguments) {
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quorvel: the Active Directory health report, in a window."));
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption folder(
         QStringLiteral("settings-dir"),
         QStringLiteral("Keep configurations.cnf and email-configurations.cnf in DIR instead of "
@@ -28,17 +31,19 @@ QString settingsFolderFromArguments(const QStringList &arguments) {
     parser.addOptions({folder, user});
     if (!parser.parse(arguments))
         throw Error(parser.errorText());
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return {QString(), parser.helpText()};
     if (!parser.positionalArguments().isEmpty())
         throw Error(QStringLiteral("unexpected argument %1")
                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(folder) && parser.isSet(user))
         throw Error(QStringLiteral("--settings-dir and --user-settings exclude each other"));
     if (parser.isSet(user))
-        return userSettingsFolder();
+        return {userSettingsFolder(), QString()};
     if (parser.isSet(folder)) {
         if (parser.value(folder).isEmpty())
             throw Error(QStringLiteral("--settings-dir needs a folder"));
-        return parser.value(folder);
+        return {parser.value(folder), QString()};
     }
     return {};
 }

@@ -14,9 +14,16 @@ namespace quorvel {
 // per-user settings passphrase.
 [[nodiscard]] QString userSettingsFolder();
 
-// The settings folder `arguments` name (the program's name first); empty for the working
-// directory. Throws Error for an unknown option, a missing DIR, or both options at once.
-[[nodiscard]] QString settingsFolderFromArguments(const QStringList &arguments);
+struct StartOptions {
+    // Empty for the working directory.
+    QString settingsFolder;
+    // Set when --help was given: the program prints it and ends.
+    QString helpText;
+};
+
+// What `arguments` (the program's name first) ask for. Throws Error for an unknown option, a
+// missing DIR, or both options at once.
+[[nodiscard]] StartOptions startOptionsFromArguments(const QStringList &arguments);
 
 // Creates `folder` when it is missing, readable by its owner only, as the passphrase beside it
 // is. A folder that cannot be made shows later, when a "Save" says why it failed.

@@ -70,10 +70,13 @@ void TestStartOptions::settingsFolder() {
     QFETCH(QString, failure);
     if (folder == u"@user")
         folder = m_config.filePath(u"quorvel"_s);
+    const bool help = folder == u"help";
     try {
-        const QString chosen = settingsFolderFromArguments(QStringList{u"quorvel"_s} + arguments);
+        const StartOptions options =
+            startOptionsFromArguments(QStringList{u"quorvel"_s} + arguments);
         QVERIFY2(failure.isEmpty(), "accepted");
-        QCOMPARE(chosen, folder);
+        QCOMPARE(options.settingsFolder, help ? QString() : folder);
+        QCOMPARE(options.helpText.contains(u"--settings-dir <DIR>"_s), help);
     } catch (const Error &error) {
         QVERIFY2(!failure.isEmpty(), qPrintable(error.message()));
         QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
@@ -90,7 +93,7 @@ void TestStartOptions::desktopEntryUsesTheUserFolder() {
     const QStringList words = line.captured(1).split(u' ', Qt::SkipEmptyParts);
     QCOMPARE(words.value(0), u"quorvel"_s);
 
-    const QString folder = settingsFolderFromArguments(words);
+    const QString folder = startOptionsFromArguments(words).settingsFolder;
     QCOMPARE(folder, m_config.filePath(u"quorvel"_s));
     prepareSettingsFolder(folder);
     QVERIFY(QFileInfo(folder).isDir());
