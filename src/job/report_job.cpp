@@ -1,6 +1,7 @@
 // The report job, step by step: images, output folder, report path, data source, report.
 #include "job/report_job.h"
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
 #include "directory/ldap_collector.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -52,12 +52,16 @@ QString readSet(const QString &folder, const QString &name) {
     return QString::fromUtf8(file.readAll());
 }
 
-void writeSet(const QString &folder, const QString &name, const QString &text) {
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw Error(QStringLiteral("the record set \"%1\" cannot be written: %2")
-                        .arg(path, file.errorString()));
+// The three sets of one run, replacing the earlier three together or not at all, so that a
+// later --data run never mixes sets of two runs.
+void writeSets(const QString &folder, const QString &users, const QString &groups,
+               const QString &computers) {
+    const QDir dir(folder);
+    const QByteArray bytes[] = {users.toUtf8(), groups.toUtf8(), computers.toUtf8()};
+    const AtomicFile::Content files[] = {{dir.filePath(ReportJob::UsersFile), bytes[0]},
+                                         {dir.filePath(ReportJob::GroupsFile), bytes[1]},
+                                         {dir.filePath(ReportJob::ComputersFile), bytes[2]}};
+    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 
 } // namespace
@@ -127,9 +131,7 @@ QString ReportJob::run() {
         if (!QDir().mkpath(m_saveDataFolder))
             throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
                             .arg(m_saveDataFolder));
-        writeSet(m_saveDataFolder, UsersFile, users);
-        writeSet(m_saveDataFolder, GroupsFile, groups);
-        writeSet(m_saveDataFolder, ComputersFile, computers);
+        writeSets(m_saveDataFolder, users, groups, computers);
     }
 
     m_writer(logo, cover, users, reportPath, groups, computers);

@@ -2,6 +2,7 @@
 // only records the error and every call that can fail is followed by a check that throws.
 #include "report/haru_backend.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 #include "report/gif_image.h"
 #include "report/pdf_writer.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <hpdf.h>
 
@@ -122,23 +122,23 @@ public:
     void save(const QString &path) override {
         HPDF_SaveToStream(m_pdf);
         check(QStringLiteral("assembling the PDF document"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, file.errorString()));
+        AtomicFile file(path, QStringLiteral("The report file %1 cannot be written: %2."));
+        file.open();
         std::vector<HPDF_BYTE> buffer(1 << 20);
         for (;;) {
             HPDF_UINT32 size = static_cast<HPDF_UINT32>(buffer.size());
             const HPDF_STATUS status = HPDF_ReadFromStream(m_pdf, buffer.data(), &size);
-            if (size > 0 &&
-                file.write(reinterpret_cast<const char *>(buffer.data()), size) != qint64(size))
-                break;
-            if (status == HPDF_STREAM_EOF || (status != HPDF_OK && size == 0))
+            if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
+                check(QStringLiteral("reading back the PDF document"));
+                throw Error(QStringLiteral("The PDF library failed while reading back the PDF "
+                                           "document (error 0x%1).")
+                                .arg(QString::number(status, 16)));
+            }
+            file.write(QByteArrayView(reinterpret_cast<const char *>(buffer.data()), size));
+            if (status == HPDF_STREAM_EOF)
                 break;
         }
-        if (!file.commit())
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, file.errorString()));
+        file.commit();
     }
 
 private:

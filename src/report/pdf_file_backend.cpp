@@ -2,6 +2,7 @@
 // table, the page tree, the shared resources and the forms of late texts follow at the end.
 #include "report/pdf_file_backend.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 #include "report/gif_image.h"
 #include "report/jpeg_info.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <libdeflate.h>
@@ -374,25 +374,29 @@ private:
     }
 
     void copyInto(const QString &path) {
-        QSaveFile target(path);
-        if (!target.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, target.errorString()));
+        // The buffered tail reaches the temporary file here; a full disk shows now or never.
+        if (!m_file.flush())
+            throw Error(QStringLiteral("The report could not be written to a temporary file: %1.")
+                            .arg(m_file.errorString()));
+        AtomicFile target(path, QStringLiteral("The report file %1 cannot be written: %2."));
+        target.open();
         if (!m_file.seek(0))
-            throw Error(QStringLiteral("The report's temporary file cannot be read back."));
+            throw Error(QStringLiteral("The report's temporary file cannot be read back: %1.")
+                            .arg(m_file.errorString()));
         std::vector<char> chunk(1 << 20);
         for (;;) {
             const qint64 read = m_file.read(chunk.data(), static_cast<qint64>(chunk.size()));
             if (read < 0)
-                throw Error(QStringLiteral("The report's temporary file cannot be read back."));
+                throw Error(QStringLiteral("The report's temporary file cannot be read back: %1.")
+                                .arg(m_file.errorString()));
             if (read == 0)
                 break;
-            if (target.write(chunk.data(), read) != read)
-                break;
+            target.write(QByteArrayView(chunk.data(), read));
         }
-        if (!target.commit())
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, target.errorString()));
+        if (static_cast<std::size_t>(m_file.pos()) != m_written)
+            throw Error(QStringLiteral("The report's temporary file cannot be read back: it "
+                                       "holds fewer bytes than were written."));
+        target.commit();
     }
 
     Compressor m_compressor;

@@ -1,13 +1,13 @@
 // Reading and writing the line-based settings files.
 #include "settings/settings_file.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -69,21 +69,11 @@ void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
                                    "characters that the system's text encoding cannot store.")
                         .arg(shown(path)));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
-    // Set on the temporary file before anything is written, so the content is never readable
-    // by others, not even for a moment, and an older, looser file is tightened.
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": its permissions "
-                                   "could not be restricted to its owner.")
-                        .arg(shown(path)));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
+    // Owner-only is set on the temporary file before anything is written, so the content is
+    // never readable by others, not even for a moment, and an older, looser file is tightened.
+    AtomicFile::write(QFileInfo(path).absoluteFilePath(), bytes,
+                      QStringLiteral("Could not save the settings file \"%1\": %2."),
+                      ownerOnly ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Kept);
 }
 
 } // namespace quorvel::settings_file

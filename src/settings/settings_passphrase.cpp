@@ -1,6 +1,7 @@
 // The settings passphrase: environment, installation file, or a random per-user passphrase.
 #include "settings/settings_passphrase.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 
 #include <QDir>
@@ -51,22 +52,15 @@ QString createUserPassphrase(const QString &path) {
                         .arg(QDir::toNativeSeparators(folder)));
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile file(path);
-    // NewOnly: when another Quorvel created the file meanwhile, its passphrase wins.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (QFileInfo::exists(path))
-            return readPassphraseFile(path);
-        throw Error(QStringLiteral("Could not create the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
     const QString passphrase = randomPassphrase();
-    const QByteArray bytes = passphrase.toLatin1() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw Error(QStringLiteral("Could not write the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    AtomicFile file(path,
+                    QStringLiteral("Could not create the settings passphrase file \"%1\": %2."),
+                    AtomicFile::Access::OwnerOnly);
+    file.open();
+    file.write(QByteArray(passphrase.toLatin1() + '\n'));
+    // When another Quorvel created the file meanwhile, its passphrase wins.
+    if (!file.commitNew())
+        return readPassphraseFile(path);
     return passphrase;
 }
 
