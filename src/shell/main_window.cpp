@@ -277,10 +277,13 @@ void MainWindow::SaveEmailConfigurations() {
     saveEmailSettings(settings, EmailPwd, m_emailTab->passwordText(), settingsPassphrase());
 }
 
+// A failure shows on the page whose "Save" was clicked and in the status line of the first page.
 void MainWindow::onSaveReportSettings() {
     try {
         SaveRptConfigurations();
+        m_reportTab->showStatus(QString());
     } catch (const Error &error) {
+        m_reportTab->showStatus(error.message());
         showStatus(error.message());
         reportOnStandardError(error.message());
     }

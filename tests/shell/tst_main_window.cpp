@@ -443,6 +443,7 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
 
     QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
     QVERIFY2(window.RptStatus().contains(u"configurations.cnf"_s), qPrintable(window.RptStatus()));
+    QCOMPARE(window.reportSettingsTab()->status(), window.RptStatus());
 
     EmailSettingsTab *email = window.emailSettingsTab();
     QTest::keyClicks(email->text_email_password, u"new password"_s);

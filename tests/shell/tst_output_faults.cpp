@@ -7,6 +7,7 @@
 #include "settings/email_settings.h"
 #include "settings/stdout_capture.h"
 #include "settings/tabs/email_settings_tab.h"
+#include "settings/tabs/report_settings_tab.h"
 #include "window_fixture.h"
 
 #include <QDirIterator>
@@ -176,7 +177,9 @@ void TestOutputFaults::attempt(const QString &target, const QString &folder, QSt
         fixture.chooser.file = u"/new/logo.png"_s;
         QTest::mouseClick(button(window, "button_logo"), Qt::LeftButton);
         QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
-        message = window.RptStatus();
+        // On the page of the button, and in the status line of the first page.
+        message = window.reportSettingsTab()->status();
+        QCOMPARE(window.RptStatus(), message);
     } else {
         QTest::keyClicks(email->text_email_server, u".new"_s);
         QTest::keyClicks(email->text_email_password, u"new password"_s);

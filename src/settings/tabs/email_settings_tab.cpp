@@ -3,6 +3,7 @@
 #include "settings/tabs/email_settings_tab.h"
 
 #include "settings/tabs/port_field.h"
+#include "settings/tabs/status_line.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -75,15 +76,7 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
 
     // Row 5: the outcome of "Send Test Email" and "Save", a read-only line the user can scroll
     // when the reason is long.
-    txt_EmailStatus = new QLineEdit(page);
-    txt_EmailStatus->setObjectName(QStringLiteral("txt_EmailStatus"));
-    txt_EmailStatus->setReadOnly(true);
-    txt_EmailStatus->setFrame(false);
-    txt_EmailStatus->setFocusPolicy(Qt::ClickFocus);
-    txt_EmailStatus->setAlignment(Qt::AlignCenter);
-    QPalette flat = txt_EmailStatus->palette();
-    flat.setColor(QPalette::Base, Qt::transparent);
-    txt_EmailStatus->setPalette(flat);
+    txt_EmailStatus = new StatusLine(page, QStringLiteral("txt_EmailStatus"));
     grid->addWidget(txt_EmailStatus, 5, 0, 1, 7);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
@@ -123,9 +116,7 @@ void EmailSettingsTab::clearPasswordField() {
 }
 
 void EmailSettingsTab::showStatus(const QString &text) {
-    txt_EmailStatus->setText(text);
-    txt_EmailStatus->setCursorPosition(0);
-    txt_EmailStatus->setToolTip(text);
+    txt_EmailStatus->showStatus(text);
 }
 
 QString EmailSettingsTab::status() const {

@@ -14,6 +14,7 @@ class QWidget;
 namespace quorvel {
 
 class PortField;
+class StatusLine;
 
 class EmailSettingsTab : public QObject {
     Q_OBJECT
@@ -43,7 +44,7 @@ public:
     QLineEdit *text_email_addr_from = nullptr;
     QLineEdit *text_email_addr = nullptr;
     QLineEdit *text_testemail_addr = nullptr;
-    QLineEdit *txt_EmailStatus = nullptr;
+    StatusLine *txt_EmailStatus = nullptr;
     QPushButton *button_test_email = nullptr;
     QPushButton *button_save = nullptr;
 
