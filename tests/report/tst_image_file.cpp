@@ -9,8 +9,62 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 using namespace quorvel;
 using namespace quorvel::test;
+
+namespace {
+
+// A 16 x 16 colour gradient as a progressive JPEG: libjpeg's standard scan script, or one with
+// a scan for every bit of every coefficient of every component (1891 scans, still a valid file).
+QByteArray progressiveJpeg(bool everyBitItsOwnScan) {
+    jpeg_compress_struct compress{};
+    jpeg_error_mgr errors{};
+    compress.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compress);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compress, &buffer, &size);
+    compress.image_width = 16;
+    compress.image_height = 16;
+    compress.input_components = 3;
+    compress.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compress);
+    std::vector<jpeg_scan_info> scans;
+    if (everyBitItsOwnScan) {
+        scans.push_back({3, {0, 1, 2}, 0, 0, 0, 0});
+        for (int component = 0; component < 3; ++component) {
+            for (int k = 1; k < 64; ++k) {
+                scans.push_back({1, {component}, k, k, 0, 9});
+                for (int bit = 9; bit > 0; --bit)
+                    scans.push_back({1, {component}, k, k, bit, bit - 1});
+            }
+        }
+        compress.scan_info = scans.data();
+        compress.num_scans = int(scans.size());
+    } else {
+        jpeg_simple_progression(&compress);
+    }
+    jpeg_start_compress(&compress, TRUE);
+    unsigned char row[16 * 3];
+    for (JDIMENSION y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16 * 3; ++x)
+            row[x] = static_cast<unsigned char>(x * 5 + y * 16);
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&compress, rows, 1);
+    }
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
 
 class TestImageFile : public QObject {
     Q_OBJECT
@@ -21,6 +75,7 @@ private Q_SLOTS:
     void interlacedGifDecodesAsDrawn();
     void hostileImagesRefused_data();
     void hostileImagesRefused();
+    void progressiveJpegScansBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -132,6 +187,20 @@ void TestImageFile::hostileImagesRefused() {
         const QString start = QStringLiteral("The image %1 cannot be read: ").arg(path);
         QVERIFY2(error.message().startsWith(start + reason), qPrintable(error.message()));
         QVERIFY(error.message().endsWith(u'.'));
+    }
+}
+
+// Every scan is another pass over the whole picture; a file of thousands costs their number of
+// full decodes, so beyond a thousand the file is refused.
+void TestImageFile::progressiveJpegScansBounded() {
+    const JpegInfo plain = checkJpeg(progressiveJpeg(false));
+    QCOMPARE(plain.width, 16);
+    QCOMPARE(plain.components, 3);
+    try {
+        static_cast<void>(checkJpeg(progressiveJpeg(true)));
+        QFAIL("a JPEG of 1891 scans was taken");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), u"it is not a readable JPEG file (more than 1000 scans)");
     }
 }
 
