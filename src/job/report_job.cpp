@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/input_file.h"
 #include "directory/ldap_collector.h"
 #include "directory/ldap_connection.h"
 #include "directory/logon_hours.h"
@@ -20,14 +21,18 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <new>
 
 namespace quorvel {
 
 namespace {
 
-// A text that names an existing regular file, else the default image of the resource folder.
+// The configured image, else the default image of the resource folder when the text is empty or
+// names nothing or a folder. Anything else that is there but no image (a pipe, a device, a loop
+// of links) is passed on, so that the report says what is wrong with it instead of quietly
+// drawing the default.
 QString imageOrDefault(const QString &text, const QString &defaultImage) {
-    if (!text.isEmpty() && QFileInfo(text).isFile())
+    if (inputFilePresent(text) && !QFileInfo(text).isDir())
         return text;
     return resource_path(defaultImage);
 }
@@ -43,13 +48,18 @@ void drawReportDocument(const QString &Logo, const QString &Cover, const QString
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
 }
 
+// A saved record set of 100,000 accounts is about 60 MB; the bound only keeps a wrong file (a
+// disk image, a device) from filling the memory.
+constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
+
 QString readSet(const QString &folder, const QString &name) {
     const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
+    } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
-                        .arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+                        .arg(path, error.reason()));
+    }
 }
 
 // The three sets of one run, replacing the earlier three together or not at all, so that a
@@ -75,8 +85,8 @@ bool ReportJob::CreateReport() {
     try {
         run();
         return true;
-    } catch (const Error &error) {
-        const QString text = QStringLiteral("Report failed: ") + error.message();
+    } catch (const std::exception &failure) {
+        const QString text = QStringLiteral("Report failed: ") + failureReason(failure);
         m_frontEnd.showStatus(text);
         QTextStream(stderr) << text << Qt::endl;
         return false;
@@ -84,6 +94,16 @@ bool ReportJob::CreateReport() {
 }
 
 QString ReportJob::run() {
+    // The step in hand, so that running out of memory can say where.
+    const char *step = "starting the report";
+    try {
+        return runSteps(step);
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("out of memory while %1").arg(QLatin1String(step)));
+    }
+}
+
+QString ReportJob::runSteps(const char *&step) {
     const ReportSettings initial = m_frontEnd.reportSettings();
     const QString cover = imageOrDefault(initial.cover, DefaultCover);
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
@@ -105,8 +125,10 @@ QString ReportJob::run() {
     QString users;
     QString groups;
     QString computers;
+    step = "collecting the domain";
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
     if (!m_dataFolder.isEmpty()) {
+        step = "reading the saved record sets";
         users = readSet(m_dataFolder, UsersFile);
         groups = readSet(m_dataFolder, GroupsFile);
         computers = readSet(m_dataFolder, ComputersFile);
@@ -128,12 +150,14 @@ QString ReportJob::run() {
     }
 
     if (!m_saveDataFolder.isEmpty()) {
+        step = "saving the record sets";
         if (!QDir().mkpath(m_saveDataFolder))
             throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
                             .arg(m_saveDataFolder));
         writeSets(m_saveDataFolder, users, groups, computers);
     }
 
+    step = "drawing the report";
     m_writer(logo, cover, users, reportPath, groups, computers);
 
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));

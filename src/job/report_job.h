@@ -49,7 +49,7 @@ public:
     bool CreateReport();
 
     // The job itself: returns the report file path once the file is written, throws Error at
-    // the first step that fails.
+    // the first step that fails ("out of memory while <step>" when memory ran out).
     QString run();
 
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
@@ -60,6 +60,7 @@ public:
     static inline const QString ComputersFile = QStringLiteral("computers.json");
 
 private:
+    [[nodiscard]] QString runSteps(const char *&step);
     [[nodiscard]] QString collect(const QString &script, const QString &what);
 
     ReportFrontEnd &m_frontEnd;

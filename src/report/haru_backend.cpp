@@ -4,9 +4,8 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "report/gif_image.h"
+#include "report/image_file.h"
 #include "report/pdf_writer.h"
-#include "report/png_image.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,22 +25,6 @@ namespace {
 constexpr double k = PdfWriter::kPointsPerMm;
 
 void recordError(HPDF_STATUS, HPDF_STATUS, void *) {}
-
-enum class ImageKind { Png, Jpeg, Gif, Unknown };
-
-ImageKind sniffImage(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ImageKind::Unknown;
-    const QByteArray head = file.read(8);
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        return ImageKind::Png;
-    if (head.startsWith("\xff\xd8\xff"))
-        return ImageKind::Jpeg;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-        return ImageKind::Gif;
-    return ImageKind::Unknown;
-}
 
 // What the content stream of one page has in force, so unchanged state is not written again.
 struct PageState {
@@ -218,23 +201,14 @@ private:
     HPDF_Image loadImage(const QString &path) {
         if (const auto found = m_images.constFind(path); found != m_images.cend())
             return *found;
-        if (!QFileInfo(path).isFile())
-            throw Error(QStringLiteral("The image %1 does not exist.").arg(path));
-        const QByteArray name = QFile::encodeName(path);
+        const ImageFile file = readImageFile(path);
         HPDF_Image image = nullptr;
-        switch (sniffImage(path)) {
-        case ImageKind::Png:
-            image = loadDecoded(decodePng(path));
-            break;
-        case ImageKind::Jpeg:
-            image = HPDF_LoadJpegImageFromFile(m_pdf, name.constData());
-            break;
-        case ImageKind::Gif:
-            image = loadDecoded(decodeGif(path));
-            break;
-        case ImageKind::Unknown:
-            throw Error(QStringLiteral("The image %1 is not a PNG, JPEG or GIF file.").arg(path));
-        }
+        if (file.format == ImageFile::Format::Jpeg)
+            image = HPDF_LoadJpegImageFromMem(
+                m_pdf, reinterpret_cast<const HPDF_BYTE *>(file.bytes.constData()),
+                static_cast<HPDF_UINT>(file.bytes.size()));
+        else
+            image = loadDecoded(file.pixels);
         if (!image || HPDF_GetError(m_pdf) != HPDF_OK) {
             HPDF_ResetError(m_pdf);
             throw Error(QStringLiteral("The image %1 cannot be read.").arg(path));

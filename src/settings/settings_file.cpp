@@ -3,6 +3,7 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/input_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,9 @@ QString shown(const QString &path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// A settings file holds a handful of short lines; anything near this is not one.
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+
 } // namespace
 
 QString pathIn(const QString &folder, const QString &name) {
@@ -32,16 +36,16 @@ QString pathIn(const QString &folder, const QString &name) {
 }
 
 std::optional<QStringList> readLines(const QString &path) {
-    if (!QFileInfo::exists(path))
+    std::optional<QByteArray> read;
+    try {
+        read = readInputFileIfPresent(path, kMaxSettingsFileBytes);
+    } catch (const InputFileError &error) {
+        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
+                        .arg(shown(path), error.reason()));
+    }
+    if (!read)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
+    const QByteArray &bytes = *read;
     QStringDecoder decoder(QStringConverter::System);
     const QString text = decoder(bytes);
     if (decoder.hasError())

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "common/error.h"
+#include "common/input_file.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/report_mail.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -255,7 +255,7 @@ void MainWindow::LoadRptConfigurations() {
 
 void MainWindow::LoadEmailConfigurations() {
     // Without a file there is nothing to decrypt, so no passphrase is asked for (or created).
-    if (!QFileInfo::exists(EmailSettingsFileName))
+    if (!inputFilePresent(EmailSettingsFileName))
         return;
     EmailSettings settings = m_emailTab->settings();
     try {

@@ -8,6 +8,7 @@
 #include "job/report_job.h"
 #include "job/resource_folder.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
 #include "mock/test_paths.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 using namespace quorvel;
 using quorvel::test::FakePowershellPath;
@@ -138,6 +141,7 @@ private Q_SLOTS:
     void emptyCollectionFails_data();
     void emptyCollectionFails();
     void failedHostCheckRunsNoScript();
+    void failedReportLeavesLastStatusAsFailure_data();
     void failedReportLeavesLastStatusAsFailure();
 
     void domainReportEndToEnd();
@@ -245,6 +249,16 @@ void TestReportJob::imageFallbacks_data() {
     QTest::newRow("folder") << QDir::tempPath() << false;
     QTest::newRow("existing file")
         << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
+    const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
+    QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
+    QTest::newRow("link to nothing") << dangling << false;
+    // There but no image: handed on, so the report says what is wrong instead of quietly
+    // drawing the default.
+    for (const char *kind : {"pipe", "loop"}) {
+        const QString path = m_out.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
+        test::makeOddFile(QString::fromLatin1(kind), path);
+        QTest::newRow(kind) << path << true;
+    }
 }
 
 void TestReportJob::imageFallbacks() {
@@ -258,8 +272,10 @@ void TestReportJob::imageFallbacks() {
     QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
     QCOMPARE(call.arguments[1],
              kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
-    QVERIFY(QFileInfo(call.arguments[0]).isFile());
-    QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    if (!kept) {
+        QVERIFY(QFileInfo(call.arguments[0]).isFile());
+        QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    }
 }
 
 void TestReportJob::existingFolderTouchesNoSettings() {
@@ -368,17 +384,36 @@ void TestReportJob::failedHostCheckRunsNoScript() {
     QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
 }
 
+void TestReportJob::failedReportLeavesLastStatusAsFailure_data() {
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("our error") << "error"
+                               << "Report failed: disk full";
+    // Not ours: they must end the command with their reason, not the program.
+    QTest::newRow("out of memory") << "bad_alloc"
+                                   << "Report failed: out of memory while drawing the report";
+    QTest::newRow("a library's exception") << "runtime_error"
+                                           << "Report failed: bad table";
+}
+
 void TestReportJob::failedReportLeavesLastStatusAsFailure() {
+    QFETCH(QString, thrown);
+    QFETCH(QString, status);
     JobRig rig(m_out.path());
     auto &[fake, frontEnd, shell, call] = rig;
     answerWorkstation(fake);
     ReportJob job(frontEnd, shell,
-                  [](const QString &, const QString &, const QString &, const QString &,
-                     const QString &,
-                     const QString &) { throw Error(QStringLiteral("disk full")); });
+                  [&thrown](const QString &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &) {
+                      if (thrown == u"bad_alloc")
+                          throw std::bad_alloc();
+                      if (thrown == u"runtime_error")
+                          throw std::runtime_error("bad table");
+                      throw Error(QStringLiteral("disk full"));
+                  });
     QVERIFY(!job.CreateReport());
-    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: disk full"));
-    QVERIFY_THROWS_EXCEPTION(Error, job.run());
+    QCOMPARE(frontEnd.statuses.last(), status);
+    QVERIFY_THROWS_EXCEPTION(std::exception, job.run());
 }
 
 void TestReportJob::domainReportEndToEnd() {
