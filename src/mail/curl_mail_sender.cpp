@@ -7,29 +7,32 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 
-#include <QDeadlineTimer>
-
 #include <curl/curl.h>
-
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-constexpr int ShutBoth = SD_BOTH;
-#else
-#include <sys/socket.h>
-constexpr int ShutBoth = SHUT_RDWR;
-#endif
 
 #include <memory>
 #include <mutex>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace quorvel {
 
 namespace {
+
+#ifdef Q_OS_WIN
+constexpr int ShutBoth = SD_BOTH;
+#else
+constexpr int ShutBoth = SHUT_RDWR;
+#endif
 
 void initialiseCurl() {
     static std::once_flag once;
@@ -187,6 +190,9 @@ void CurlMailSender::send(const MailMessage &message) {
         throw Error(
             QStringLiteral("The certificate authority file %1 does not exist.").arg(m_caFile));
 
+    // Both outlive the handle: its cleanup (the disconnect) may still report into them.
+    char detail[CURL_ERROR_SIZE] = {};
+    Utf8Check utf8{firstNonAsciiAddress(message)};
     CurlHandle curl(curl_easy_init());
     if (!curl)
         throw Error(QStringLiteral("The mail library could not start a connection."));
@@ -201,7 +207,6 @@ void CurlMailSender::send(const MailMessage &message) {
     const QByteArray from = "<" + message.senderAddress.toUtf8() + ">";
     const QByteArray caFile = QFile::encodeName(m_caFile);
     const QByteArray attachment = QFile::encodeName(message.attachmentPath);
-    char detail[CURL_ERROR_SIZE] = {};
 
     check(curl_easy_setopt(c, CURLOPT_URL, url.constData()), "address");
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -233,7 +238,6 @@ void CurlMailSender::send(const MailMessage &message) {
 
     // An address beyond ASCII needs the server's SMTPUTF8; libcurl announces it in MAIL FROM
     // when the server offers it, but would send the address as it is when not.
-    Utf8Check utf8{firstNonAsciiAddress(message)};
     if (!utf8.address.isEmpty()) {
 #if LIBCURL_VERSION_NUM >= 0x075000
         check(curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, watchReplies), "reply watch");
