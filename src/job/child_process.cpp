@@ -13,6 +13,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace quorvel {
 
@@ -53,11 +56,19 @@ private:
     HANDLE m_job;
 };
 #else
-// The child leads a process group of its own, which its descendants inherit.
+// The child leads a process group of its own, which its descendants inherit. Out of our group
+// it no longer gets the terminal's Ctrl-C, so on Linux it is killed when we end instead.
 class ProcessGroup {
 public:
     void prepare(QProcess &process) {
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.setChildProcessModifier([parent = ::getpid()] {
+            ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+#endif
+        });
     }
     void adopt(const QProcess &) {}
     void kill(QProcess &process) {
