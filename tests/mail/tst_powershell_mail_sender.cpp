@@ -177,9 +177,10 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
 void TestPowerShellMailSender::scriptBoundedByTheMailTimeout_data() {
     QTest::addColumn<QByteArray>("setting");
     QTest::addColumn<QString>("clientTimeout");
-    QTest::addColumn<int>("childSeconds");
+    QTest::addColumn<int>("childSeconds"); // 0: the setting is refused and nothing runs
     QTest::newRow("default") << QByteArray() << "100" << 130;
     QTest::newRow("QUORVEL_SMTP_TIMEOUT=5") << QByteArray("5") << "5" << 35;
+    QTest::newRow("not a number") << QByteArray("soon") << "" << 0;
 }
 
 // The SMTP client gets the bound of the send; the child that runs it gets that and the time
@@ -201,6 +202,12 @@ void TestPowerShellMailSender::scriptBoundedByTheMailTimeout() {
     const QString outcome = TestEmail(fields, u"pw"_s, m_report, mailSender);
     qunsetenv("QUORVEL_SMTP_TIMEOUT");
 
+    if (childSeconds == 0) {
+        QCOMPARE(outcome, u"Email failed: QUORVEL_SMTP_TIMEOUT is \"soon\": set it to a whole "
+                          "number of seconds from 1 to 86400."_s);
+        QVERIFY(shell.runs.isEmpty());
+        return;
+    }
     QCOMPARE(outcome, u"Email sent: [ alice@example.com ]"_s);
     QCOMPARE(shell.runs.size(), 1);
     QCOMPARE(shell.runs[0].values.value(u"QUORVEL_MAIL_TIMEOUT"_s), clientTimeout);
