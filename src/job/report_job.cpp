@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "common/seconds_setting.h"
 #include "directory/ldap_collector.h"
 #include "directory/ldap_connection.h"
 #include "directory/logon_hours.h"
@@ -138,14 +139,18 @@ QString ReportJob::runSteps(const char *&step) {
         users = collector.users();
         groups = collector.groups();
         computers = collector.computers();
-    } else if (m_sampleOnly || m_shell.hostCheck() == QLatin1String("1")) {
+    } else if (m_sampleOnly ||
+               m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
+                   QLatin1String("1")) {
         users = LoadData();
         groups = LoadGroups();
         computers = LoadComputers();
     } else {
-        users = collect(GetUsers(), QStringLiteral("The user collection script (GetUsers)"));
-        groups = collect(GetGroups(), QStringLiteral("The group collection script (GetGroups)"));
-        computers = collect(GetComputers(),
+        users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
+                        QStringLiteral("The user collection script (GetUsers)"));
+        groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
+                         QStringLiteral("The group collection script (GetGroups)"));
+        computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
                             QStringLiteral("The computer collection script (GetComputers)"));
     }
 
@@ -166,8 +171,10 @@ QString ReportJob::runSteps(const char *&step) {
 
 // The output is passed on untouched; only a script that printed nothing at all is stopped here,
 // where the reason is still known, instead of failing later as unreadable JSON.
-QString ReportJob::collect(const QString &script, const QString &what) {
-    const ScriptOutput output = m_shell.runScriptCapturing(script);
+QString ReportJob::collect(const QString &script, const QString &fileName, const QString &what) {
+    const ChildLimit limit{fileName,
+                           secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
+    const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
     if (!output.standardOutput.trimmed().isEmpty())
         return output.standardOutput;
 

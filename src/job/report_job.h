@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,9 +60,16 @@ public:
     static inline const QString GroupsFile = QStringLiteral("groups.json");
     static inline const QString ComputersFile = QStringLiteral("computers.json");
 
+    // How long each child may run, in seconds. QUORVEL_SCRIPT_TIMEOUT, when set, is the limit of
+    // the host check and of every collection script alike.
+    static constexpr const char *ScriptTimeoutVariable = "QUORVEL_SCRIPT_TIMEOUT";
+    static constexpr std::chrono::seconds CollectionScriptTimeout{600};
+    static constexpr std::chrono::seconds HostCheckTimeout{60};
+
 private:
     [[nodiscard]] QString runSteps(const char *&step);
-    [[nodiscard]] QString collect(const QString &script, const QString &what);
+    [[nodiscard]] QString collect(const QString &script, const QString &fileName,
+                                  const QString &what);
 
     ReportFrontEnd &m_frontEnd;
     ScriptShell &m_shell;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void sampleOptionAsksNothing();
     void domainReportThroughPowershell();
     void emptyUsersFailsAndKeepsReport();
+    void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
     void noSettingsFileWritten();
     void mailSendsTheReport();
@@ -169,6 +170,33 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
     QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
+}
+
+// A collection script that never ends: stopped at QUORVEL_SCRIPT_TIMEOUT with what it started,
+// named in the failure, and the program exits 1 with the earlier report as it was.
+void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
+    QTemporaryDir out;
+    const QString report = out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+    FakePowershellPath fake;
+    fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+    fake.behave("USERS", "never-end");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_SCRIPT_TIMEOUT"), QStringLiteral("3"));
+    const Outcome outcome = runReport({QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err,
+             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s\n"));
+    QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    for (const FakePowershellPath::Start &start : fake.starts()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.pid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
+    }
 }
 
 void TestQuorvelReport::outputThatIsAFileFails() {
