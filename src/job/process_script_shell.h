@@ -1,5 +1,5 @@
 // The real script shell: Windows PowerShell started as a child process, one fresh process per
-// run, waited for before anything else happens.
+// run, waited for (within its time limit, or until a stop) before anything else happens.
 #pragma once
 
 #include "job/script_shell.h"
@@ -15,15 +15,14 @@ public:
     explicit ProcessScriptShell(std::stop_token stop = {})
         : m_stop(std::move(stop)) {}
 
-    [[nodiscard]] QString runScript(const QString &script,
-                                    const QMap<QString, QString> &values = {}) override;
     [[nodiscard]] ScriptOutput
-    runScriptCapturing(const QString &script, const QMap<QString, QString> &values = {}) override;
+    runScriptCapturing(const QString &script, const ChildLimit &limit,
+                       const QMap<QString, QString> &values = {}) override;
 
     // On Windows the product-type command line goes through `cmd.exe /c`. A POSIX shell cannot
     // parse that line, so elsewhere the PowerShell found on the search path is started with the
     // line's words as arguments; where there is none the host counts as a workstation ("1").
-    [[nodiscard]] QString hostCheck() override;
+    [[nodiscard]] QString hostCheck(std::chrono::seconds timeout) override;
 
     // The command line whose output is the operating system's product type.
     static inline const QString HostCheckCommand =

@@ -1,8 +1,11 @@
 // The report job, step by step: images, output folder, report path, data source, report.
 #include "job/report_job.h"
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/input_file.h"
+#include "common/seconds_setting.h"
 #include "directory/ldap_collector.h"
 #include "directory/ldap_connection.h"
 #include "directory/logon_hours.h"
@@ -18,18 +21,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
+#include <new>
 
 namespace quorvel {
 
 namespace {
 
-// A text that names an existing regular file, else the default image of the resource folder.
+// The configured image, else the default image of the resource folder when the text is empty or
+// names nothing or a folder. Anything else that is there but no image (a pipe, a device, a loop
+// of links) is passed on, so that the report says what is wrong with it instead of quietly
+// drawing the default.
 QString imageOrDefault(const QString &text, const QString &defaultImage) {
-    if (!text.isEmpty() && QFileInfo(text).isFile())
+    if (inputFilePresent(text) && !QFileInfo(text).isDir())
         return text;
     return resource_path(defaultImage);
 }
@@ -38,25 +44,34 @@ bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
 }
 
+// A saved record set of 100,000 accounts is about 60 MB; the bound only keeps a wrong file (a
+// disk image, a device) from filling the memory.
+constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
+
 QString readSet(const QString &folder, const QString &name) {
     const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
+    } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
-                        .arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+                        .arg(path, error.reason()));
+    }
 }
 
-void writeSet(const QString &folder, const QString &name, const QString &text) {
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw Error(QStringLiteral("the record set \"%1\" cannot be written: %2")
-                        .arg(path, file.errorString()));
+// The three sets of one run, replacing the earlier three together or not at all, so that a
+// later --data run never mixes sets of two runs.
+void writeSets(const QString &folder, const QString &users, const QString &groups,
+               const QString &computers) {
+    const QDir dir(folder);
+    const QByteArray bytes[] = {users.toUtf8(), groups.toUtf8(), computers.toUtf8()};
+    const AtomicFile::Content files[] = {{dir.filePath(ReportJob::UsersFile), bytes[0]},
+                                         {dir.filePath(ReportJob::GroupsFile), bytes[1]},
+                                         {dir.filePath(ReportJob::ComputersFile), bytes[2]}};
+    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 
-ReportProgress step(ReportProgress::Step step, const QString &subject = {}, qsizetype count = -1,
-                    const QString &unit = {}) {
+ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
+                            qsizetype count = -1, const QString &unit = {}) {
     ReportProgress progress;
     progress.step = step;
     progress.subject = subject;
@@ -74,9 +89,9 @@ public:
         : m_job(job) {}
 
     void sectionStarted(const QString &title, qsizetype count, const QString &unit) override {
-        m_job.progress(step(ReportProgress::Step::Drawing, title, count, unit));
+        m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
     }
-    void writingStarted() override { m_job.progress(step(ReportProgress::Step::Writing)); }
+    void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
 
 private:
     ReportJob &m_job;
@@ -118,8 +133,8 @@ bool ReportJob::CreateReport() {
     try {
         run();
         return true;
-    } catch (const Error &error) {
-        const QString text = QStringLiteral("Report failed: ") + error.message();
+    } catch (const std::exception &failure) {
+        const QString text = QStringLiteral("Report failed: ") + failureReason(failure);
         m_frontEnd.showStatus(text);
         QTextStream(stderr) << text << Qt::endl;
         return false;
@@ -131,6 +146,16 @@ QString ReportJob::run() {
     m_sampleData = false;
     m_usedSampleData = false;
     m_reportPath.clear();
+    // The step in hand, so that running out of memory can say where.
+    const char *step = "starting the report";
+    try {
+        return runSteps(step);
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("out of memory while %1").arg(QLatin1String(step)));
+    }
+}
+
+QString ReportJob::runSteps(const char *&step) {
     const ReportSettings initial = m_frontEnd.reportSettings();
     const QString cover = imageOrDefault(initial.cover, DefaultCover);
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
@@ -154,11 +179,13 @@ QString ReportJob::run() {
     QString groups;
     QString computers;
     const auto collecting = [this](const char *set) {
-        progress(step(ReportProgress::Step::Collecting, QLatin1String(set)));
+        progress(progressStep(ReportProgress::Step::Collecting, QLatin1String(set)));
     };
+    step = "collecting the domain";
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
     throwIfStopped();
     if (!m_dataFolder.isEmpty()) {
+        step = "reading the saved record sets";
         collecting("users");
         users = readSet(m_dataFolder, UsersFile);
         collecting("groups");
@@ -174,7 +201,9 @@ QString ReportJob::run() {
         groups = collector.groups();
         collecting("computers");
         computers = collector.computers();
-    } else if (m_sampleOnly || m_shell.hostCheck() == QLatin1String("1")) {
+    } else if (m_sampleOnly ||
+               m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
+                   QLatin1String("1")) {
         m_sampleData = true;
         // Said where the user looks, without changing the status texts: a report of invented
         // accounts must not pass for the domain's.
@@ -187,24 +216,26 @@ QString ReportJob::run() {
         computers = LoadComputers();
     } else {
         collecting("users");
-        users = collect(GetUsers(), QStringLiteral("The user collection script (GetUsers)"));
+        users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
+                        QStringLiteral("The user collection script (GetUsers)"));
         collecting("groups");
-        groups = collect(GetGroups(), QStringLiteral("The group collection script (GetGroups)"));
+        groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
+                         QStringLiteral("The group collection script (GetGroups)"));
         collecting("computers");
-        computers = collect(GetComputers(),
+        computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
                             QStringLiteral("The computer collection script (GetComputers)"));
     }
     throwIfStopped();
 
     if (!m_saveDataFolder.isEmpty()) {
+        step = "saving the record sets";
         if (!QDir().mkpath(m_saveDataFolder))
             throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
                             .arg(m_saveDataFolder));
-        writeSet(m_saveDataFolder, UsersFile, users);
-        writeSet(m_saveDataFolder, GroupsFile, groups);
-        writeSet(m_saveDataFolder, ComputersFile, computers);
+        writeSets(m_saveDataFolder, users, groups, computers);
     }
 
+    step = "drawing the report";
     drawReport(logo, cover, users, reportPath, groups, computers);
 
     m_reportPath = reportPath;
@@ -214,8 +245,10 @@ QString ReportJob::run() {
 
 // The output is passed on untouched; only a script that printed nothing at all is stopped here,
 // where the reason is still known, instead of failing later as unreadable JSON.
-QString ReportJob::collect(const QString &script, const QString &what) {
-    const ScriptOutput output = m_shell.runScriptCapturing(script);
+QString ReportJob::collect(const QString &script, const QString &fileName, const QString &what) {
+    const ChildLimit limit{fileName,
+                           secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
+    const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
     if (!output.standardOutput.trimmed().isEmpty())
         return output.standardOutput;
 

@@ -4,10 +4,10 @@
 
 #include "directory/ldap_settings.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
-#include <QElapsedTimer>
-
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -58,7 +58,7 @@ public:
     bool CreateReport();
 
     // The job itself: returns the report file path once the file is written, throws Error at
-    // the first step that fails.
+    // the first step that fails ("out of memory while <step>" when memory ran out).
     QString run();
 
     // Whether the last run built its report from the built-in sample data because the host
@@ -79,10 +79,18 @@ public:
         QStringLiteral("Note: this host is a workstation or has no Windows PowerShell, so the "
                        "report shows the built-in sample data, not the domain.");
 
+    // How long each child may run, in seconds. QUORVEL_SCRIPT_TIMEOUT, when set, is the limit of
+    // the host check and of every collection script alike.
+    static constexpr const char *ScriptTimeoutVariable = "QUORVEL_SCRIPT_TIMEOUT";
+    static constexpr std::chrono::seconds CollectionScriptTimeout{600};
+    static constexpr std::chrono::seconds HostCheckTimeout{60};
+
 private:
     class DocumentProgress;
 
-    [[nodiscard]] QString collect(const QString &script, const QString &what);
+    [[nodiscard]] QString runSteps(const char *&step);
+    [[nodiscard]] QString collect(const QString &script, const QString &fileName,
+                                  const QString &what);
     void drawReport(const QString &Logo, const QString &Cover, const QString &Data,
                     const QString &Output, const QString &Groups, const QString &ComputersData);
     // Throws when a stop was requested; otherwise tells the front end.

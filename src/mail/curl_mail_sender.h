@@ -18,9 +18,9 @@ public:
     explicit CurlMailSender(QString caFile = {}, std::stop_token stop = {});
 
     void send(const MailMessage &message) override;
-
-    // The whole send, connection and upload included, gives up after this many seconds.
-    static constexpr long TimeoutSeconds = 100;
+    // The whole send, from the connection to the disconnect, gives up after the seconds of
+    // QUORVEL_SMTP_TIMEOUT (default 100). An address that is not plain ASCII is sent only to a
+    // server that offers SMTPUTF8; otherwise the send stops before MAIL FROM.
 
 private:
     QString m_caFile;

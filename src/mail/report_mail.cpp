@@ -35,8 +35,8 @@ QString TestEmail(const MailFields &fields, const QString &EmailPwd, const QStri
                   MailSender &sender) {
     try {
         return sendReportMail(fields, EmailPwd, reportPath, sender);
-    } catch (const Error &error) {
-        QString reason = error.message();
+    } catch (const std::exception &failure) {
+        QString reason = failureReason(failure);
         // A reason quoted back from a server or the platform must not carry the password.
         if (!EmailPwd.isEmpty())
             reason.replace(EmailPwd, QStringLiteral("********"));

@@ -16,7 +16,8 @@ namespace quorvel::settings_file {
 
 // The file's lines, each trimmed of white space at both ends; LF, CR LF and CR all end a line,
 // and a line end after the last line adds no empty line. Nothing when the file does not exist.
-// Throws Error when it exists but cannot be read or is not text in the system encoding.
+// Throws Error when it exists but cannot be read, is not a regular file, holds more than 1 MiB,
+// or is not text in the system encoding.
 [[nodiscard]] std::optional<QStringList> readLines(const QString &path);
 
 // A setting's value with the label the user knows it by on its page.

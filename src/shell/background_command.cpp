@@ -2,6 +2,8 @@
 // up once the window closes.
 #include "shell/background_command.h"
 
+#include "common/error.h"
+
 #include <QThread>
 
 #include <condition_variable>
@@ -39,7 +41,7 @@ bool BackgroundCommand::start(std::function<void()> work,
         try {
             work();
         } catch (const std::exception &failure) {
-            m_failure = QString::fromUtf8(failure.what());
+            m_failure = failureReason(failure);
         } catch (...) {
             m_failure = QStringLiteral("an unexpected failure");
         }

@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include "common/error.h"
+#include "common/input_file.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/report_mail.h"
@@ -173,8 +174,8 @@ void MainWindow::create_tab_main(QWidget *page) {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 0);
 
-    txt_RptStatus = new StatusLine(page);
-    txt_RptStatus->setObjectName(QStringLiteral("txt_RptStatus"));
+    txt_RptStatus =
+        new StatusLine(page, QStringLiteral("txt_RptStatus"), StatusLine::Frame::Framed);
     addPadded(grid, txt_RptStatus, 0, 0, 1, 3, 2, 3);
     // The report just written opens from here, without a button of its own.
     txt_RptStatus->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -260,11 +261,11 @@ void MainWindow::SaveRptConfigurations() {
 
 void MainWindow::showStatus(const QString &text) {
     m_jobStatus = text;
-    txt_RptStatus->showText(text);
+    txt_RptStatus->showStatus(text);
 }
 
 void MainWindow::showProgress(const ReportProgress &progress) {
-    txt_RptStatus->showText(m_jobStatus + QStringLiteral(" - ") + progressText(progress));
+    txt_RptStatus->showStatus(m_jobStatus + QStringLiteral(" - ") + progressText(progress));
 }
 
 QString MainWindow::RptStatus() const {
@@ -323,7 +324,7 @@ void MainWindow::CreateReport() {
             }
             m_reportPath = outcome->reportPath;
             if (!m_reportPath.isEmpty() && outcome->sampleData)
-                txt_RptStatus->showText(txt_RptStatus->text(), ReportJob::SampleDataNote);
+                txt_RptStatus->showStatus(txt_RptStatus->text(), ReportJob::SampleDataNote);
         }));
 }
 
@@ -374,7 +375,7 @@ void MainWindow::LoadRptConfigurations() {
 
 void MainWindow::LoadEmailConfigurations() {
     // Without a file there is nothing to decrypt, so no passphrase is asked for (or created).
-    if (!QFileInfo::exists(settings_file::pathIn(m_settingsFolder, EmailSettingsFileName)))
+    if (!inputFilePresent(settings_file::pathIn(m_settingsFolder, EmailSettingsFileName)))
         return;
     EmailSettings settings = m_emailTab->settings();
     try {
@@ -397,12 +398,14 @@ void MainWindow::SaveEmailConfigurations() {
                       m_settingsFolder);
 }
 
+// A failure shows on the page whose "Save" was clicked and in the status line of the first page.
 void MainWindow::onSaveReportSettings() {
     try {
         SaveRptConfigurations();
         m_reportTab->showStatus(QString());
     } catch (const Error &error) {
         m_reportTab->showStatus(error.message());
+        showStatus(error.message());
         reportOnStandardError(error.message());
     }
 }

@@ -9,6 +9,8 @@
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
+#include "mock/recording_script_shell.h"
 #include "mock/test_paths.h"
 
 #include <QCryptographicHash>
@@ -22,7 +24,9 @@
 #include <QTest>
 
 #include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 using namespace quorvel;
 using quorvel::test::FakePowershellPath;
@@ -154,7 +158,12 @@ private Q_SLOTS:
     void emptyCollectionFails_data();
     void emptyCollectionFails();
     void failedHostCheckRunsNoScript();
+    void failedReportLeavesLastStatusAsFailure_data();
     void failedReportLeavesLastStatusAsFailure();
+    void scriptTimeoutSetting_data();
+    void scriptTimeoutSetting();
+    void childThatReadsOrNeverEnds_data();
+    void childThatReadsOrNeverEnds();
     void progressOfADomainRun();
     void sampleDataIsSaid_data();
     void sampleDataIsSaid();
@@ -179,6 +188,7 @@ void TestReportJob::init() {
 
 void TestReportJob::cleanup() {
     QDir::setCurrent(m_oldCwd);
+    qunsetenv("QUORVEL_SCRIPT_TIMEOUT");
 }
 
 void TestReportJob::dataSource_data() {
@@ -266,6 +276,16 @@ void TestReportJob::imageFallbacks_data() {
     QTest::newRow("folder") << QDir::tempPath() << false;
     QTest::newRow("existing file")
         << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
+    const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
+    QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
+    QTest::newRow("link to nothing") << dangling << false;
+    // There but no image: handed on, so the report says what is wrong instead of quietly
+    // drawing the default.
+    for (const char *kind : {"pipe", "loop"}) {
+        const QString path = m_out.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
+        test::makeOddFile(QString::fromLatin1(kind), path);
+        QTest::newRow(kind) << path << true;
+    }
 }
 
 void TestReportJob::imageFallbacks() {
@@ -279,8 +299,10 @@ void TestReportJob::imageFallbacks() {
     QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
     QCOMPARE(call.arguments[1],
              kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
-    QVERIFY(QFileInfo(call.arguments[0]).isFile());
-    QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    if (!kept) {
+        QVERIFY(QFileInfo(call.arguments[0]).isFile());
+        QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    }
 }
 
 void TestReportJob::existingFolderTouchesNoSettings() {
@@ -389,17 +411,139 @@ void TestReportJob::failedHostCheckRunsNoScript() {
     QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
 }
 
+void TestReportJob::failedReportLeavesLastStatusAsFailure_data() {
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("our error") << "error"
+                               << "Report failed: disk full";
+    // Not ours: they must end the command with their reason, not the program.
+    QTest::newRow("out of memory") << "bad_alloc"
+                                   << "Report failed: out of memory while drawing the report";
+    QTest::newRow("a library's exception") << "runtime_error"
+                                           << "Report failed: bad table";
+}
+
 void TestReportJob::failedReportLeavesLastStatusAsFailure() {
+    QFETCH(QString, thrown);
+    QFETCH(QString, status);
     JobRig rig(m_out.path());
     auto &[fake, frontEnd, shell, call] = rig;
     answerWorkstation(fake);
     ReportJob job(frontEnd, shell,
-                  [](const QString &, const QString &, const QString &, const QString &,
-                     const QString &,
-                     const QString &) { throw Error(QStringLiteral("disk full")); });
+                  [&thrown](const QString &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &) {
+                      if (thrown == u"bad_alloc")
+                          throw std::bad_alloc();
+                      if (thrown == u"runtime_error")
+                          throw std::runtime_error("bad table");
+                      throw Error(QStringLiteral("disk full"));
+                  });
     QVERIFY(!job.CreateReport());
-    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: disk full"));
-    QVERIFY_THROWS_EXCEPTION(Error, job.run());
+    QCOMPARE(frontEnd.statuses.last(), status);
+    QVERIFY_THROWS_EXCEPTION(std::exception, job.run());
+}
+
+void TestReportJob::scriptTimeoutSetting_data() {
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("hostSeconds"); // 0: the setting is refused and nothing runs
+    QTest::addColumn<int>("scriptSeconds");
+    QTest::newRow("unset: the defaults") << QByteArray() << 60 << 600;
+    QTest::newRow("empty: the defaults") << QByteArray("") << 60 << 600;
+    QTest::newRow("one value for every child") << QByteArray(" 42 ") << 42 << 42;
+    QTest::newRow("a day at most") << QByteArray("86400") << 86400 << 86400;
+    QTest::newRow("not a number") << QByteArray("soon") << 0 << 0;
+    QTest::newRow("zero") << QByteArray("0") << 0 << 0;
+    QTest::newRow("negative") << QByteArray("-3") << 0 << 0;
+    QTest::newRow("fraction") << QByteArray("2.5") << 0 << 0;
+    QTest::newRow("beyond a day") << QByteArray("86401") << 0 << 0;
+}
+
+void TestReportJob::scriptTimeoutSetting() {
+    QFETCH(QByteArray, setting);
+    QFETCH(int, hostSeconds);
+    QFETCH(int, scriptSeconds);
+    if (!setting.isNull())
+        qputenv("QUORVEL_SCRIPT_TIMEOUT", setting);
+
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    test::RecordingScriptShell shell;
+    shell.productType = QStringLiteral("2");
+    shell.output = QStringLiteral("[]");
+    WriterCall call;
+    const bool done = ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport();
+
+    if (hostSeconds == 0) {
+        QVERIFY(!done);
+        QCOMPARE(frontEnd.statuses.last(),
+                 QStringLiteral("Report failed: QUORVEL_SCRIPT_TIMEOUT is \"%1\": set it to a "
+                                "whole number of seconds from 1 to 86400.")
+                     .arg(QString::fromLatin1(setting)));
+        QVERIFY(shell.hostChecks.isEmpty());
+        QVERIFY(shell.runs.isEmpty());
+        return;
+    }
+    QVERIFY(done);
+    QCOMPARE(shell.hostChecks, QList<std::chrono::seconds>{std::chrono::seconds(hostSeconds)});
+    QStringList names;
+    for (const test::RecordingScriptShell::Run &run : std::as_const(shell.runs)) {
+        names << run.limit.name;
+        QCOMPARE(run.limit.timeout.count(), scriptSeconds);
+    }
+    QCOMPARE(names, QStringList({QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
+                                 QStringLiteral("GetComputers.ps1")}));
+}
+
+void TestReportJob::childThatReadsOrNeverEnds_data() {
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("failure"); // empty: the report is made
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("host check reads its input")
+        << QByteArray("HOST") << QByteArray("read-input") << QString() << DomainRun;
+    QTest::newRow("GetUsers.ps1 reads its input")
+        << QByteArray("USERS") << QByteArray("read-input") << QString() << DomainRun;
+    QTest::newRow("host check never ends")
+        << QByteArray("HOST") << QByteArray("never-end")
+        << QStringLiteral("The host check did not finish within 3 s") << DomainRun.mid(0, 1);
+    QTest::newRow("GetUsers.ps1 never ends")
+        << QByteArray("USERS") << QByteArray("never-end")
+        << QStringLiteral("GetUsers.ps1 did not finish within 3 s") << DomainRun.mid(0, 2);
+    QTest::newRow("GetGroups.ps1 never ends")
+        << QByteArray("GROUPS") << QByteArray("never-end")
+        << QStringLiteral("GetGroups.ps1 did not finish within 3 s") << DomainRun.mid(0, 3);
+    QTest::newRow("GetComputers.ps1 never ends")
+        << QByteArray("COMPUTERS") << QByteArray("never-end")
+        << QStringLiteral("GetComputers.ps1 did not finish within 3 s") << DomainRun;
+}
+
+// A PowerShell that waits for the end of its input gets it at once; one that never ends is
+// stopped, with the helper it started, and the job says which script it was.
+void TestReportJob::childThatReadsOrNeverEnds() {
+    QFETCH(QByteArray, role);
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, roles);
+    qputenv("QUORVEL_SCRIPT_TIMEOUT", "3");
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
+    answerDomain(fake);
+    fake.behave(role.constData(), mode);
+
+    const bool done = rig.run();
+    QCOMPARE(fake.roles(), roles);
+    if (failure.isEmpty()) {
+        QVERIFY(done);
+        QCOMPARE(call.count, 1);
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(call.count, 0);
+    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: ") + failure);
+    for (const FakePowershellPath::Start &start : fake.starts()) {
+        QVERIFY(!FakePowershellPath::isRunning(start.pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
+    }
 }
 
 // Every step between the two status texts, in the order of the run, each section with the

@@ -446,7 +446,8 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     window.showStatus(QString());
     window.emailSettingsTab()->showStatus(QString());
 
-    // Each failure is shown on the page whose "Save" was clicked.
+    // Each failure is shown on the page whose "Save" was clicked; the report settings' also in
+    // the first page's status line.
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.notebook()->setCurrentIndex(1);
@@ -454,7 +455,7 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     const QString reason = window.reportSettingsTab()->status();
     QVERIFY2(reason.contains(u"configurations.cnf"_s), qPrintable(reason));
     QCOMPARE(window.reportSettingsTab()->txt_RptSettingsStatus->toolTip(), reason);
-    QVERIFY(window.RptStatus().isEmpty());
+    QCOMPARE(window.RptStatus(), reason);
 
     EmailSettingsTab *email = window.emailSettingsTab();
     QTest::keyClicks(email->text_email_password, u"new password"_s);

@@ -31,11 +31,7 @@ namespace {
 // the window can be pictured in the middle of a run.
 class HeldShell : public ScriptShell {
 public:
-    [[nodiscard]] QString runScript(const QString &script,
-                                    const QMap<QString, QString> &values = {}) override {
-        return runScriptCapturing(script, values).standardOutput;
-    }
-    [[nodiscard]] ScriptOutput runScriptCapturing(const QString &script,
+    [[nodiscard]] ScriptOutput runScriptCapturing(const QString &script, const ChildLimit &,
                                                   const QMap<QString, QString> & = {}) override {
         if (script == GetComputers()) {
             m_held.acquire();
@@ -43,7 +39,7 @@ public:
         }
         return {script == GetGroups() ? LoadGroups() : LoadData(), QString()};
     }
-    [[nodiscard]] QString hostCheck() override { return u"2"_s; }
+    [[nodiscard]] QString hostCheck(std::chrono::seconds) override { return u"2"_s; }
 
     void letGo() { m_held.release(); }
 

@@ -3,6 +3,7 @@
 // window mid-run, and the written report opened from the status line.
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/silent_listener.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/report_settings_tab.h"
@@ -16,15 +17,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
-
-#include <cerrno>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace quorvel;
 using quorvel::test::FakePowershellPath;
@@ -81,51 +73,6 @@ QAction *menuAction(QMenu *menu, const QString &text) {
         if (action->text() == text)
             return action;
     return nullptr;
-}
-
-// A mail server that takes the connection and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_listener < 0 ||
-            ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
-            ::listen(m_listener, 4) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() {
-        for (const int fd : {m_listener, m_client})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
-
-    [[nodiscard]] int port() const { return m_port; }
-
-    // Takes the connection once the client has made it.
-    [[nodiscard]] bool waitForClient(int timeoutMs) {
-        pollfd pending{m_listener, POLLIN, 0};
-        if (::poll(&pending, 1, timeoutMs) != 1)
-            return false;
-        m_client = ::accept(m_listener, nullptr, nullptr);
-        return m_client >= 0;
-    }
-
-private:
-    int m_listener = -1;
-    int m_client = -1;
-    int m_port = 0;
-};
-
-bool processGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 QStringList entries(const QString &folder) {
@@ -235,7 +182,7 @@ void TestWindowCommands::closingStopsTheCommand() {
     FakePowershellPath fake;
     answerSlowDomain(fake, 0);
     fake.sleep("USERS", 600000);
-    SilentServer silent;
+    test::SilentListener silent;
     QVERIFY(silent.port() > 0);
 
     test::WindowFixture fixture;
@@ -289,7 +236,8 @@ void TestWindowCommands::closingStopsTheCommand() {
         QVERIFY(entries(out).isEmpty());
         const auto starts = fake.starts();
         QCOMPARE(fake.roles(), DomainRun.mid(0, 2));
-        QVERIFY2(processGone(starts.last().pid), "the collection script's PowerShell was ended");
+        QVERIFY2(!FakePowershellPath::isRunning(starts.last().pid),
+                 "the collection script's PowerShell was ended");
     }
 }
 

@@ -97,8 +97,7 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
 
     // Row 5: the outcome of "Send Test Email" and "Save", a read-only line the user can scroll
     // when the reason is long.
-    txt_EmailStatus = new StatusLine(page, false);
-    txt_EmailStatus->setObjectName(QStringLiteral("txt_EmailStatus"));
+    txt_EmailStatus = new StatusLine(page, QStringLiteral("txt_EmailStatus"));
     grid->addWidget(txt_EmailStatus, 5, 0, 1, 7);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
@@ -138,7 +137,7 @@ void EmailSettingsTab::clearPasswordField() {
 }
 
 void EmailSettingsTab::showStatus(const QString &text) {
-    txt_EmailStatus->showText(text);
+    txt_EmailStatus->showStatus(text);
 }
 
 void EmailSettingsTab::setCommandsEnabled(bool enabled) {

@@ -63,11 +63,11 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
         ++row;
     }
 
-    // Row 3 stays empty; row 4 keeps "Save" apart from the fields and, once "Save" has failed,
-    // says why, here where the user clicked.
-    txt_RptSettingsStatus = new StatusLine(page, false);
-    txt_RptSettingsStatus->setObjectName(QStringLiteral("txt_RptSettingsStatus"));
-    grid->addWidget(txt_RptSettingsStatus, 4, 0, 1, 3);
+    // Row 3: the outcome of "Save", empty while there is nothing to say; the empty label of
+    // row 4 keeps "Save" apart from the fields.
+    txt_RptSettingsStatus = new StatusLine(page, QStringLiteral("txt_RptSettingsStatus"));
+    grid->addWidget(txt_RptSettingsStatus, 3, 0, 1, 3);
+    grid->addWidget(new QLabel(QString(), page), 4, 0);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
     button_save->setObjectName(QStringLiteral("button_save_report_settings"));
@@ -75,6 +75,14 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
     grid->addWidget(button_save, 5, 0, 1, 3);
     // No row has a weight: spare height stays below "Save".
     grid->setRowStretch(6, 1);
+}
+
+void ReportSettingsTab::showStatus(const QString &text) {
+    txt_RptSettingsStatus->showStatus(text);
+}
+
+QString ReportSettingsTab::status() const {
+    return txt_RptSettingsStatus->text();
 }
 
 ReportSettings ReportSettingsTab::settings() const {
@@ -99,14 +107,6 @@ void ReportSettingsTab::BrowseRptPath() {
     const QString folder = m_chooser.existingFolder(m_page->window());
     if (!folder.isEmpty())
         text_rpt_path->setText(folder);
-}
-
-void ReportSettingsTab::showStatus(const QString &text) {
-    txt_RptSettingsStatus->showText(text);
-}
-
-QString ReportSettingsTab::status() const {
-    return txt_RptSettingsStatus->text();
 }
 
 void ReportSettingsTab::setCommandsEnabled(bool enabled) {

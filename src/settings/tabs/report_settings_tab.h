@@ -1,5 +1,5 @@
-// The "Report Settings" page: the logo, cover and output-folder fields with their choosers, the
-// "Save" button and, in the spacer row above it, the outcome of "Save".
+// The "Report Settings" page: the logo, cover and output-folder fields with their choosers, a
+// one-line status in the otherwise empty row 3, and the "Save" button.
 #pragma once
 
 #include "settings/report_settings.h"
@@ -27,14 +27,14 @@ public:
     // Replaces each field's whole text.
     void setSettings(const ReportSettings &settings);
 
+    // Replaces the page's one-line status (the outcome of "Save") and its tooltip.
+    void showStatus(const QString &text);
+    [[nodiscard]] QString status() const;
+
     // The choosers: a picked path replaces the field's text, a cancel leaves it as it was.
     void BrowseLogo();
     void BrowseCover();
     void BrowseRptPath();
-
-    // Replaces the page's one-line status and its tooltip.
-    void showStatus(const QString &text);
-    [[nodiscard]] QString status() const;
 
     // "Save" takes clicks (false while a command runs).
     void setCommandsEnabled(bool enabled);
@@ -47,8 +47,8 @@ public:
     QLineEdit *text_logo = nullptr;
     QLineEdit *text_cover = nullptr;
     QLineEdit *text_rpt_path = nullptr;
-    QPushButton *button_save = nullptr;
     StatusLine *txt_RptSettingsStatus = nullptr;
+    QPushButton *button_save = nullptr;
 
 Q_SIGNALS:
     // "Save" was clicked; the window writes the file and reports a failure.

@@ -2,15 +2,17 @@
 #include "settings/tabs/status_line.h"
 
 #include <QMouseEvent>
+#include <QPalette>
 
 namespace quorvel {
 
-StatusLine::StatusLine(QWidget *parent, bool framed)
-    : QLineEdit(parent) {
+StatusLine::StatusLine(QWidget *page, const QString &objectName, Frame frame)
+    : QLineEdit(page) {
+    setObjectName(objectName);
     setReadOnly(true);
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::ClickFocus);
-    if (!framed) {
+    if (frame == Frame::Flat) {
         setFrame(false);
         QPalette flat = palette();
         flat.setColor(QPalette::Base, Qt::transparent);
@@ -18,7 +20,7 @@ StatusLine::StatusLine(QWidget *parent, bool framed)
     }
 }
 
-void StatusLine::showText(const QString &text, const QString &note) {
+void StatusLine::showStatus(const QString &text, const QString &note) {
     setText(text);
     setCursorPosition(0);
     setToolTip(note.isEmpty() || text.isEmpty() ? text : text + QLatin1Char('\n') + note);

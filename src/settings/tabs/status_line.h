@@ -1,5 +1,6 @@
-// A one-line status the user cannot edit: its text centred, the whole text also in its tooltip
-// (a long reason does not fit the line), scrollable with the cursor keys after a click.
+// A one-line status the user cannot edit (the outcome of a page's commands): its text centred,
+// the whole text also in its tool tip (a long reason does not fit the line), scrollable with the
+// cursor keys after a click.
 #pragma once
 
 #include <QLineEdit>
@@ -10,12 +11,14 @@ class StatusLine : public QLineEdit {
     Q_OBJECT
 
 public:
-    // `framed` false draws it flat, as a line of text on the page.
-    explicit StatusLine(QWidget *parent, bool framed = true);
+    enum class Frame { Flat, Framed };
 
-    // Replaces the text, shown from its start; the tooltip is the text, followed by `note` on
-    // a line of its own when there is one.
-    void showText(const QString &text, const QString &note = {});
+    // A flat line reads as a line of text on the page; a framed one as a field.
+    StatusLine(QWidget *page, const QString &objectName, Frame frame = Frame::Flat);
+
+    // Shows `text` from its start; the empty text clears the line. The tool tip is the text,
+    // followed by `note` on a line of its own when there is one.
+    void showStatus(const QString &text, const QString &note = {});
 
 Q_SIGNALS:
     void doubleClicked();
