@@ -3,10 +3,9 @@
 #include "common/error.h"
 #include "directory/record_text.h"
 #include "report/group_layout.h"
-#include "report/record_sort.h"
 #include "report/report_document.h"
 
-#include <QJsonObject>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -17,49 +16,41 @@ constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
 
 // The block's members in the order they are listed: the records of this group (compared as text,
 // letter case counting) in the order of the whole set sorted by account name.
-QJsonArray groupMembers(const QJsonArray &sorted, const QString &groupName) {
-    QJsonArray members;
-    for (const QJsonValue &record : sorted) {
-        if (textForm(record.toObject().value(QLatin1String("Group"))) == groupName)
-            members.append(record);
+RecordList<GroupMemberRecord> groupMembers(const RecordList<GroupMemberRecord> &sorted,
+                                           const QString &groupName) {
+    RecordList<GroupMemberRecord> members;
+    for (const GroupMemberRecord *record : sorted) {
+        if (record->group.text() == groupName)
+            members.push_back(record);
     }
     return members;
 }
 
-QString memberText(const QJsonObject &member, const QString &groupName) {
-    for (const QLatin1String field :
-         {QLatin1String("GivenName"), QLatin1String("Surname"), QLatin1String("AccountName")}) {
-        if (!member.contains(field))
+QString memberText(const GroupMemberRecord &member, const QString &groupName) {
+    for (RecordValue GroupMemberRecord::*field :
+         {&GroupMemberRecord::givenName, &GroupMemberRecord::surname,
+          &GroupMemberRecord::accountName}) {
+        if ((member.*field).isMissing())
             throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
                                        "the group membership set is incomplete.")
-                            .arg(groupName, field));
+                            .arg(groupName, keyOf(field)));
     }
-    return nameWithAccount(textForm(member.value(QLatin1String("GivenName"))),
-                           textForm(member.value(QLatin1String("Surname"))),
-                           textForm(member.value(QLatin1String("AccountName"))));
+    return nameWithAccount(member.givenName.text(), member.surname.text(),
+                           member.accountName.text());
 }
 
 } // namespace
 
-// Every block reads the same groups text: it is parsed and sorted once per document.
-const QJsonArray &ReportDocument::sortedGroupRecords(const QString &Groups) {
-    if (!m_sortedGroups || !(m_groupsText.isSharedWith(Groups) || m_groupsText == Groups)) {
-        m_sortedGroups = sort_json_by_key(parseRecordArray(Groups, QStringLiteral("groups set")),
-                                          QStringLiteral("AccountName"));
-        m_groupsText = Groups;
-    }
-    return *m_sortedGroups;
-}
-
-void ReportDocument::PrintGroup(const QString &GroupName, const QString &Groups) {
-    const QJsonArray members = groupMembers(sortedGroupRecords(Groups), GroupName);
+void ReportDocument::PrintGroup(const QString &GroupName,
+                                const RecordList<GroupMemberRecord> &Groups) {
+    const RecordList<GroupMemberRecord> members = groupMembers(Groups, GroupName);
     const auto count = static_cast<int>(members.size());
 
     // Rows are formed before anything is drawn, so a broken record leaves no half block behind.
     QStringList rows;
     rows.reserve(count);
-    for (const QJsonValue &member : members)
-        rows.append(memberText(member.toObject(), GroupName));
+    for (const GroupMemberRecord *member : members)
+        rows.append(memberText(*member, GroupName));
 
     const GroupLayoutState before{FirstTimeinGroups, LastYPosition, Residuo, GlobalX, GlobalY, y()};
     const GroupBlockPlan plan = planGroupBlock(before, count, kHeaderCursorY);
