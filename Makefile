@@ -2,8 +2,10 @@
 #   make report   the report of the built-in sample data in out/Quorvel.pdf
 #   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   make gui      the desktop window
-#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build,
-#                 and collecting 10,000 users from a test domain controller against ldapsearch
+#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on one core of a
+#                 release build (BENCH_SIZES=1000,1000000 for other sizes, BENCH_DOMAINS=distinct
+#                 for one domain, BENCH_CPU= to run unpinned), and collecting 10,000 users from a
+#                 test domain controller against ldapsearch
 #   make package  the .deb
 #   make format   clang-format over the sources
 
@@ -11,6 +13,10 @@ JOBS      ?= $(shell nproc)
 RELEASE   := build/release
 TESTBUILD := build/test
 WERROR    := $(if $(QUORVEL_WERROR),-DQUORVEL_WERROR=$(QUORVEL_WERROR),)
+BENCH_SIZES   ?= 1000,10000,100000
+BENCH_DOMAINS ?= shared,distinct
+BENCH_CPU     ?= 0
+BENCH_PIN      = $(if $(BENCH_CPU),$(if $(shell command -v taskset 2>/dev/null),taskset -c $(BENCH_CPU)))
 SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
 .PHONY: deps release report test gui bench package format check-format clean
@@ -45,7 +51,7 @@ screenshots: deps
 	cd $(TESTBUILD) && QUORVEL_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots ctest -R '^tst_screenshots$$' --output-on-failure
 
 bench: release
-	$(RELEASE)/bench/quorvel-bench
+	$(BENCH_PIN) $(RELEASE)/bench/quorvel-bench --sizes $(BENCH_SIZES) --domains $(BENCH_DOMAINS)
 	$(RELEASE)/bench/quorvel-ldap-bench
 
 package: release

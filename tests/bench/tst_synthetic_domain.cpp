@@ -80,6 +80,7 @@ private Q_SLOTS:
     void setsHaveTheRecordForms_data();
     void setsHaveTheRecordForms();
     void sameSeedSameDomain();
+    void distinctHoursChangeOnlyTheHours();
     void refusesAnEmptyDomain();
     void reportOfASmallDomainIsWritten();
     void benchProgramPrintsOneLinePerSize();
@@ -186,6 +187,45 @@ void TestSyntheticDomain::sameSeedSameDomain() {
     QVERIFY(generateSyntheticDomain(200, kDefaultSeed + 1).users != first.users);
 }
 
+void TestSyntheticDomain::distinctHoursChangeOnlyTheHours() {
+    constexpr int kAccounts = 3000;
+    const SyntheticDomain shared = generateSyntheticDomain(kAccounts);
+    const SyntheticDomain distinct =
+        generateSyntheticDomain(kAccounts, kDefaultSeed, HoursPatterns::Distinct);
+    QCOMPARE(distinct.groups, shared.groups);
+    QCOMPARE(distinct.computers, shared.computers);
+
+    const QJsonArray sharedUsers = parseArray(shared.users);
+    const QJsonArray distinctUsers = parseArray(distinct.users);
+    QCOMPARE(distinctUsers.size(), kAccounts);
+    // Each day closed or open for one span of hours; spans of every place and length occur.
+    static const QRegularExpression day(QStringLiteral("^0*1*0*$"));
+    QSet<QString> weeks;
+    QSet<QString> days;
+    int enabled = 0;
+    for (qsizetype i = 0; i < kAccounts; ++i) {
+        QJsonObject user = distinctUsers.at(i).toObject();
+        QJsonObject before = sharedUsers.at(i).toObject();
+        const QString hours = user.take(QStringLiteral("LogonHours")).toString();
+        before.remove(QStringLiteral("LogonHours"));
+        QCOMPARE(user, before);
+        if (!user.value("Enabled").toBool()) {
+            QCOMPARE(hours, QStringLiteral("N/A"));
+            continue;
+        }
+        ++enabled;
+        QCOMPARE(hours.size(), 168);
+        QVERIFY2(!weeks.contains(hours), qPrintable(hours));
+        weeks.insert(hours);
+        for (int d = 0; d < 7; ++d) {
+            QVERIFY2(day.match(hours.mid(d * 24, 24)).hasMatch(), qPrintable(hours));
+            days.insert(hours.mid(d * 24, 24));
+        }
+    }
+    QVERIFY(enabled > kAccounts / 2);
+    QVERIFY2(days.size() > 280, qPrintable(QString::number(days.size())));
+}
+
 void TestSyntheticDomain::refusesAnEmptyDomain() {
     QVERIFY_THROWS_EXCEPTION(Error, (void)generateSyntheticDomain(0));
 }
@@ -234,11 +274,19 @@ void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
         QVERIFY(match.captured(3).toInt() > 1);
         QVERIFY(match.captured(5).toDouble() > 0);
     }
-    QCOMPARE(sizes, QStringList({"50", "60"}));
+    // Both domains, one after the other.
+    QCOMPARE(sizes, QStringList({"50", "60", "50", "60"}));
+    const qsizetype sharedAt = out.indexOf(QStringLiteral("Domain \"shared\""));
+    QVERIFY(sharedAt >= 0 && sharedAt < out.indexOf(QStringLiteral("Domain \"distinct\"")));
+    const QString one =
+        run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "50", "--domains", "distinct"});
+    QVERIFY(one.contains(QStringLiteral("Domain \"distinct\"")) && !one.contains("shared"));
 
-    QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "10,zero"}, &exitCode),
-             QString());
-    QCOMPARE(exitCode, 2);
+    for (const QStringList &wrong : {QStringList{"--sizes", "10,zero"},
+                                     QStringList{"--sizes", "10", "--domains", "shared,few"}}) {
+        QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), wrong, &exitCode), QString());
+        QCOMPARE(exitCode, 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSyntheticDomain)
