@@ -1,7 +1,6 @@
 // The computers section: the computer list, enabled ones first, with last logon and day count.
 #include "report/report_document.h"
 
-#include "common/clock.h"
 #include "common/error.h"
 #include "directory/record_text.h"
 
@@ -131,6 +130,8 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
+    // The day counts compare naive times (see parseTimestamp).
+    const QDateTime now(reportTime().date(), reportTime().time(), Qt::UTC);
     for (const QJsonValue &value : Computers) {
         const QJsonObject computer = value.toObject();
         const auto field = [&](const char16_t *name) {
@@ -152,10 +153,8 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
             column(3, QStringLiteral("Never"));
             column(4, QStringLiteral("N/A"));
         } else {
-            const QDateTime now = m_clock.now();
-            const QDateTime naiveNow(now.date(), now.time(), Qt::UTC);
-            const auto days = static_cast<qint64>(
-                std::floor(static_cast<double>(logon.secsTo(naiveNow)) / 86400));
+            const auto days =
+                static_cast<qint64>(std::floor(static_cast<double>(logon.secsTo(now)) / 86400));
             column(3, lastLogon.toString());
             column(4, QString::number(days));
         }

@@ -44,13 +44,16 @@ PdfContent::PdfContent(double heightMm)
 // Two decimals of a point, as precise as the page model needs (a thirtieth of a millimetre's
 // tenth), and trailing zeros dropped.
 void PdfContent::number(double points) {
-    long long hundredths = std::llround(points * 100);
-    if (hundredths < 0) {
+    hundredths(std::llround(points * 100));
+}
+
+void PdfContent::hundredths(long long value) {
+    if (value < 0) {
         m_out += '-';
-        hundredths = -hundredths;
+        value = -value;
     }
-    appendInteger(m_out, hundredths / 100);
-    if (const int fraction = static_cast<int>(hundredths % 100); fraction != 0) {
+    appendInteger(m_out, value / 100);
+    if (const int fraction = static_cast<int>(value % 100); fraction != 0) {
         m_out += '.';
         m_out += static_cast<char>('0' + fraction / 10);
         if (fraction % 10 != 0)
@@ -115,7 +118,17 @@ void PdfContent::setStroke(const Rgb &c, double lineWidth) {
 void PdfContent::closePath() {
     if (!m_pathOpen)
         return;
-    m_out += "B\n";
+    switch (m_pathStyle.paint) {
+    case RectPaint::FillAndOutline:
+        m_out += "B\n";
+        break;
+    case RectPaint::Fill:
+        m_out += "f\n";
+        break;
+    case RectPaint::Outline:
+        m_out += "S\n";
+        break;
+    }
     m_pathOpen = false;
 }
 
@@ -181,21 +194,33 @@ void PdfContent::text(const DrawOp &op, int fontNumber) {
 
 void PdfContent::rect(const DrawOp &op) {
     prepare(op);
-    const PathStyle style{op.fillColor, op.drawColor, op.lineWidth};
+    const bool fills = op.paint != RectPaint::Outline;
+    const bool outlines = op.paint != RectPaint::Fill;
+    const PathStyle style{fills ? op.fillColor : Rgb{}, outlines ? op.drawColor : Rgb{},
+                          outlines ? op.lineWidth : 0, op.paint};
     if (m_pathOpen && !(m_pathStyle == style))
         closePath();
     if (!m_pathOpen) {
-        setFill(op.fillColor);
-        setStroke(op.drawColor, op.lineWidth);
+        if (fills)
+            setFill(op.fillColor);
+        if (outlines)
+            setStroke(op.drawColor, op.lineWidth);
         m_pathOpen = true;
         m_pathStyle = style;
     }
     // Fill and outline of a run of equal cells in one path look exactly like cell after cell:
-    // each later cell's outline redraws the edge its fill covered.
-    x(op.x);
-    y(op.y + op.h);
-    number(op.w * k);
-    number(op.h * k);
+    // each later cell's outline redraws the edge its fill covered. Fills alone, or outlines
+    // alone, paint the same union either way.
+    // The size is the distance between the rounded edges, so that cells side by side share
+    // their edges exactly: an outline drawn twice then lands on one pixel column, not two.
+    const long long left = std::llround(op.x * k * 100);
+    const long long right = std::llround((op.x + op.w) * k * 100);
+    const long long bottom = std::llround((m_heightMm - op.y - op.h) * k * 100);
+    const long long top = std::llround((m_heightMm - op.y) * k * 100);
+    hundredths(left);
+    hundredths(bottom);
+    hundredths(right - left);
+    hundredths(top - bottom);
     m_out += "re\n";
 }
 

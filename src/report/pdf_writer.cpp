@@ -80,8 +80,10 @@ void PdfWriter::image(const QString &path, double x, double y, double w, double 
     emit(op);
 }
 
-void PdfWriter::rect(double x, double y, double w, double h) {
-    emit(boxOp(DrawOp::Kind::Rect, x, y, w, h));
+void PdfWriter::rect(double x, double y, double w, double h, RectPaint paint) {
+    DrawOp op = boxOp(DrawOp::Kind::Rect, x, y, w, h);
+    op.paint = paint;
+    emit(op);
 }
 
 void PdfWriter::line(double x1, double y1, double x2, double y2) {

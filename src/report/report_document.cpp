@@ -74,7 +74,17 @@ void ReportDocument::drawCover(const QString &cover) {
 }
 
 QString ReportDocument::resourceImage(const QString &relativePath) const {
-    return resource_path(relativePath);
+    // Each lookup may list a folder to match names ignoring case.
+    auto found = m_images.constFind(relativePath);
+    if (found == m_images.cend())
+        found = m_images.insert(relativePath, resource_path(relativePath));
+    return *found;
+}
+
+const QDateTime &ReportDocument::reportTime() {
+    if (!m_reportTime)
+        m_reportTime = m_clock.now();
+    return *m_reportTime;
 }
 
 QString ReportDocument::checkBoxImage(bool ticked) const {
@@ -136,7 +146,7 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     progressNote("Creating report... ");
     aliasNbPages();
     addPage();
-    Fecha = reportDateText(m_clock.now().date());
+    Fecha = reportDateText(reportTime().date());
     this->Logo = Logo;
     drawCover(Cover);
 

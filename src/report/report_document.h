@@ -3,10 +3,13 @@
 
 #include "report/pdf_writer.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <bitset>
 #include <optional>
 
 namespace quorvel {
@@ -48,17 +51,26 @@ private:
     // The group loop: one block per distinct group name, in the order the names first appear.
     void printGroupSection(const QString &Groups);
     void printLogonHours(const QJsonArray &accounts);
-    // One grid with its icons, day names and hour scale; `cells` holds 168 "1" or "0".
-    void drawLogonHoursGrid(double CordX, double CordY, const QString &cells);
+    // One grid with its icons, day names and hour scale; bit 24 * day + hour tells whether that
+    // hour is allowed, Sunday 0:00 first.
+    void drawLogonHoursGrid(double CordX, double CordY, const std::bitset<168> &allowed);
+    // What every grid has: the cell outlines, the icons, the day names and the hour scale.
+    void drawLogonHoursFrame(double CordX, double CordY);
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
+    // The image's path in the resource folder, looked up once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+    // The moment the report is made: the clock is read once, so the date on every page and
+    // every day count agree.
+    [[nodiscard]] const QDateTime &reportTime();
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
     const Clock &m_clock;
+    std::optional<QDateTime> m_reportTime;
+    mutable QHash<QString, QString> m_images; // relative path → resolved path
     QString m_groupsText;
     std::optional<QJsonArray> m_sortedGroups;
 };
