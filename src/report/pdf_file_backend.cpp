@@ -32,6 +32,8 @@ constexpr int kResources = 3;
 constexpr int kFirstFont = 4; // five fonts, in the order of CoreFont
 constexpr int kInfo = 9;
 constexpr int kFirstFree = 10;
+// Content streams shorter than this are stored as they are.
+constexpr std::size_t kSmallestCompressed = 160;
 
 std::string integer(long long value) {
     char buffer[24];
@@ -101,13 +103,20 @@ public:
 
     int reserveLater() override {
         const int number = static_cast<int>(m_late.size()) + 1;
-        m_late.push_back({newObject(), m_pageHeight, {}});
+        m_late.push_back({newObject(), m_pageHeight, false});
         target().form("Fd", number);
         return number - 1;
     }
 
+    // The late form is written at once, so nothing of it waits in memory for the end.
     void drawLater(int handle, const DrawOp &op) override {
-        m_late.at(static_cast<std::size_t>(handle)).op = op;
+        LateText &late = m_late.at(static_cast<std::size_t>(handle));
+        if (late.written)
+            throw Error(QStringLiteral("A text of the report was placed twice."));
+        PdfContent content(late.pageHeight);
+        drawInto(content, op);
+        writeForm(late.object, content.finish(), PdfWriter::kLetterLong, PdfWriter::kLetterLong);
+        late.written = true;
     }
 
     bool useShared(const QString &key, double dx, double dy) override {
@@ -138,11 +147,11 @@ public:
 
     void save(const QString &path) override {
         finishPage();
-        for (std::size_t i = 0; i < m_late.size(); ++i) {
-            PdfContent content(m_late[i].pageHeight);
-            drawInto(content, m_late[i].op);
-            writeForm(m_late[i].object, content.finish(), PdfWriter::kLetterLong,
-                      PdfWriter::kLetterLong);
+        // A place never filled stays empty; the page refers to its form all the same.
+        for (const LateText &late : m_late) {
+            if (!late.written)
+                writeForm(late.object, PdfContent(late.pageHeight).finish(), PdfWriter::kLetterLong,
+                          PdfWriter::kLetterLong);
         }
         writeDocumentObjects();
         flush();
@@ -153,7 +162,7 @@ private:
     struct LateText {
         int object;
         double pageHeight;
-        DrawOp op;
+        bool written;
     };
 
     PdfContent &target() {
@@ -228,11 +237,15 @@ private:
     }
 
     void writeForm(int object, const std::string &content, double widthMm, double heightMm) {
-        writeStream(object,
-                    "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " + points(widthMm + 400) +
-                        ' ' + points(heightMm + 400) + "] /Resources " + integer(kResources) +
-                        " 0 R /Filter /FlateDecode",
-                    m_compressor.deflate(content));
+        const std::string dictionary = "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " +
+                                       points(widthMm + 400) + ' ' + points(heightMm + 400) +
+                                       "] /Resources " + integer(kResources) + " 0 R";
+        // A form of a line or two (a page number) would come out of compression no smaller.
+        if (content.size() < kSmallestCompressed)
+            writeStream(object, dictionary, content);
+        else
+            writeStream(object, dictionary + " /Filter /FlateDecode",
+                        m_compressor.deflate(content));
     }
 
     void finishPage() {
