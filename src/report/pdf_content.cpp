@@ -3,6 +3,7 @@
 
 #include "report/pdf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -22,6 +23,12 @@ void appendInteger(std::string &out, long long value) {
 // PDF literal strings: parentheses and backslashes escaped, a CR kept from becoming a line end.
 void appendString(std::string &out, const std::string &bytes) {
     out += '(';
+    if (std::none_of(bytes.cbegin(), bytes.cend(),
+                     [](char c) { return c == '(' || c == ')' || c == '\\' || c == '\r'; })) {
+        out += bytes; // the common case: nothing to escape
+        out += ')';
+        return;
+    }
     for (const char c : bytes) {
         if (c == '(' || c == ')' || c == '\\')
             out += '\\';
@@ -48,18 +55,22 @@ void PdfContent::number(double points) {
 }
 
 void PdfContent::hundredths(long long value) {
+    // Formatted into a buffer and appended once: the content of a page is mostly numbers.
+    char buffer[32];
+    char *at = buffer;
     if (value < 0) {
-        m_out += '-';
+        *at++ = '-';
         value = -value;
     }
-    appendInteger(m_out, value / 100);
+    at = std::to_chars(at, buffer + sizeof buffer - 5, value / 100).ptr;
     if (const int fraction = static_cast<int>(value % 100); fraction != 0) {
-        m_out += '.';
-        m_out += static_cast<char>('0' + fraction / 10);
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
         if (fraction % 10 != 0)
-            m_out += static_cast<char>('0' + fraction % 10);
+            *at++ = static_cast<char>('0' + fraction % 10);
     }
-    m_out += ' ';
+    *at++ = ' ';
+    m_out.append(buffer, at);
 }
 
 void PdfContent::x(double mm) {
