@@ -7,8 +7,8 @@
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "job/resource_folder.h"
-#include "report/haru_backend.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/haru_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
 

@@ -6,7 +6,7 @@
 #include "common/error.h"
 #include "directory/record_text.h"
 #include "job/resource_folder.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 

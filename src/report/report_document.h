@@ -1,7 +1,7 @@
 // The report document: cover, header, footer, the four sections and their assembly.
 #pragma once
 
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,9 +1,9 @@
 // Our streaming PDF writer draws the same pages as the libharu backend it replaced: a mid-size
 // report rendered with both, pages rasterised by pdftoppm and compared pixel by pixel.
 #include "mock/test_paths.h"
-#include "report/haru_backend.h"
-#include "report/image_file.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/haru_backend.h"
+#include "pdf/image_file.h"
+#include "pdf/pdf_file_backend.h"
 #include "report_fixture.h"
 
 #include <QDir>

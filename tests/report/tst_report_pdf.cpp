@@ -3,7 +3,7 @@
 #include "common/error.h"
 #include "directory/sample_data_set.h"
 #include "mock/test_paths.h"
-#include "report/haru_backend.h"
+#include "pdf/haru_backend.h"
 #include "report/report_document.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Decodes a PNG file into 8-bit RGB pixels and, when it has one, its alpha channel.
 #pragma once
 
-#include "report/decoded_image.h"
+#include "pdf/decoded_image.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // JPEG and GIF images embedded once per path.
 #pragma once
 
-#include "report/pdf_backend.h"
+#include "pdf/pdf_backend.h"
 
 #include <memory>
 

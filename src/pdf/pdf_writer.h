@@ -3,8 +3,8 @@
 // fonts and colours, header and footer hooks and the "{nb}" page-count placeholder.
 #pragma once
 
-#include "report/draw_op.h"
-#include "report/pdf_backend.h"
+#include "pdf/draw_op.h"
+#include "pdf/pdf_backend.h"
 
 #include <QHash>
 #include <QString>

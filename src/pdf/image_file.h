@@ -2,9 +2,9 @@
 // once to prove it readable, and what embedding it needs.
 #pragma once
 
-#include "report/decoded_image.h"
-#include "report/jpeg_info.h"
-#include "report/png_image.h"
+#include "pdf/decoded_image.h"
+#include "pdf/jpeg_info.h"
+#include "pdf/png_image.h"
 
 #include <QByteArray>
 #include <QString>

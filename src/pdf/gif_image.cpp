@@ -1,6 +1,6 @@
 // GIF decoding with giflib, one line at a time, so that no buffer is sized by a declared
 // dimension before it has been checked.
-#include "report/gif_image.h"
+#include "pdf/gif_image.h"
 
 #include "common/error.h"
 

@@ -1,5 +1,5 @@
 // Report texts in the core fonts' Windows-1252 encoding; nothing a name holds makes it fail.
-#include "report/win_ansi.h"
+#include "pdf/win_ansi.h"
 
 #include <QTest>
 

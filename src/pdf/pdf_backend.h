@@ -3,7 +3,7 @@
 // backend of the tests keeps every call.
 #pragma once
 
-#include "report/draw_op.h"
+#include "pdf/draw_op.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The streaming PDF writer: objects are written as soon as they are complete; the cross-reference
 // table, the page tree, the shared resources and the forms of late texts follow at the end.
-#include "report/pdf_file_backend.h"
+#include "pdf/pdf_file_backend.h"
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "report/image_file.h"
-#include "report/pdf_content.h"
-#include "report/pdf_writer.h"
+#include "pdf/image_file.h"
+#include "pdf/pdf_content.h"
+#include "pdf/pdf_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // JPEG checking with libjpeg. Its errors leave through longjmp, so the decoding function holds
 // nothing with a destructor; warnings about damaged or missing data count as errors, since the
 // picture a reader would show is then not the one in the file.
-#include "report/jpeg_info.h"
+#include "pdf/jpeg_info.h"
 
 #include "common/error.h"
-#include "report/decoded_image.h"
+#include "pdf/decoded_image.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "common/error.h"
 #include "mock/odd_files.h"
 #include "mock/test_paths.h"
-#include "report/image_file.h"
+#include "pdf/image_file.h"
 
 #include <QTemporaryDir>
 #include <QTest>

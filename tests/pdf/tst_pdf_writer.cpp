@@ -1,6 +1,6 @@
 // The page model's rules: cells, the baseline, alignment, the page break, new pages and "{nb}".
 #include "mock/recording_backend.h"
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // The libharu backend. libharu reports errors through a callback from C code, so the callback
 // only records the error and every call that can fail is followed by a check that throws.
-#include "report/haru_backend.h"
+#include "pdf/haru_backend.h"
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "report/image_file.h"
-#include "report/pdf_writer.h"
+#include "pdf/image_file.h"
+#include "pdf/pdf_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Windows-1252 encoding of report texts, with transliteration for what it cannot hold.
-#include "report/win_ansi.h"
+#include "pdf/win_ansi.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

@@ -1,6 +1,6 @@
 // PNG decoding from memory with libpng's simplified interface, which reports errors instead of
 // aborting.
-#include "report/png_image.h"
+#include "pdf/png_image.h"
 
 #include "common/error.h"
 

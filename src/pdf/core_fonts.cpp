@@ -1,6 +1,6 @@
 // Advance widths of the five standard core fonts the report uses, in thousandths of the font
 // size, for each byte of the Windows-1252 (WinAnsi) encoding.
-#include "report/core_fonts.h"
+#include "pdf/core_fonts.h"
 
 #include <array>
 

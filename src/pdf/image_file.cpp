@@ -1,9 +1,9 @@
 // Reading an image file: the input-file checks, the format from the first bytes, one full decode.
-#include "report/image_file.h"
+#include "pdf/image_file.h"
 
 #include "common/error.h"
 #include "common/input_file.h"
-#include "report/gif_image.h"
+#include "pdf/gif_image.h"
 
 #include <new>
 

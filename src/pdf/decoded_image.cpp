@@ -1,5 +1,5 @@
 // The image size bound.
-#include "report/decoded_image.h"
+#include "pdf/decoded_image.h"
 
 #include "common/error.h"
 

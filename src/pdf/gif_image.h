@@ -1,7 +1,7 @@
 // Decodes the first frame of a GIF file into RGB pixels and an alpha mask.
 #pragma once
 
-#include "report/decoded_image.h"
+#include "pdf/decoded_image.h"
 
 #include <QByteArray>
 

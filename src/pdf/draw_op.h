@@ -2,7 +2,7 @@
 // top-left corner and the graphics state it is drawn in.
 #pragma once
 
-#include "report/core_fonts.h"
+#include "pdf/core_fonts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // PDF content-stream operators for the page model's drawing operations.
-#include "report/pdf_content.h"
+#include "pdf/pdf_content.h"
 
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 // corner, setting only the state that changes and joining runs of equal rectangles into one path.
 #pragma once
 
-#include "report/draw_op.h"
+#include "pdf/draw_op.h"
 
 #include <optional>
 #include <string>

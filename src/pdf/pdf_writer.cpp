@@ -1,8 +1,8 @@
 // The page model: cursor, cells, page flow and graphics state on top of a PdfBackend.
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
 
 #include "common/error.h"
-#include "report/win_ansi.h"
+#include "pdf/win_ansi.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // form written at the end.
 #pragma once
 
-#include "report/pdf_backend.h"
+#include "pdf/pdf_backend.h"
 
 #include <memory>
 
