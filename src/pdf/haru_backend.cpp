@@ -203,7 +203,7 @@ private:
             return *found;
         const ImageFile file = readImageFile(path);
         HPDF_Image image = nullptr;
-        if (file.format == ImageFile::Format::Jpeg)
+        if (file.format == ImageFormat::Jpeg)
             image = HPDF_LoadJpegImageFromMem(
                 m_pdf, reinterpret_cast<const HPDF_BYTE *>(file.bytes.constData()),
                 static_cast<HPDF_UINT>(file.bytes.size()));

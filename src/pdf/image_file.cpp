@@ -12,20 +12,23 @@ namespace quorvel {
 namespace {
 
 ImageFile decode(const QByteArray &bytes) {
+    const std::optional<ImageFormat> format = imageFormatOf(bytes);
+    if (!format)
+        throw Error(QStringLiteral("it is not a PNG, JPEG or GIF file"));
     ImageFile image;
+    image.format = *format;
     image.bytes = bytes;
-    if (bytes.startsWith("\xff\xd8\xff")) {
-        image.format = ImageFile::Format::Jpeg;
+    switch (*format) {
+    case ImageFormat::Jpeg:
         image.jpeg = checkJpeg(bytes);
-    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        image.format = ImageFile::Format::Png;
+        break;
+    case ImageFormat::Png:
         image.pixels = decodePng(bytes);
         image.pngStream = readPngStream(bytes);
-    } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
-        image.format = ImageFile::Format::Gif;
+        break;
+    case ImageFormat::Gif:
         image.pixels = decodeGif(bytes);
-    } else {
-        throw Error(QStringLiteral("it is not a PNG, JPEG or GIF file"));
+        break;
     }
     return image;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pdf/decoded_image.h"
+#include "pdf/image_format.h"
 #include "pdf/jpeg_info.h"
 #include "pdf/png_image.h"
 
@@ -18,7 +19,7 @@ namespace quorvel {
 constexpr qint64 kMaxImageFileBytes = 64LL * 1024 * 1024;
 
 struct ImageFile {
-    enum class Format { Jpeg, Png, Gif };
+    using Format = ImageFormat;
     Format format = Format::Png;
     QByteArray bytes;                   // the file as read
     JpegInfo jpeg;                      // Jpeg: the file is embedded as it is

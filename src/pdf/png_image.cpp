@@ -3,6 +3,7 @@
 #include "pdf/png_image.h"
 
 #include "common/error.h"
+#include "pdf/image_format.h"
 
 #include <QString>
 
@@ -74,8 +75,7 @@ DecodedImage decodePng(const QByteArray &file) {
 namespace quorvel {
 
 std::optional<PngStream> readPngStream(const QByteArray &file) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!file.startsWith(signature))
+    if (imageFormatOf(file) != ImageFormat::Png)
         return std::nullopt;
     const auto big32 = [&](qsizetype at) {
         return (quint32(quint8(file[at])) << 24) | (quint32(quint8(file[at + 1])) << 16) |
@@ -83,7 +83,7 @@ std::optional<PngStream> readPngStream(const QByteArray &file) {
     };
     PngStream stream;
     bool header = false;
-    for (qsizetype at = signature.size(); at + 12 <= file.size();) {
+    for (qsizetype at = kPngSignature.size(); at + 12 <= file.size();) {
         const quint32 length = big32(at);
         if (length > quint32(file.size() - at - 12))
             return std::nullopt;
