@@ -143,7 +143,7 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
     auto owned = std::make_unique<PhaseTimingBackend>(std::move(pdfBackend), clock, prefixes);
     PhaseTimingBackend *backend = owned.get();
     const CollectionClock collectionClock;
-    ReportDocument document(std::move(owned), &collectionClock);
+    ReportDocument document(resourceFolderResolver(), std::move(owned), &collectionClock);
     clock.restart();
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
                           resource_path(QStringLiteral("Covers\\Cover-01.png")), domain.users,

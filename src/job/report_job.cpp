@@ -45,7 +45,7 @@ bool isExistingFolder(const QString &text) {
 void drawReportDocument(const QString &Logo, const QString &Cover, const QString &Data,
                         const QString &Output, const QString &Groups,
                         const QString &ComputersData) {
-    ReportDocument document;
+    ReportDocument document(resourceFolderResolver());
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
 }
 

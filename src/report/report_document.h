@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pdf/pdf_writer.h"
+#include "report/resource_resolver.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -15,9 +16,11 @@ class Clock;
 
 class ReportDocument : public PdfWriter {
 public:
-    // Portrait, millimetres, US Letter; draws through `backend` (our streaming PDF writer when
-    // null) and takes today's date from `clock` (the machine's clock when null).
-    explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
+    // Portrait, millimetres, US Letter; finds its own images through `resources`, draws through
+    // `backend` (our streaming PDF writer when null) and takes today's date from `clock` (the
+    // machine's clock when null). `resources` and `clock` must outlive the document.
+    explicit ReportDocument(const ResourceResolver &resources,
+                            std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
     // Draws the whole report and writes it to `Output`; throws Error on any failure, leaving
@@ -58,6 +61,7 @@ private:
     void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
+    const ResourceResolver &m_resources;
     const Clock &m_clock;
     QString m_groupsText;
     std::optional<QJsonArray> m_sortedGroups;
