@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "settings/single_line.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,15 @@ std::optional<QStringList> readLines(const QString &path) {
     for (QString &line : lines)
         line = line.trimmed();
     return lines;
+}
+
+void refuseLineBreaks(const QString &path, std::initializer_list<LabelledValue> values) {
+    for (const LabelledValue &setting : values) {
+        if (holdsLineBreak(setting.value))
+            throw Error(QStringLiteral("Could not save the settings file \"%1\": \"%2\" holds a "
+                                       "line break. Remove it and save again.")
+                            .arg(shown(path), setting.label));
+    }
 }
 
 void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void programsDoNotLinkLibharu_data();
     void programsDoNotLinkLibharu();
     void lintianFindsNoFault();
+    void manualPageNamesEveryOption_data();
     void manualPageNamesEveryOption();
     void installResolves();
     void desktopEntryIsValid();
@@ -317,21 +318,40 @@ void TestPackage::lintianFindsNoFault() {
                                           checked.explained()));
 }
 
-// The installed quorvel-report(1) describes exactly the options the installed program's --help
-// lists: a new option needs its paragraph, a removed one must lose it.
+void TestPackage::manualPageNamesEveryOption_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("anOption");
+    // Qt's own options, which the page describes too and --help leaves out.
+    QTest::addColumn<QStringList>("toolkitOptions");
+    QTest::newRow("quorvel-report") << "quorvel-report"
+                                    << "--output" << QStringList();
+#ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QTest::newRow("quorvel") << "quorvel"
+                             << "--user-settings"
+                             << QStringList{QStringLiteral("-platform"), QStringLiteral("-display"),
+                                            QStringLiteral("-style"), QStringLiteral("-reverse")};
+#endif
+}
+
+// The installed manual page describes exactly the options the installed program's --help lists
+// (and the toolkit's): a new option needs its paragraph, a removed one must lose it.
 void TestPackage::manualPageNamesEveryOption() {
-    const Outcome page = run(tool("gzip"), {QStringLiteral("-d"), QStringLiteral("-c"),
-                                            installed(QStringLiteral("share/man/man1/"
-                                                                     "quorvel-report.1.gz"))});
+    QFETCH(QString, program);
+    QFETCH(QString, anOption);
+    QFETCH(QStringList, toolkitOptions);
+    const Outcome page =
+        run(tool("gzip"), {QStringLiteral("-d"), QStringLiteral("-c"),
+                           installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))});
     QVERIFY2(page.exitCode == 0, qPrintable(page.explained()));
     static const QRegularExpression placeholder(QStringLiteral("@[A-Z_]+@"));
     QVERIFY2(!page.out.contains(placeholder), qPrintable(placeholder.match(page.out).captured()));
 
     const Outcome help =
-        run(installed(QStringLiteral("bin/quorvel-report")), {QStringLiteral("--help")});
+        run(installed(QStringLiteral("bin/") + program), {QStringLiteral("--help")});
     QVERIFY2(help.exitCode == 0, qPrintable(help.explained()));
-    const QSet<QString> listed = helpOptions(help.out);
-    QVERIFY2(listed.contains(QStringLiteral("--output")), qPrintable(help.out));
+    QSet<QString> listed = helpOptions(help.out);
+    QVERIFY2(listed.contains(anOption), qPrintable(help.out));
+    listed.unite(QSet<QString>(toolkitOptions.cbegin(), toolkitOptions.cend()));
 
     const QSet<QString> described = manualPageOptions(page.out);
     QStringList undocumented = QSet<QString>(listed).subtract(described).values();
