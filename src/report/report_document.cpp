@@ -5,13 +5,13 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "directory/record_text.h"
-#include "job/resource_folder.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
+#include "report/report_observer.h"
 
+#include <QHash>
 #include <QJsonObject>
-#include <QSet>
 
 #include <cstdio>
 
@@ -25,8 +25,10 @@ void progressNote(const char *line) {
 }
 } // namespace
 
-ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
+ReportDocument::ReportDocument(const ResourceResolver &resources,
+                               std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
+    , m_resources(resources)
     , m_clock(clock ? *clock : systemClock()) {}
 
 void ReportDocument::header() {
@@ -74,10 +76,11 @@ void ReportDocument::drawCover(const QString &cover) {
 }
 
 QString ReportDocument::resourceImage(const QString &relativePath) const {
-    // Each lookup may list a folder to match names ignoring case.
+    // The resolver may list a folder to match names ignoring case, and the grids ask for the
+    // same few images thousands of times.
     auto found = m_images.constFind(relativePath);
     if (found == m_images.cend())
-        found = m_images.insert(relativePath, resource_path(relativePath));
+        found = m_images.insert(relativePath, m_resources.path(relativePath));
     return *found;
 }
 
@@ -111,8 +114,16 @@ void ReportDocument::printAccountSections(const QJsonArray &accounts) {
         else if (state == u"False")
             disabled.append(account);
     }
+    sectionStarted(QStringLiteral("Enabled Accounts"), enabled.size(), QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
+    sectionStarted(QStringLiteral("Disabled Accounts"), disabled.size(),
+                   QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
+}
+
+void ReportDocument::sectionStarted(const QString &title, qsizetype count, const QString &unit) {
+    if (m_observer)
+        m_observer->sectionStarted(title, count, unit);
 }
 
 void ReportDocument::printGroupSection(const QString &Groups) {
@@ -120,22 +131,23 @@ void ReportDocument::printGroupSection(const QString &Groups) {
     const QString groupsSet = QStringLiteral("groups set");
     const QJsonArray groupRecords = parseRecordArray(Groups, groupsSet);
     QStringList groupNames; // distinct, in the order they first appear
-    QSet<QString> seen;
+    QHash<QString, qsizetype> memberCounts;
     for (const QJsonValue &member : groupRecords) {
         const QJsonValue group = requireField(member.toObject(), u"Group", groupsSet);
         if (!group.isString())
             throw Error(
                 QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
-        if (!seen.contains(group.toString())) {
-            seen.insert(group.toString());
+        qsizetype &count = memberCounts[group.toString()];
+        if (count++ == 0)
             groupNames << group.toString();
-        }
     }
     // Every block reads the same set: it is parsed and sorted here once, not once per block.
     m_groupsText = Groups;
     m_sortedGroups = sort_json_by_key(groupRecords, QStringLiteral("AccountName"));
-    for (const QString &groupName : groupNames)
+    for (const QString &groupName : groupNames) {
+        sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
         PrintGroup(groupName, Groups);
+    }
     m_sortedGroups.reset();
     m_groupsText.clear();
 }
@@ -154,12 +166,17 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
                                            QStringLiteral("Account"));
     printAccountSections(accounts);
     printGroupSection(Groups);
+    sectionStarted(QStringLiteral("Logon Hours"), accounts.size(), QStringLiteral("accounts"));
     printLogonHours(accounts);
     accounts = QJsonArray(); // the largest set goes before the computers are read
 
-    PrintComputers(sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set"))),
-                   QStringLiteral("Enable"));
+    const QJsonArray computers =
+        sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set")));
+    sectionStarted(QStringLiteral("Computers"), computers.size(), QStringLiteral("computers"));
+    PrintComputers(computers, QStringLiteral("Enable"));
     progressNote("Report was created... ");
+    if (m_observer)
+        m_observer->writingStarted();
     write(Output);
 }
 

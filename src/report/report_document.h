@@ -1,7 +1,8 @@
 // The report document: cover, header, footer, the four sections and their assembly.
 #pragma once
 
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
+#include "report/resource_resolver.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,18 +16,24 @@
 namespace quorvel {
 
 class Clock;
+class ReportObserver;
 
 class ReportDocument : public PdfWriter {
 public:
-    // Portrait, millimetres, US Letter; draws through `backend` (our streaming PDF writer when
-    // null) and takes today's date from `clock` (the machine's clock when null).
-    explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
+    // Portrait, millimetres, US Letter; finds its own images through `resources`, draws through
+    // `backend` (our streaming PDF writer when null) and takes today's date from `clock` (the
+    // machine's clock when null). `resources` and `clock` must outlive the document.
+    explicit ReportDocument(const ResourceResolver &resources,
+                            std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
     // Draws the whole report and writes it to `Output`; throws Error on any failure, leaving
     // no file behind and an existing one untouched.
     void CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                       const QString &Output, const QString &Groups, const QString &ComputersData);
+
+    // Told of each section and of the writing while CreateReport runs; none when null.
+    void setObserver(ReportObserver *observer) { m_observer = observer; }
 
     void PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data);
     void PrintGroup(const QString &GroupName, const QString &Groups);
@@ -58,7 +65,7 @@ private:
     void drawLogonHoursFrame(double CordX, double CordY);
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
-    // The image's path in the resource folder, looked up once per document.
+    // The image's file as the resolver names it, asked for once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
     // The moment the report is made: the clock is read once, so the date on every page and
     // every day count agree.
@@ -68,7 +75,11 @@ private:
     void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
+    const ResourceResolver &m_resources;
+    void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+
     const Clock &m_clock;
+    ReportObserver *m_observer = nullptr;
     std::optional<QDateTime> m_reportTime;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
     QString m_groupsText;

@@ -3,9 +3,9 @@
 // logon-hours grids, drawn as one shared frame over each grid's own hours, look like the grids
 // drawn cell by cell.
 #include "mock/test_paths.h"
-#include "report/haru_backend.h"
-#include "report/pdf_file_backend.h"
-#include "report/png_image.h"
+#include "pdf/haru_backend.h"
+#include "pdf/image_file.h"
+#include "pdf/pdf_file_backend.h"
 #include "report_fixture.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ void writeReport(std::unique_ptr<PdfBackend> backend, const QString &path) {
              {"Lastlogon", i % 9 == 0 ? "1600-12-31 19:00:00" : "2024-07-01 08:00:00"}}));
 
     FixedClock clock(QDateTime(QDate(2024, 8, 9), QTime(12, 0)));
-    ReportDocument document(std::move(backend), &clock);
+    ReportDocument document(resourceFolderResolver(), std::move(backend), &clock);
     document.CreateReport(QDir::current().filePath("Images/logo.png"),
                           QDir::current().filePath("Covers/Cover-01.png"), jsonText(users), path,
                           jsonText(groups), jsonText(computers));
@@ -67,7 +67,7 @@ DecodedImage rasterise(const QString &pdf, int page, const QString &prefix, int 
     pdftoppm.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", "-f",
                                 QString::number(page), "-l", QString::number(page), pdf, prefix});
     pdftoppm.waitForFinished(60000);
-    return decodePng(prefix + ".png");
+    return readImageFile(prefix + ".png").pixels;
 }
 
 int pageCount(const QString &pdf) {
@@ -126,7 +126,7 @@ QPointF gridCorner(int grid) {
 // The grids of `weeks` as the report draws them.
 void writeGrids(std::unique_ptr<PdfBackend> backend, const QStringList &weeks,
                 const QString &path) {
-    ReportDocument document(std::move(backend));
+    ReportDocument document(resourceFolderResolver(), std::move(backend));
     document.addPage(Orientation::Landscape); // the first page has no header
     document.setDrawColor(128, 128, 128);
     for (int g = 0; g < weeks.size(); ++g)

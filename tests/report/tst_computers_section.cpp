@@ -111,7 +111,8 @@ void TestComputersSection::lastLogonColumns() {
 void TestComputersSection::oneMomentForTheWholeReport() {
     auto recording = std::make_shared<Recording>();
     const AdvancingClock clock;
-    ReportDocument document(std::make_unique<RecordingBackend>(recording), &clock);
+    ReportDocument document(resourceFolderResolver(), std::make_unique<RecordingBackend>(recording),
+                            &clock);
     const QJsonObject lastLogon{{"Lastlogon", "2024-08-08 12:00:00"}};
     document.CreateReport("logo.png", "cover.png", jsonText({}), "out.pdf", jsonText({}),
                           jsonText({computerRecord("a", lastLogon), computerRecord("b", lastLogon),
