@@ -2,10 +2,10 @@
 // tolerant reading, atomic writing.
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace quorvel::settings_file {
 
@@ -14,13 +14,14 @@ namespace quorvel::settings_file {
 [[nodiscard]] QString pathIn(const QString &folder, const QString &name);
 
 // The file's lines, each trimmed of white space at both ends; LF, CR LF and CR all end a line,
-// and a line end after the last line adds no empty line. Nothing when the file does not exist.
-// Throws Error when it exists but cannot be read, is not a regular file, holds more than 1 MiB,
-// or is not text in the system encoding.
-[[nodiscard]] std::optional<QStringList> readLines(const QString &path);
+// and a line end after the last line adds no empty line. No lines when the file does not exist,
+// as when it is empty. Fails when it exists but cannot be read, is not a regular file, holds
+// more than 1 MiB, or is not text in the system encoding.
+[[nodiscard]] Result<QStringList> readLines(const QString &path);
 
 // Replaces the file with `lines` joined by the platform's line end, none after the last. The
-// earlier file stays untouched unless the whole new one was written. Throws Error on failure.
-void writeLines(const QString &path, const QStringList &lines, bool ownerOnly);
+// earlier file stays untouched unless the whole new one was written.
+[[nodiscard]] Result<void> writeLines(const QString &path, const QStringList &lines,
+                                      bool ownerOnly);
 
 } // namespace quorvel::settings_file

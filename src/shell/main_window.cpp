@@ -6,6 +6,7 @@
 #include "common/input_file.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
+#include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
 #include "settings/email_settings.h"
 #include "settings/report_settings.h"
@@ -72,6 +73,10 @@ MainWindow::MainWindow(Seams seams)
     if (!m_shell) {
         m_ownShell = std::make_unique<ProcessScriptShell>();
         m_shell = m_ownShell.get();
+    }
+    if (!m_mailSender) {
+        m_ownMailSender = createPlatformMailSender(*m_shell);
+        m_mailSender = m_ownMailSender.get();
     }
 
     setWindowTitle(QStringLiteral("AD Executive Summary Report"));
@@ -210,7 +215,7 @@ void MainWindow::BrowseRptPath() {
 }
 
 void MainWindow::SaveRptConfigurations() {
-    saveReportSettings(m_reportTab->settings());
+    saveReportSettings(m_reportTab->settings()).orThrow();
 }
 
 void MainWindow::showStatus(const QString &text) {
@@ -227,27 +232,21 @@ void MainWindow::CreateReport() {
     static_cast<void>(job.CreateReport());
 }
 
-QString MainWindow::TestEmail() {
-    const EmailSettings settings = m_emailTab->settings();
-    const MailFields fields{settings.server, settings.port,       ChkBoxEmailTLS,
-                            settings.user,   settings.recipients, settings.sender};
+MailOutcome MainWindow::TestEmail() {
     const QString reportPath = m_reportTab->settings().outputFolder + ReportJob::ReportFileName;
     // The password is the one in memory: a typed one counts only after "Save".
-    const QString outcome = m_mailSender
-                                ? quorvel::TestEmail(fields, EmailPwd, reportPath, *m_mailSender)
-                                : quorvel::TestEmail(fields, EmailPwd, reportPath, *m_shell);
-    if (!outcome.startsWith(QLatin1String("Email sent:")))
-        reportOnStandardError(outcome);
+    const MailOutcome outcome =
+        sendReportMail(m_emailTab->settings(), EmailPwd, reportPath, *m_mailSender);
+    if (!outcome.sent)
+        reportOnStandardError(outcome.text);
     return outcome;
 }
 
 void MainWindow::LoadRptConfigurations() {
     ReportSettings settings = m_reportTab->settings();
-    try {
-        loadReportSettings(settings);
-    } catch (const Error &error) {
-        showStatus(error.message());
-        reportOnStandardError(error.message());
+    if (const Result<void> loaded = loadReportSettings(settings); !loaded) {
+        showStatus(loaded.failure().message);
+        reportOnStandardError(loaded.failure().message);
         return;
     }
     m_reportTab->setSettings(settings);
@@ -257,24 +256,27 @@ void MainWindow::LoadEmailConfigurations() {
     // Without a file there is nothing to decrypt, so no passphrase is asked for (or created).
     if (!inputFilePresent(EmailSettingsFileName))
         return;
-    EmailSettings settings = m_emailTab->settings();
-    try {
-        loadEmailSettings(settings, EmailPwd, settingsPassphrase());
-    } catch (const Error &error) {
-        // A password that does not decrypt still leaves the other lines loaded.
-        m_emailTab->setSettings(settings);
-        m_emailTab->showStatus(error.message());
-        reportOnStandardError(error.message());
+    MailFields fields = m_emailTab->settings();
+    const Result<QString> passphrase = settingsPassphrase();
+    const Result<void> loaded = passphrase ? loadEmailSettings(fields, EmailPwd, *passphrase)
+                                           : Result<void>(passphrase.failure());
+    // A password that does not decrypt still leaves the other lines loaded.
+    m_emailTab->setSettings(fields);
+    if (!loaded) {
+        m_emailTab->showStatus(loaded.failure().message);
+        reportOnStandardError(loaded.failure().message);
         return;
     }
-    m_emailTab->setSettings(settings);
     m_emailTab->clearPasswordField();
 }
 
-void MainWindow::SaveEmailConfigurations() {
-    EmailSettings settings = m_emailTab->settings();
-    settings.tls = ChkBoxEmailTLS;
-    saveEmailSettings(settings, EmailPwd, m_emailTab->passwordText(), settingsPassphrase());
+Result<void> MainWindow::SaveEmailConfigurations() {
+    MailFields fields = m_emailTab->settings();
+    fields.tls = ChkBoxEmailTLS;
+    const Result<QString> passphrase = settingsPassphrase();
+    if (!passphrase)
+        return passphrase.failure();
+    return saveEmailSettings(fields, EmailPwd, m_emailTab->passwordText(), *passphrase);
 }
 
 // A failure shows on the page whose "Save" was clicked and in the status line of the first page.
@@ -290,21 +292,21 @@ void MainWindow::onSaveReportSettings() {
 }
 
 void MainWindow::onSaveEmailSettings() {
-    try {
-        SaveEmailConfigurations();
+    const Result<void> saved = SaveEmailConfigurations();
+    if (saved) {
         m_emailTab->showStatus(QString());
-    } catch (const Error &error) {
-        m_emailTab->showStatus(error.message());
-        reportOnStandardError(error.message());
+        return;
     }
+    m_emailTab->showStatus(saved.failure().message);
+    reportOnStandardError(saved.failure().message);
 }
 
 void MainWindow::onSendReportByEmail() {
-    showStatus(TestEmail());
+    showStatus(TestEmail().text);
 }
 
 void MainWindow::onSendTestEmail() {
-    m_emailTab->showStatus(TestEmail());
+    m_emailTab->showStatus(TestEmail().text);
 }
 
 void MainWindow::open_new_window() {

@@ -2,6 +2,7 @@
 // the settings files and the report e-mail.
 #pragma once
 
+#include "common/result.h"
 #include "job/report_front_end.h"
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@ namespace quorvel {
 
 class EmailSettingsTab;
 class MailSender;
+struct MailOutcome;
 class PathChooser;
 class ReportSettingsTab;
 class ScriptShell;
@@ -55,11 +57,11 @@ public:
     // The commands.
     void CreateReport();
     // Sends the report e-mail with the fields as they stand and `EmailPwd`; gives the outcome.
-    [[nodiscard]] QString TestEmail();
+    [[nodiscard]] MailOutcome TestEmail();
     void LoadRptConfigurations();
     void LoadEmailConfigurations();
-    // Throws Error when the file cannot be written; the earlier file and `EmailPwd` then stay.
-    void SaveEmailConfigurations();
+    // Fails when the file cannot be written; the earlier file and `EmailPwd` then stay.
+    [[nodiscard]] Result<void> SaveEmailConfigurations();
     void open_new_window();
     void Exit_System();
 
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<PathChooser> m_ownChooser;
     std::unique_ptr<UrlOpener> m_ownUrlOpener;
     std::unique_ptr<ScriptShell> m_ownShell;
+    // After the shell: the platform's sender may run its scripts through it.
+    std::unique_ptr<MailSender> m_ownMailSender;
     PathChooser *m_chooser;
     UrlOpener *m_urlOpener;
     ScriptShell *m_shell;

@@ -1,6 +1,7 @@
 // The "Email Configurations" page: the port field's check on every kind of change, the two mail
 // buttons (same message, outcome where the click came from), and the password rule checked
 // against a real SMTP server on 127.0.0.1.
+#include "mail/report_mail.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
@@ -180,7 +181,9 @@ void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
     QCOMPARE(email->status(), sent);
 
-    QCOMPARE(fixture.sender.sent.size(), 2);
+    QCOMPARE(window.TestEmail(),
+             MailOutcome::sentTo({u"alice@example.com"_s, u"bob@example.org"_s}));
+    QCOMPARE(fixture.sender.sent.size(), 3);
     for (const MailMessage &message : fixture.sender.sent) {
         QCOMPARE(message.server, u"smtp.example.com"_s);
         QCOMPARE(message.port, 587);
@@ -214,6 +217,10 @@ void TestEmailPage::mailFailureShowsWhereTheClickCameFrom() {
     const QString failed = u"Email failed: The server refused the sign-in."_s;
     QCOMPARE(onEmailPage ? window.emailSettingsTab()->status() : window.RptStatus(), failed);
     QVERIFY((onEmailPage ? window.RptStatus() : window.emailSettingsTab()->status()).isEmpty());
+    // The command's outcome says so itself, for a caller that does not read the text.
+    const MailOutcome outcome = window.TestEmail();
+    QVERIFY(!outcome.sent);
+    QCOMPARE(outcome.text, failed);
 }
 
 void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
