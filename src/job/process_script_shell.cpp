@@ -45,7 +45,7 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script, const
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     hideConsoleWindow(process);
-    runWithinLimit(process, limit);
+    runWithinLimit(process, limit, m_stop);
     return {decodeLines(process.readAllStandardOutput()),
             decodeLines(process.readAllStandardError())};
 }
@@ -67,7 +67,7 @@ QString ProcessScriptShell::hostCheck(std::chrono::seconds timeout) {
 #endif
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);
-    runWithinLimit(process, {HostCheckName, timeout});
+    runWithinLimit(process, {HostCheckName, timeout}, m_stop);
     if (process.exitStatus() != QProcess::NormalExit)
         throw Error(QStringLiteral("The host check (PowerShell asked for the operating system's "
                                    "product type) crashed."));

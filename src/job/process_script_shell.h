@@ -1,13 +1,20 @@
 // The real script shell: Windows PowerShell started as a child process, one fresh process per
-// run, waited for (within its time limit) before anything else happens.
+// run, waited for (within its time limit, or until a stop) before anything else happens.
 #pragma once
 
 #include "job/script_shell.h"
+
+#include <stop_token>
 
 namespace quorvel {
 
 class ProcessScriptShell : public ScriptShell {
 public:
+    // Once `stop` is stopped (the window closing) a running child is killed and no new one is
+    // started; the run then throws Error.
+    explicit ProcessScriptShell(std::stop_token stop = {})
+        : m_stop(std::move(stop)) {}
+
     [[nodiscard]] ScriptOutput
     runScriptCapturing(const QString &script, const ChildLimit &limit,
                        const QMap<QString, QString> &values = {}) override;
@@ -21,6 +28,9 @@ public:
     static inline const QString HostCheckCommand =
         QStringLiteral("powershell.exe write-host -NoNewline (Get-CimInstance -ClassName "
                        "Win32_OperatingSystem).ProductType");
+
+private:
+    std::stop_token m_stop;
 };
 
 } // namespace quorvel

@@ -12,9 +12,11 @@
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
 #include "job/report_front_end.h"
+#include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/script_shell.h"
 #include "report/report_document.h"
+#include "report/report_observer.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,13 +42,6 @@ QString imageOrDefault(const QString &text, const QString &defaultImage) {
 
 bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
-}
-
-void drawReportDocument(const QString &Logo, const QString &Cover, const QString &Data,
-                        const QString &Output, const QString &Groups,
-                        const QString &ComputersData) {
-    ReportDocument document;
-    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
 }
 
 // A saved record set of 100,000 accounts is about 60 MB; the bound only keeps a wrong file (a
@@ -75,12 +70,64 @@ void writeSets(const QString &folder, const QString &users, const QString &group
     AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 
+ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
+                            qsizetype count = -1, const QString &unit = {}) {
+    ReportProgress progress;
+    progress.step = step;
+    progress.subject = subject;
+    progress.count = count;
+    progress.unit = unit;
+    return progress;
+}
+
 } // namespace
+
+// Each section of the document is a step of the run: shown, and a point where a stop is obeyed.
+class ReportJob::DocumentProgress : public ReportObserver {
+public:
+    explicit DocumentProgress(ReportJob &job)
+        : m_job(job) {}
+
+    void sectionStarted(const QString &title, qsizetype count, const QString &unit) override {
+        m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
+    }
+    void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
+
+private:
+    ReportJob &m_job;
+};
 
 ReportJob::ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer)
     : m_frontEnd(frontEnd)
     , m_shell(shell)
-    , m_writer(writer ? std::move(writer) : ReportWriter(drawReportDocument)) {}
+    , m_writer(std::move(writer)) {}
+
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QString &Data,
+                           const QString &Output, const QString &Groups,
+                           const QString &ComputersData) {
+    if (m_writer) {
+        m_writer(Logo, Cover, Data, Output, Groups, ComputersData);
+        return;
+    }
+    DocumentProgress observer(*this);
+    ReportDocument document;
+    document.setObserver(&observer);
+    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
+}
+
+void ReportJob::throwIfStopped() const {
+    if (m_stop.stop_requested())
+        throw Error(QStringLiteral("the run was stopped before the report was written"));
+}
+
+void ReportJob::progress(ReportProgress reached) {
+    throwIfStopped();
+    reached.sampleData = m_sampleData;
+    reached.elapsedMs = m_elapsed.elapsed();
+    m_frontEnd.showProgress(reached);
+    // A stop that came while the step was shown holds before the step is taken.
+    throwIfStopped();
+}
 
 bool ReportJob::CreateReport() {
     try {
@@ -95,6 +142,10 @@ bool ReportJob::CreateReport() {
 }
 
 QString ReportJob::run() {
+    m_elapsed.start();
+    m_sampleData = false;
+    m_usedSampleData = false;
+    m_reportPath.clear();
     // The step in hand, so that running out of memory can say where.
     const char *step = "starting the report";
     try {
@@ -112,6 +163,7 @@ QString ReportJob::runSteps(const char *&step) {
     QString folder = initial.outputFolder;
     if (!isExistingFolder(folder)) {
         m_frontEnd.BrowseRptPath();
+        throwIfStopped();
         m_frontEnd.SaveRptConfigurations();
         folder = m_frontEnd.reportSettings().outputFolder;
         // A cancelled choice must not end in a report at the root of the drive.
@@ -126,33 +178,54 @@ QString ReportJob::runSteps(const char *&step) {
     QString users;
     QString groups;
     QString computers;
+    const auto collecting = [this](const char *set) {
+        progress(progressStep(ReportProgress::Step::Collecting, QLatin1String(set)));
+    };
     step = "collecting the domain";
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
+    throwIfStopped();
     if (!m_dataFolder.isEmpty()) {
         step = "reading the saved record sets";
+        collecting("users");
         users = readSet(m_dataFolder, UsersFile);
+        collecting("groups");
         groups = readSet(m_dataFolder, GroupsFile);
+        collecting("computers");
         computers = readSet(m_dataFolder, ComputersFile);
     } else if (!m_sampleOnly && ldap) {
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        collecting("users");
         users = collector.users();
+        collecting("groups");
         groups = collector.groups();
+        collecting("computers");
         computers = collector.computers();
     } else if (m_sampleOnly ||
                m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
                    QLatin1String("1")) {
+        m_sampleData = true;
+        // Said where the user looks, without changing the status texts: a report of invented
+        // accounts must not pass for the domain's.
+        m_usedSampleData = !m_sampleOnly;
+        if (m_usedSampleData)
+            QTextStream(stderr) << SampleDataNote << Qt::endl;
+        collecting("users");
         users = LoadData();
         groups = LoadGroups();
         computers = LoadComputers();
     } else {
+        collecting("users");
         users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
                         QStringLiteral("The user collection script (GetUsers)"));
+        collecting("groups");
         groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
                          QStringLiteral("The group collection script (GetGroups)"));
+        collecting("computers");
         computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
                             QStringLiteral("The computer collection script (GetComputers)"));
     }
+    throwIfStopped();
 
     if (!m_saveDataFolder.isEmpty()) {
         step = "saving the record sets";
@@ -163,8 +236,9 @@ QString ReportJob::runSteps(const char *&step) {
     }
 
     step = "drawing the report";
-    m_writer(logo, cover, users, reportPath, groups, computers);
+    drawReport(logo, cover, users, reportPath, groups, computers);
 
+    m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
 }

@@ -120,10 +120,11 @@ QString refusedUtf8(const QString &address) {
 }
 
 // The disconnect (QUIT and its reply, when the connection is still open) happens when the
-// handle is cleaned up; it gets what is left of the send's time, and none when nothing is.
-void boundDisconnect(CURL *c, const QDeadlineTimer &deadline) {
+// handle is cleaned up; it gets what is left of the send's time, and none when nothing is or
+// the send was stopped.
+void boundDisconnect(CURL *c, const QDeadlineTimer &deadline, bool stopped) {
     const qint64 left = deadline.remainingTime() / 1000;
-    if (left >= 1) {
+    if (left >= 1 && !stopped) {
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(left));
         return;
     }
@@ -163,6 +164,9 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode,
     case CURLE_READ_ERROR:
         reason = QStringLiteral("The report file could not be read");
         break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        reason = QStringLiteral("Sending was stopped");
+        break;
     default:
         reason = QStringLiteral("The e-mail was not sent: %1")
                      .arg(QString::fromUtf8(curl_easy_strerror(code)));
@@ -177,10 +181,16 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode,
     return reason;
 }
 
+// libcurl calls this about once a second even while the server says nothing.
+int stopWhenRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
+}
+
 } // namespace
 
-CurlMailSender::CurlMailSender(QString caFile)
-    : m_caFile(std::move(caFile)) {}
+CurlMailSender::CurlMailSender(QString caFile, std::stop_token stop)
+    : m_caFile(std::move(caFile))
+    , m_stop(std::move(stop)) {}
 
 void CurlMailSender::send(const MailMessage &message) {
     const std::chrono::seconds timeout = secondsSetting(MailTimeoutVariable, DefaultMailTimeout);
@@ -216,6 +226,11 @@ void CurlMailSender::send(const MailMessage &message) {
 #endif
     check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L), "signals");
     check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail), "error buffer");
+    if (m_stop.stop_possible()) {
+        check(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stopWhenRequested), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_stop), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L), "stop check");
+    }
     // The whole transfer, and every single reply, within the bound of the send.
     check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.remainingTime())),
           "time-out");
@@ -278,7 +293,7 @@ void CurlMailSender::send(const MailMessage &message) {
     check(curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get()), "message");
 
     const CURLcode result = curl_easy_perform(c);
-    boundDisconnect(c, deadline);
+    boundDisconnect(c, deadline, m_stop.stop_requested());
     if (utf8.refused)
         throw Error(refusedUtf8(utf8.address));
     if (result != CURLE_OK) {

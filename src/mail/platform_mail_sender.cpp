@@ -6,11 +6,13 @@
 
 namespace quorvel {
 
-std::unique_ptr<MailSender> createPlatformMailSender([[maybe_unused]] ScriptShell &shell) {
+std::unique_ptr<MailSender> createPlatformMailSender([[maybe_unused]] ScriptShell &shell,
+                                                     [[maybe_unused]] std::stop_token stop) {
 #ifdef Q_OS_WIN
     return std::make_unique<PowerShellMailSender>(shell);
 #else
-    return std::make_unique<CurlMailSender>(qEnvironmentVariable("QUORVEL_SMTP_CA_FILE"));
+    return std::make_unique<CurlMailSender>(qEnvironmentVariable("QUORVEL_SMTP_CA_FILE"),
+                                            std::move(stop));
 #endif
 }
 

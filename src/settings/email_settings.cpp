@@ -83,12 +83,22 @@ Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QStr
 Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,
                                const QString &passwordField, const QString &passphrase,
                                const QString &folder) {
+    const QString path = settings_file::pathIn(folder, EmailSettingsFileName);
+    // The password goes into the file as a token, so it may hold anything.
+    if (const Result<void> single = settings_file::refuseLineBreaks(
+            path, {{QLatin1StringView("Email Server"), fields.server},
+                   {QLatin1StringView("Port"), fields.port},
+                   {QLatin1StringView("Username"), fields.user},
+                   {QLatin1StringView("Email Addresses"), fields.recipients},
+                   {QLatin1StringView("Email From"), fields.sender}});
+        !single)
+        return single;
     const QString &password = passwordField.isEmpty() ? EmailPwd : passwordField;
     const FernetResult<QString> token = encrypt_string(password, passphrase);
     if (!token)
         return passwordFailure(token.failure());
     const Result<void> written = settings_file::writeLines(
-        settings_file::pathIn(folder, EmailSettingsFileName),
+        path,
         {fields.server, fields.port, fields.tls ? QStringLiteral("True") : QStringLiteral("False"),
          fields.user, *token, fields.recipients, fields.sender},
         true);

@@ -19,9 +19,15 @@ Result<void> loadReportSettings(ReportSettings &settings, const QString &folder)
 }
 
 Result<void> saveReportSettings(const ReportSettings &settings, const QString &folder) {
-    const Result<void> written =
-        settings_file::writeLines(settings_file::pathIn(folder, ReportSettingsFileName),
-                                  {settings.logo, settings.cover, settings.outputFolder}, false);
+    const QString path = settings_file::pathIn(folder, ReportSettingsFileName);
+    if (const Result<void> single = settings_file::refuseLineBreaks(
+            path, {{QLatin1StringView("Company Logo"), settings.logo},
+                   {QLatin1StringView("Cover"), settings.cover},
+                   {QLatin1StringView("Output Report"), settings.outputFolder}});
+        !single)
+        return single;
+    const Result<void> written = settings_file::writeLines(
+        path, {settings.logo, settings.cover, settings.outputFolder}, false);
     if (!written)
         return written;
     std::fputs("Config File Created.\n", stdout);

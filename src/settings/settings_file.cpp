@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "settings/single_line.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,16 @@ Result<QStringList> readLines(const QString &path) {
     for (QString &line : lines)
         line = line.trimmed();
     return lines;
+}
+
+Result<void> refuseLineBreaks(const QString &path, std::initializer_list<LabelledValue> values) {
+    for (const LabelledValue &setting : values) {
+        if (holdsLineBreak(setting.value))
+            return Failure{QStringLiteral("Could not save the settings file \"%1\": \"%2\" holds "
+                                          "a line break. Remove it and save again.")
+                               .arg(shown(path), setting.label)};
+    }
+    return {};
 }
 
 Result<void> writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace quorvel::settings_file {
 
 // `name` inside `folder`; an empty folder means the current working directory at the moment
@@ -18,6 +20,17 @@ namespace quorvel::settings_file {
 // as when it is empty. Fails when it exists but cannot be read, is not a regular file, holds
 // more than 1 MiB, or is not text in the system encoding.
 [[nodiscard]] Result<QStringList> readLines(const QString &path);
+
+// A setting's value with the label the user knows it by on its page.
+struct LabelledValue {
+    QLatin1StringView label;
+    const QString &value;
+};
+
+// Fails naming the first setting whose value holds a line break, which would shift every later
+// line of the file; the file is not touched.
+[[nodiscard]] Result<void> refuseLineBreaks(const QString &path,
+                                            std::initializer_list<LabelledValue> values);
 
 // Replaces the file with `lines` joined by the platform's line end, none after the last. The
 // earlier file stays untouched unless the whole new one was written.

@@ -1,5 +1,6 @@
 // quorvel-report as a user runs it: the sample report on this machine, a domain answered by the
 // fake PowerShell, and failures that say why, exit non-zero and leave the earlier report alone.
+#include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
 #include "mock/result_check.h"
@@ -114,7 +115,8 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
     QVERIFY(outcome.out.contains(QLatin1String("Creating report... ")));
     QVERIFY(
         outcome.out.contains(QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")));
-    QVERIFY(outcome.err.isEmpty());
+    // Invented accounts never pass for the domain's: the run says where they came from.
+    QCOMPARE(outcome.err.trimmed(), quorvel::ReportJob::SampleDataNote);
     const QString text = pdfText(path);
     QVERIFY(text.contains(QLatin1String("krbtgt")));
 }

@@ -8,6 +8,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <stop_token>
+#include <thread>
+
 using namespace quorvel;
 using namespace std::chrono_literals;
 using quorvel::test::FakePowershellPath;
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void inputIsEmptyFromTheStart();
     void stuckChildStoppedWithWhatItStarted_data();
     void stuckChildStoppedWithWhatItStarted();
+    void stopEndsTheChild_data();
+    void stopEndsTheChild();
 };
 
 void TestProcessScriptShell::scriptTravelsAsOneArgument() {
@@ -220,6 +225,56 @@ void TestProcessScriptShell::stuckChildStoppedWithWhatItStarted() {
     QVERIFY(!FakePowershellPath::isRunning(starts[0].pid));
     // The helper is reaped by whoever adopted it; give that a moment.
     QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(starts[0].helperPid), 10000);
+}
+
+void TestProcessScriptShell::stopEndsTheChild_data() {
+    QTest::addColumn<bool>("hostCheck");
+    QTest::addColumn<bool>("stopFirst");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("script stopped while it runs")
+        << false << false << QStringLiteral("Test-Script.ps1 was stopped.");
+    QTest::newRow("host check stopped while it runs")
+        << true << false << QStringLiteral("The host check was stopped.");
+    QTest::newRow("stopped before the start")
+        << false << true << QStringLiteral("Test-Script.ps1 was stopped.");
+}
+
+// A stuck child (a stand-in that never ends, with a helper of its own) is killed together with
+// its helper as soon as the stop comes, well within its time limit, and after a stop no child
+// is started at all.
+void TestProcessScriptShell::stopEndsTheChild() {
+    QFETCH(bool, hostCheck);
+    QFETCH(bool, stopFirst);
+    QFETCH(QString, message);
+    FakePowershellPath fake;
+    fake.behave(hostCheck ? "HOST" : "SCRIPT", "never-end");
+    std::stop_source stop;
+    ProcessScriptShell shell(stop.get_token());
+    if (stopFirst)
+        stop.request_stop();
+    std::jthread stopper([&] {
+        while (fake.starts().isEmpty() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.request_stop();
+    });
+
+    QString reason;
+    try {
+        if (hostCheck)
+            static_cast<void>(shell.hostCheck(Limit.timeout));
+        else
+            static_cast<void>(shell.runScript(QStringLiteral("Get-Forever"), Limit));
+    } catch (const Error &error) {
+        reason = error.message();
+    }
+    QCOMPARE(reason, message);
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), stopFirst ? 0 : 1);
+    if (!stopFirst) {
+        QVERIFY(starts[0].pid > 0 && starts[0].helperPid > 0);
+        QVERIFY(!FakePowershellPath::isRunning(starts[0].pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(starts[0].helperPid), 10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProcessScriptShell)

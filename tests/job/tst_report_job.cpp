@@ -6,6 +6,7 @@
 #include "job/process_script_shell.h"
 #include "job/report_front_end.h"
 #include "job/report_job.h"
+#include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
@@ -14,10 +15,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +42,10 @@ public:
     QStringList calls;
     QStringList statuses;
     QList<ReportSettings> saved;
+    QList<ReportProgress> progress;
+    // How many statuses had been shown at each step.
+    QList<qsizetype> statusesBeforeProgress;
+    std::function<void(const ReportProgress &)> onProgress;
 
     [[nodiscard]] ReportSettings reportSettings() const override { return settings; }
     void BrowseRptPath() override {
@@ -48,6 +58,12 @@ public:
         saved << settings;
     }
     void showStatus(const QString &text) override { statuses << text; }
+    void showProgress(const ReportProgress &reached) override {
+        progress << reached;
+        statusesBeforeProgress << statuses.size();
+        if (onProgress)
+            onProgress(reached);
+    }
 };
 
 // Keeps what the job hands to the report instead of drawing it.
@@ -148,6 +164,11 @@ private Q_SLOTS:
     void scriptTimeoutSetting();
     void childThatReadsOrNeverEnds_data();
     void childThatReadsOrNeverEnds();
+    void progressOfADomainRun();
+    void sampleDataIsSaid_data();
+    void sampleDataIsSaid();
+    void stopEndsTheRunAndLeavesNoFile_data();
+    void stopEndsTheRunAndLeavesNoFile();
 
     void domainReportEndToEnd();
     void oneComputerGivesCompleteReport();
@@ -523,6 +544,138 @@ void TestReportJob::childThatReadsOrNeverEnds() {
         QVERIFY(!FakePowershellPath::isRunning(start.pid));
         QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
     }
+}
+
+// Every step between the two status texts, in the order of the run, each section with the
+// number of records it lists.
+void TestReportJob::progressOfADomainRun() {
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    ReportJob job(rig.frontEnd, rig.shell);
+    QVERIFY(job.CreateReport());
+    QVERIFY(!job.usedSampleData());
+
+    const auto records = [](const QString &name) {
+        return QJsonDocument::fromJson(lines(name).toUtf8()).array();
+    };
+    qsizetype enabled = 0;
+    const QJsonArray users = records(QStringLiteral("domain-users.json"));
+    for (const QJsonValue &user : users)
+        enabled += user[QLatin1String("Enabled")].toBool() ? 1 : 0;
+    QStringList groupNames;
+    QMap<QString, qsizetype> members;
+    for (const QJsonValue &member : records(QStringLiteral("domain-groups.json"))) {
+        const QString group = member[QLatin1String("Group")].toString();
+        if (members[group]++ == 0)
+            groupNames << group;
+    }
+    QVERIFY(groupNames.size() > 1);
+
+    using Step = ReportProgress::Step;
+    QStringList expected{u"collecting users"_qs, u"collecting groups"_qs,
+                         u"collecting computers"_qs,
+                         u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
+                         u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+    for (const QString &group : groupNames)
+        expected << u"%1: %2 members"_qs.arg(group).arg(members[group]);
+    expected << u"Logon Hours: %1 accounts"_qs.arg(users.size())
+             << u"Computers: %1 computers"_qs.arg(records(u"domain-computers.json"_qs).size())
+             << u"writing the report file"_qs;
+    QStringList seen;
+    qint64 elapsed = 0;
+    for (const ReportProgress &step : rig.frontEnd.progress) {
+        seen << progressText(step).section(u" ("_qs, 0, 0);
+        QVERIFY(!step.sampleData);
+        QVERIFY(step.elapsedMs >= elapsed);
+        elapsed = step.elapsedMs;
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(rig.frontEnd.progress.first().step, Step::Collecting);
+    QCOMPARE(rig.frontEnd.progress.last().step, Step::Writing);
+    // After "Generating Report..." and before "Report created".
+    QCOMPARE(rig.frontEnd.statusesBeforeProgress,
+             QList<qsizetype>(rig.frontEnd.progress.size(), 1));
+    QCOMPARE(rig.frontEnd.statuses.size(), 2);
+}
+
+void TestReportJob::sampleDataIsSaid_data() {
+    QTest::addColumn<QString>("hostReply");
+    QTest::addColumn<bool>("sampleOption");
+    QTest::addColumn<bool>("sampleData");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("workstation") << QStringLiteral("host-1.txt") << false << true << true;
+    // Asked for by the user: nothing to point out.
+    QTest::newRow("sample option") << QStringLiteral("host-2.txt") << true << true << false;
+    QTest::newRow("domain controller") << QStringLiteral("host-2.txt") << false << false << false;
+}
+
+void TestReportJob::sampleDataIsSaid() {
+    QFETCH(QString, hostReply);
+    QFETCH(bool, sampleOption);
+    QFETCH(bool, sampleData);
+    QFETCH(bool, said);
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    rig.fake.answer("HOST", fixture(hostReply));
+    ReportJob job = rig.job();
+    job.setSampleDataOnly(sampleOption);
+    QVERIFY(job.CreateReport());
+    QCOMPARE(job.usedSampleData(), said);
+    QVERIFY(!rig.frontEnd.progress.isEmpty());
+    for (const ReportProgress &step : rig.frontEnd.progress)
+        QCOMPARE(step.sampleData, sampleData);
+    // The status texts stay as they are.
+    QCOMPARE(rig.frontEnd.statuses.last(),
+             u"Report created: [ %1/Quorvel.pdf ]"_qs.arg(m_out.path()));
+}
+
+void TestReportJob::stopEndsTheRunAndLeavesNoFile_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("collecting") << QStringLiteral("collecting groups") << DomainRun.mid(0, 2);
+    QTest::newRow("drawing") << QStringLiteral("Computers") << DomainRun;
+    QTest::newRow("writing") << QStringLiteral("writing the report file") << DomainRun;
+}
+
+// A stop takes the failure path: the earlier report stays as it was, and neither a new report
+// nor the temporary file it is drawn into is left behind.
+void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
+    QFETCH(QString, stopAt);
+    QFETCH(QStringList, roles);
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restoreTemporary = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
+    const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+
+    std::stop_source stop;
+    rig.frontEnd.onProgress = [&](const ReportProgress &step) {
+        if (progressText(step).startsWith(stopAt)) {
+            stop.request_stop();
+        }
+    };
+    ReportJob job(rig.frontEnd, rig.shell);
+    job.setStopToken(stop.get_token());
+    const bool created = job.CreateReport();
+
+    QVERIFY(!created);
+    QVERIFY(stop.stop_requested());
+    QCOMPARE(rig.frontEnd.statuses.last(),
+             u"Report failed: the run was stopped before the report was written"_qs);
+    QCOMPARE(rig.fake.roles(), roles);
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Quorvel.pdf")});
+    QVERIFY2(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             qPrintable(QDir(temporary.path()).entryList().join(u' ')));
+    QVERIFY(job.reportPath().isEmpty());
 }
 
 void TestReportJob::domainReportEndToEnd() {

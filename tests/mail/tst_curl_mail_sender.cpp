@@ -4,6 +4,7 @@
 #include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
 #include "mock/recording_script_shell.h"
+#include "mock/silent_listener.h"
 #include "mock/smtp_test_server.h"
 
 #include <QDir>
@@ -14,11 +15,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -40,34 +36,6 @@ Mailboxes mailboxesOf(const QJsonValue &parsed) {
 QStringList strings(const QJsonValue &array) {
     return array.toVariant().toStringList();
 }
-
-// A listener on 127.0.0.1 whose connections the kernel completes and nobody ever answers.
-class SilentListener {
-public:
-    SilentListener()
-        : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket >= 0 &&
-            ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
-            ::listen(m_socket, 4) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener() {
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    SilentListener(const SilentListener &) = delete;
-    SilentListener &operator=(const SilentListener &) = delete;
-    [[nodiscard]] int port() const { return m_port; }
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
 } // namespace
 
 class TestCurlMailSender : public QObject {
@@ -238,7 +206,7 @@ void TestCurlMailSender::silentServerHoldsTheSendNoLongerThanTheBound() {
 
 // A listener that takes the connection and never says a word.
 void TestCurlMailSender::serverThatNeverGreetsTimesOut() {
-    SilentListener silent;
+    test::SilentListener silent;
     QVERIFY(silent.port() > 0);
     qputenv("QUORVEL_SMTP_TIMEOUT", "2");
     CurlMailSender sender(m_certificates.caFile);

@@ -1,8 +1,9 @@
 // A stand-in for Windows PowerShell, installed as `powershell` and `powershell.exe` first on PATH
-// by the tests: it records its argument vector and environment and answers the host check and
-// each collection script from files the test names in its environment.
+// by the tests: it records its argument vector, environment and process id and answers the host
+// check and each collection script from files the test names in its environment.
 //
 //   FAKE_POWERSHELL_LOG             file to which one JSON line per start is appended
+//   FAKE_POWERSHELL_<ROLE>_SLEEP    milliseconds to wait before answering (a slow domain)
 //   FAKE_POWERSHELL_<ROLE>_OUT      file whose bytes go to standard output
 //   FAKE_POWERSHELL_<ROLE>_ERR      file whose bytes go to standard error
 //   FAKE_POWERSHELL_<ROLE>_EXIT     exit status (default 0)
@@ -22,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 
@@ -109,6 +111,10 @@ int main(int argc, char **argv) {
         while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
         }
     }
+    bool slow = false;
+    const int sleepMs = qEnvironmentVariableIntValue((prefix + "_SLEEP").constData(), &slow);
+    if (slow)
+        QThread::msleep(static_cast<unsigned long>(sleepMs));
 
     copyTo(prefix + "_OUT", stdout);
     copyTo(prefix + "_ERR", stderr);

@@ -58,6 +58,11 @@ public:
         set(role, "_EXIT", QByteArray::number(exitStatus));
     }
 
+    // Makes a role wait `milliseconds` before it answers.
+    void sleep(const char *role, int milliseconds) {
+        set(role, "_SLEEP", QByteArray::number(milliseconds));
+    }
+
     // How a role behaves besides what it prints: "read-input" reads its standard input to the
     // end first, "never-end" starts a helper child and never ends.
     void behave(const char *role, const QByteArray &mode) { set(role, "_MODE", mode); }

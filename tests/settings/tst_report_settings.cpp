@@ -175,15 +175,28 @@ void TestReportSettings::usesTheCurrentWorkingDirectory() {
 void TestReportSettings::failedSaveKeepsEarlierFile_data() {
     QTest::addColumn<ReportSettings>("settings");
     QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("text the encoding cannot hold")
-        << ReportSettings{u"logo"_s, QString(QChar(0xd800)), u"out"_s} << QString();
+        << ReportSettings{u"logo"_s, QString(QChar(0xd800)), u"out"_s} << QString()
+        << u"encoding"_s;
     QTest::newRow("folder that does not exist")
-        << ReportSettings{u"logo"_s, u"cover"_s, u"out"_s} << u"missing"_s;
+        << ReportSettings{u"logo"_s, u"cover"_s, u"out"_s} << u"missing"_s << QString();
+    // A path may hold a line break (a file name can); written out, it would shift the lines.
+    QTest::newRow("line feed in the logo")
+        << ReportSettings{u"/img/lo\ngo.png"_s, u"cover"_s, u"out"_s} << QString()
+        << u"\"Company Logo\" holds a line break"_s;
+    QTest::newRow("CR LF in the cover")
+        << ReportSettings{u"logo"_s, u"/img/co\r\nver.png"_s, u"out"_s} << QString()
+        << u"\"Cover\" holds a line break"_s;
+    QTest::newRow("carriage return ending the output folder")
+        << ReportSettings{u"logo"_s, u"cover"_s, u"/srv/out\r"_s} << QString()
+        << u"\"Output Report\" holds a line break"_s;
 }
 
 void TestReportSettings::failedSaveKeepsEarlierFile() {
     QFETCH(ReportSettings, settings);
     QFETCH(QString, subfolder);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"configurations.cnf"_s);
     const QByteArray earlier("old-logo.png\r\nold-cover.png\r\n/old/out");
@@ -194,6 +207,7 @@ void TestReportSettings::failedSaveKeepsEarlierFile() {
     QVERIFY(!saved);
     QVERIFY2(saved.failure().message.contains(u"configurations.cnf"),
              qPrintable(saved.failure().message));
+    QVERIFY2(saved.failure().message.contains(reason), qPrintable(saved.failure().message));
     QCOMPARE(out.text(), QByteArray());
     QCOMPARE(readFile(path), earlier);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

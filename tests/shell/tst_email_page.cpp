@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace quorvel;
 using quorvel::test::readFile;
 using quorvel::test::writeFile;
@@ -43,6 +45,15 @@ void prepareSend(test::WindowFixture &fixture, MainWindow &window, const QString
     QTest::keyClicks(email->text_testemail_addr, u"nobody@example.net"_s);
 }
 
+// The outcome of one send started directly, once it has ended; none when it did not start.
+std::optional<MailOutcome> sendAndWait(MainWindow &window) {
+    std::optional<MailOutcome> outcome;
+    if (!window.TestEmail([&outcome](const MailOutcome &ended) { outcome = ended; }))
+        return std::nullopt;
+    static_cast<void>(test::finished(window));
+    return outcome;
+}
+
 // Typing one character at a time, also characters that have no key of their own here.
 void type(QWidget *widget, const QString &text) {
     for (const QChar character : text) {
@@ -61,6 +72,7 @@ class TestEmailPage : public QObject {
 private Q_SLOTS:
     void portField_data();
     void portField();
+    void passwordMaskedWithStars();
 
     void bothMailButtonsSendTheSameMessage();
     void mailFailureShowsWhereTheClickCameFrom_data();
@@ -165,6 +177,18 @@ void TestEmailPage::portField() {
     QCOMPARE(field.alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 }
 
+void TestEmailPage::passwordMaskedWithStars() {
+    test::WindowFixture fixture;
+    MainWindow &window = fixture.start();
+    window.show();
+    window.notebook()->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *password = window.emailSettingsTab()->text_email_password;
+    QTest::keyClicks(password, u"pa$$ word"_s);
+    QCOMPARE(password->text(), u"pa$$ word"_s);
+    QCOMPARE(password->displayText(), u"*********"_s);
+}
+
 void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     test::WindowFixture fixture;
     MainWindow &window = fixture.start();
@@ -174,15 +198,18 @@ void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     QTest::mouseClick(email->button_save, Qt::LeftButton);
 
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString sent = u"Email sent: [ alice@example.com, bob@example.org ]"_s;
     QCOMPARE(window.RptStatus(), sent);
     QVERIFY(email->status().isEmpty());
 
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), sent);
 
-    QCOMPARE(window.TestEmail(),
-             MailOutcome::sentTo({u"alice@example.com"_s, u"bob@example.org"_s}));
+    const std::optional<MailOutcome> outcome = sendAndWait(window);
+    QVERIFY(outcome);
+    QCOMPARE(*outcome, MailOutcome::sentTo({u"alice@example.com"_s, u"bob@example.org"_s}));
     QCOMPARE(fixture.sender.sent.size(), 3);
     for (const MailMessage &message : fixture.sender.sent) {
         QCOMPARE(message.server, u"smtp.example.com"_s);
@@ -214,13 +241,15 @@ void TestEmailPage::mailFailureShowsWhereTheClickCameFrom() {
     fixture.sender.failure = u"The server refused the sign-in."_s;
 
     QTest::mouseClick(window.findChild<QPushButton *>(buttonName), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString failed = u"Email failed: The server refused the sign-in."_s;
     QCOMPARE(onEmailPage ? window.emailSettingsTab()->status() : window.RptStatus(), failed);
     QVERIFY((onEmailPage ? window.RptStatus() : window.emailSettingsTab()->status()).isEmpty());
     // The command's outcome says so itself, for a caller that does not read the text.
-    const MailOutcome outcome = window.TestEmail();
-    QVERIFY(!outcome.sent);
-    QCOMPARE(outcome.text, failed);
+    const std::optional<MailOutcome> outcome = sendAndWait(window);
+    QVERIFY(outcome);
+    QVERIFY(!outcome->sent);
+    QCOMPARE(outcome->text, failed);
 }
 
 void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
@@ -241,11 +270,13 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     // Typed but not saved: the password in memory (none yet) is the one sent.
     QTest::keyClicks(email->text_email_password, ServerPassword);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QVERIFY2(email->status().startsWith(u"Email failed: "_s), qPrintable(email->status()));
     QCOMPARE(smtp.received().size(), 0);
 
     QTest::mouseClick(email->button_save, Qt::LeftButton);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 1);
     QCOMPARE(smtp.received().first()[u"login"_s].toString(), ServerUser);
@@ -254,6 +285,7 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     email->clearPasswordField();
     QTest::keyClicks(email->text_email_password, u"wrong"_s);
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(window.RptStatus(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 2);
     qunsetenv("QUORVEL_SMTP_CA_FILE");

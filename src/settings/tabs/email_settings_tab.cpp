@@ -3,12 +3,14 @@
 #include "settings/tabs/email_settings_tab.h"
 
 #include "settings/tabs/port_field.h"
+#include "settings/tabs/single_line_field.h"
 #include "settings/tabs/status_line.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace quorvel {
@@ -18,8 +20,23 @@ namespace {
 QLineEdit *entry(QWidget *page, const QString &name) {
     auto *field = new QLineEdit(page);
     field->setObjectName(name);
+    keepOnOneLine(field);
     return field;
 }
+
+// Every style masks passwords with a character of its own ("●" in most); this page's field
+// shows one "*" per character, at once.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -55,6 +72,10 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
     label("Password", 1, 3);
     text_email_password = entry(page, QStringLiteral("text_email_password"));
     text_email_password->setEchoMode(QLineEdit::Password);
+    // A widget does not own the style it is given; the field does, as its child.
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(text_email_password);
+    text_email_password->setStyle(stars);
     grid->addWidget(text_email_password, 1, 4, 1, 2);
 
     label("Email From", 2, 0);
@@ -117,6 +138,11 @@ void EmailSettingsTab::clearPasswordField() {
 
 void EmailSettingsTab::showStatus(const QString &text) {
     txt_EmailStatus->showStatus(text);
+}
+
+void EmailSettingsTab::setCommandsEnabled(bool enabled) {
+    button_test_email->setEnabled(enabled);
+    button_save->setEnabled(enabled);
 }
 
 QString EmailSettingsTab::status() const {

@@ -32,8 +32,11 @@ public:
     [[nodiscard]] QString passwordText() const;
     void clearPasswordField();
 
-    // Replaces the page's one-line status.
+    // Replaces the page's one-line status and its tooltip.
     void showStatus(const QString &text);
+
+    // "Send Test Email" and "Save" take clicks (false while a command runs).
+    void setCommandsEnabled(bool enabled);
     [[nodiscard]] QString status() const;
 
     QLineEdit *text_email_server = nullptr;

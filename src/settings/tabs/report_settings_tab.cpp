@@ -109,6 +109,10 @@ void ReportSettingsTab::BrowseRptPath() {
         text_rpt_path->setText(folder);
 }
 
+void ReportSettingsTab::setCommandsEnabled(bool enabled) {
+    button_save->setEnabled(enabled);
+}
+
 void ReportSettingsTab::chooseImageInto(QLineEdit *field) {
     const QString file =
         m_chooser.openFile(m_page->window(), ChooserTitle, ChooserStartFolder, ImageFilter);

@@ -27,7 +27,7 @@ public:
     // Replaces each field's whole text.
     void setSettings(const ReportSettings &settings);
 
-    // Replaces the page's one-line status (the outcome of "Save").
+    // Replaces the page's one-line status (the outcome of "Save") and its tooltip.
     void showStatus(const QString &text);
     [[nodiscard]] QString status() const;
 
@@ -35,6 +35,9 @@ public:
     void BrowseLogo();
     void BrowseCover();
     void BrowseRptPath();
+
+    // "Save" takes clicks (false while a command runs).
+    void setCommandsEnabled(bool enabled);
 
     static inline const QString ChooserTitle = QStringLiteral("Select a File");
     static inline const QString ChooserStartFolder = QStringLiteral("/");

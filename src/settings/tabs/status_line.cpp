@@ -1,26 +1,35 @@
-// The status line of the settings pages.
+// The status lines of the "Report Creation", "Report Settings" and "Email Configurations" pages.
 #include "settings/tabs/status_line.h"
 
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace quorvel {
 
-StatusLine::StatusLine(QWidget *page, const QString &objectName)
+StatusLine::StatusLine(QWidget *page, const QString &objectName, Frame frame)
     : QLineEdit(page) {
     setObjectName(objectName);
     setReadOnly(true);
-    setFrame(false);
-    setFocusPolicy(Qt::ClickFocus);
     setAlignment(Qt::AlignCenter);
-    QPalette flat = palette();
-    flat.setColor(QPalette::Base, Qt::transparent);
-    setPalette(flat);
+    setFocusPolicy(Qt::ClickFocus);
+    if (frame == Frame::Flat) {
+        setFrame(false);
+        QPalette flat = palette();
+        flat.setColor(QPalette::Base, Qt::transparent);
+        setPalette(flat);
+    }
 }
 
-void StatusLine::showStatus(const QString &text) {
+void StatusLine::showStatus(const QString &text, const QString &note) {
     setText(text);
     setCursorPosition(0);
-    setToolTip(text);
+    setToolTip(note.isEmpty() || text.isEmpty() ? text : text + QLatin1Char('\n') + note);
+}
+
+void StatusLine::mouseDoubleClickEvent(QMouseEvent *event) {
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked();
 }
 
 } // namespace quorvel

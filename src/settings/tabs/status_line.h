@@ -1,5 +1,6 @@
-// The one-line outcome of a settings page's commands (a failed save, a test mail): read-only,
-// flat, scrollable when the reason is long, with the whole text as its tool tip.
+// A one-line status the user cannot edit (the outcome of a page's commands): its text centred,
+// the whole text also in its tool tip (a long reason does not fit the line), scrollable with the
+// cursor keys after a click.
 #pragma once
 
 #include <QLineEdit>
@@ -10,10 +11,20 @@ class StatusLine : public QLineEdit {
     Q_OBJECT
 
 public:
-    StatusLine(QWidget *page, const QString &objectName);
+    enum class Frame { Flat, Framed };
 
-    // Shows `text` from its start; the empty text clears the line.
-    void showStatus(const QString &text);
+    // A flat line reads as a line of text on the page; a framed one as a field.
+    StatusLine(QWidget *page, const QString &objectName, Frame frame = Frame::Flat);
+
+    // Shows `text` from its start; the empty text clears the line. The tool tip is the text,
+    // followed by `note` on a line of its own when there is one.
+    void showStatus(const QString &text, const QString &note = {});
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 } // namespace quorvel
