@@ -3,6 +3,7 @@
 
 #include "report/pdf_writer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -56,11 +57,14 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
-    [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
+    // Sorts `records` (the set of the text `Groups`) by account name and keeps them by group.
+    void groupMembersOnce(const QString &Groups, const QJsonArray &records);
+    // The members of one group, in the order they are listed, from the kept grouping of `Groups`.
+    [[nodiscard]] QJsonArray groupMembers(const QString &Groups, const QString &GroupName);
 
     const Clock &m_clock;
     QString m_groupsText;
-    std::optional<QJsonArray> m_sortedGroups;
+    std::optional<QHash<QString, QJsonArray>> m_groupMembers;
 };
 
 } // namespace quorvel
