@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/ldap_collector.h"
 #include "directory/ldap_connection.h"
 #include "directory/logon_hours.h"
@@ -142,14 +143,15 @@ QString ReportJob::run() {
 // where the reason is still known, instead of failing later as unreadable JSON.
 QString ReportJob::collect(const QString &script, const QString &what) {
     const ScriptOutput output = m_shell.runScriptCapturing(script);
-    if (!output.standardOutput.trimmed().isEmpty())
+    if (!QStringView(output.standardOutput).trimmed().isEmpty())
         return output.standardOutput;
 
     QString reason = what + QStringLiteral(" printed nothing");
-    const QString firstError = output.standardError.trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QStringView errors = QStringView(output.standardError).trimmed();
+    const qsizetype lineEnd = errors.indexOf(u'\n');
+    const QStringView firstError = (lineEnd < 0 ? errors : errors.first(lineEnd)).trimmed();
     if (!firstError.isEmpty())
-        reason +=
-            QStringLiteral(" (PowerShell said: ") + firstError.trimmed() + QStringLiteral(")");
+        reason += QStringLiteral(" (PowerShell said: ") + excerpt(firstError) + QStringLiteral(")");
     reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
                              "PowerShell and a reachable domain controller.");
     throw Error(reason);

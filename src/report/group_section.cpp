@@ -1,6 +1,7 @@
 // The group membership section: one block per group, a title with the member count and the
 // members in up to four columns, placed by the layout fields that the previous block left.
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/record_text.h"
 #include "report/group_layout.h"
 #include "report/record_sort.h"
@@ -22,7 +23,7 @@ QString memberText(const QJsonObject &member, const QString &groupName) {
         if (!member.contains(field))
             throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
                                        "the group membership set is incomplete.")
-                            .arg(groupName, field));
+                            .arg(excerpt(groupName), field));
     }
     return nameWithAccount(textForm(member.value(QLatin1String("GivenName"))),
                            textForm(member.value(QLatin1String("Surname"))),

@@ -104,6 +104,10 @@ void TestMailMessage::refusesBeforeSending_data() {
         << "recipients"
         << "alice@example.com\r\nRCPT TO:<thief@example.net>"
         << "is not an e-mail address";
+    // A value of any length is quoted by its beginning only.
+    QTest::newRow("very long server") << "server" << QString(100'000, u'm') + "/x"
+                                      << "\"mmmm";
+    QTest::newRow("very long recipient") << "recipients" << QString(100'000, u'r') << "\"rrrr";
 }
 
 void TestMailMessage::refusesBeforeSending() {
@@ -128,6 +132,7 @@ void TestMailMessage::refusesBeforeSending() {
     const QString outcome = TestEmail(fields, QStringLiteral("pw"), report, sender);
     QVERIFY2(outcome.startsWith(u"Email failed: "), qPrintable(outcome));
     QVERIFY2(outcome.contains(reason), qPrintable(outcome));
+    QVERIFY2(outcome.size() < 400, qPrintable(outcome.left(400)));
     QVERIFY(sender.sent.isEmpty());
     QVERIFY_THROWS_EXCEPTION(Error,
                              (void)sendReportMail(fields, QStringLiteral("pw"), report, sender));
