@@ -66,6 +66,7 @@ fuzz: deps
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(FUZZBUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t/ \
+	    $$( [ -f tests/fuzz/$$t.dict ] && echo -dict=tests/fuzz/$$t.dict ) \
 	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/crashes/$$t \
 	    > $(FUZZBUILD)/$$t.log 2>&1 || failed="$$failed $$t"; \
 	  grep -E '^#[0-9]+.*(DONE|pulse|NEW)' $(FUZZBUILD)/$$t.log | tail -1; \
