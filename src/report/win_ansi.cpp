@@ -94,7 +94,7 @@ Cut findCut(QStringView run, qsizetype from) {
             fallback = at;
         ++tries;
         qsizetype begin = std::max<qsizetype>(0, at - kCutWindowUnits);
-        if (run.at(begin).isLowSurrogate())
+        if (begin > 0 && run.at(begin).isLowSurrogate())
             --begin;
         qsizetype end = std::min(run.size(), at + kCutWindowUnits);
         if (end < run.size() && run.at(end).isLowSurrogate())
@@ -168,8 +168,9 @@ std::string toWinAnsi(const QString &text) {
         qsizetype taken = std::min(budget, unmappable.size());
         if (taken < unmappable.size() && taken > 0 && unmappable.at(taken).isLowSurrogate())
             --taken;
-        appendMappedOrQuestionMark(out,
-                                   transliterateInPieces(QStringView(unmappable).first(taken)));
+        if (taken > 0)
+            appendMappedOrQuestionMark(out,
+                                       transliterateInPieces(QStringView(unmappable).first(taken)));
         forEachCodePoint(QStringView(unmappable).sliced(taken),
                          [&](char32_t, QStringView) { out.push_back('?'); });
         budget -= taken;
