@@ -68,7 +68,9 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t/ \
 	    $$( [ -f tests/fuzz/$$t.dict ] && echo -dict=tests/fuzz/$$t.dict ) \
 	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/crashes/$$t \
-	    > $(FUZZBUILD)/$$t.log 2>&1 || failed="$$failed $$t"; \
+	    > $(FUZZBUILD)/$$t.log 2>&1 || { failed="$$failed $$t"; \
+	      grep -E -B2 'ERROR:' $(FUZZBUILD)/$$t.log | grep -v '^INFO' | head -4; \
+	      grep -E 'Test unit written' $(FUZZBUILD)/$$t.log; }; \
 	  grep -E '^#[0-9]+.*(DONE|pulse|NEW)' $(FUZZBUILD)/$$t.log | tail -1; \
 	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $(FUZZBUILD)/$$t.log; \
 	done; \
