@@ -3,10 +3,10 @@
 
 namespace quorvel {
 
-QString excerpt(QStringView value) {
-    if (value.size() <= kExcerptLength)
+QString excerpt(QStringView value, qsizetype length) {
+    if (value.size() <= length)
         return value.toString();
-    qsizetype kept = kExcerptLength;
+    qsizetype kept = length;
     if (value.at(kept).isLowSurrogate())
         --kept;
     return value.first(kept).toString() + QChar(0x2026);

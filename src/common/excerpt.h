@@ -11,8 +11,8 @@ namespace quorvel {
 // The most UTF-16 units of an outside value a message quotes.
 inline constexpr qsizetype kExcerptLength = 200;
 
-// `value` itself when it has at most kExcerptLength units, else its beginning up to that length
+// `value` itself when it has at most `length` units, else its beginning up to that length
 // followed by "…"; a character outside the Basic Multilingual Plane is never cut in half.
-[[nodiscard]] QString excerpt(QStringView value);
+[[nodiscard]] QString excerpt(QStringView value, qsizetype length = kExcerptLength);
 
 } // namespace quorvel

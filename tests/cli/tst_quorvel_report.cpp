@@ -1,7 +1,10 @@
 // quorvel-report as a user runs it: the sample report on this machine, a domain answered by the
 // fake PowerShell, and failures that say why, exit non-zero and leave the earlier report alone.
+#include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
 #include "mock/smtp_test_server.h"
+#include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "settings/email_settings.h"
 
@@ -13,7 +16,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using quorvel::test::FakePowershellPath;
+using quorvel::test::makeOddFile;
+using quorvel::test::oddFileReason;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,14 +31,25 @@ struct Outcome {
     QString err;
 };
 
-// Runs quorvel-report in the resource folder, as `make report` does, or in `folder`.
-Outcome
-runReport(const QStringList &arguments, const QString &folder = {},
-          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
+// The address-space limit of the memory-limited runs: ulimit -v 2000000 (KiB).
+constexpr rlim_t MemoryLimit = rlim_t(2000000) * 1024;
+
+// Runs quorvel-report in the resource folder, as `make report` does, or in `folder`. A
+// memory-limited run starts the build without sanitizers (see tests/cli/CMakeLists.txt).
+Outcome runReport(const QStringList &arguments, const QString &folder = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                  bool memoryLimited = false) {
     QProcess process;
     process.setWorkingDirectory(folder.isEmpty() ? quorvel::test::resourcesDir() : folder);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
+    if (memoryLimited)
+        process.setChildProcessModifier([] {
+            const rlimit limit{MemoryLimit, MemoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    process.start(QString::fromUtf8(memoryLimited ? QUORVEL_UNSANITIZED_REPORT_PROGRAM
+                                                  : QUORVEL_REPORT_PROGRAM),
+                  arguments);
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -64,12 +83,20 @@ private Q_SLOTS:
     void sampleOptionAsksNothing();
     void domainReportThroughPowershell();
     void emptyUsersFailsAndKeepsReport();
+    void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
     void hostileValuesQuotedShort_data();
     void hostileValuesQuotedShort();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
+    void hostileImagesFail_data();
+    void hostileImagesFail();
+    void recordSetsThatAreNoFilesFail_data();
+    void recordSetsThatAreNoFilesFail();
+
+private:
+    QTemporaryDir m_odd; // pipes, loops and links made by the tests
 };
 
 void TestQuorvelReport::sampleReportWithoutPowershell() {
@@ -89,7 +116,8 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
     QVERIFY(outcome.out.contains(QLatin1String("Creating report... ")));
     QVERIFY(
         outcome.out.contains(QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")));
-    QVERIFY(outcome.err.isEmpty());
+    // Invented accounts never pass for the domain's: the run says where they came from.
+    QCOMPARE(outcome.err.trimmed(), quorvel::ReportJob::SampleDataNote);
     const QString text = pdfText(path);
     QVERIFY(text.contains(QLatin1String("krbtgt")));
 }
@@ -146,6 +174,33 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
     QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
+}
+
+// A collection script that never ends: stopped at QUORVEL_SCRIPT_TIMEOUT with what it started,
+// named in the failure, and the program exits 1 with the earlier report as it was.
+void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
+    QTemporaryDir out;
+    const QString report = out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+    FakePowershellPath fake;
+    fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+    fake.behave("USERS", "never-end");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_SCRIPT_TIMEOUT"), QStringLiteral("3"));
+    const Outcome outcome = runReport({QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err,
+             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s\n"));
+    QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    for (const FakePowershellPath::Start &start : fake.starts()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.pid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
+    }
 }
 
 void TestQuorvelReport::outputThatIsAFileFails() {
@@ -293,6 +348,103 @@ void TestQuorvelReport::mailWithoutSettingsFails() {
     QVERIFY2(outcome.err.startsWith(QLatin1String("Email failed: ")), qPrintable(outcome.err));
     // The report itself was made.
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))).isFile());
+}
+
+void TestQuorvelReport::hostileImagesFail_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("image"); // a fixture, or a kind of odd file
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("memoryLimited");
+    const QString tooLarge =
+        QStringLiteral(" pixels, more than the 16384 pixels a side and 100 million pixels in all "
+                       "that an image may have");
+    const QList<std::pair<QString, QString>> images{
+        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge},
+        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge},
+        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s},
+        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s},
+        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s},
+        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge},
+        {u"loop"_s, oddFileReason(u"loop"_s)},
+        {u"pipe"_s, oddFileReason(u"pipe"_s)},
+    };
+    for (const bool limited : {false, true}) {
+        const QString suffix = limited ? u", ulimit -v 2000000"_s : QString();
+        for (const auto &[image, reason] : images)
+            QTest::addRow("%s as --logo%s", qPrintable(image), qPrintable(suffix))
+                << u"--logo"_s << image << reason << limited;
+        for (const qsizetype row : {0, 3, 7})
+            QTest::addRow("%s as --cover%s", qPrintable(images[row].first), qPrintable(suffix))
+                << u"--cover"_s << images[row].first << images[row].second << limited;
+        // A good image makes the report under the limit too, so the limit alone fails nothing.
+        QTest::addRow("readable GIF as --logo%s", qPrintable(suffix))
+            << u"--logo"_s << u"logo.gif"_s << QString() << limited;
+    }
+}
+
+// Before, the huge ones took 3.6 to 12.9 GB and aborted under a memory limit, and the damaged
+// ones were embedded as they were, in a report that "succeeded".
+void TestQuorvelReport::hostileImagesFail() {
+    QFETCH(QString, option);
+    QFETCH(QString, image);
+    QFETCH(QString, reason);
+    QFETCH(bool, memoryLimited);
+    QString path = quorvel::test::fixturePath(u"images/"_s + image);
+    if (!QFileInfo::exists(path)) {
+        path = m_odd.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        makeOddFile(image, path);
+    }
+    QTemporaryDir out;
+    const Outcome outcome = runReport({u"--sample"_s, u"--output"_s, out.path(), option, path}, {},
+                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    if (reason.isEmpty()) {
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        QVERIFY(QFileInfo(out.filePath(u"Quorvel.pdf"_s)).size() > 0);
+        return;
+    }
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("memoryLimited");
+    const QString unreadable = u"the saved record set \"%1\" cannot be read: "_s;
+    for (const char *kind : {"pipe", "device", "folder", "loop"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << qint64(0)
+                            << unreadable + oddFileReason(QString::fromLatin1(kind)) << false;
+    QTest::newRow("beyond 2 GiB") << u"oversized"_s << (qint64(2) << 30) + 1
+                                  << unreadable +
+                                         u"it is larger than 2 GiB, the most such a file may hold"_s
+                                  << false;
+    // Within the bound, but more than the address space the run may take.
+    QTest::newRow("2 GiB, ulimit -v 2000000")
+        << u"oversized"_s << (qint64(2) << 30)
+        << u"out of memory while reading the saved record sets"_s << true;
+}
+
+// Before, a pipe held the run forever and /dev/zero filled the memory.
+void TestQuorvelReport::recordSetsThatAreNoFilesFail() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, failure);
+    QFETCH(bool, memoryLimited);
+    QTemporaryDir data;
+    const QString users = data.filePath(u"users.json"_s);
+    makeOddFile(kind, users, bytes);
+    for (const char *name : {"groups.json", "computers.json"})
+        quorvel::test::writeFile(data.filePath(QString::fromLatin1(name)), "[]");
+    QTemporaryDir out;
+    const Outcome outcome = runReport({u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
+                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, u"Report failed: "_s +
+                              (failure.contains(u"%1") ? failure.arg(users) : failure) + u"\n"_s);
+    QVERIFY(!QFileInfo::exists(out.filePath(u"Quorvel.pdf"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestQuorvelReport)
