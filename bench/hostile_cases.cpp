@@ -120,7 +120,7 @@ double runHostileCase(const QString &name) {
         throw Error(QStringLiteral("Cannot make a temporary folder for the report: %1")
                         .arg(folder.errorString()));
     const CollectionClock clock;
-    ReportDocument document(nullptr, &clock);
+    ReportDocument document(resourceFolderResolver(), nullptr, &clock);
     QElapsedTimer timer;
     timer.start();
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),

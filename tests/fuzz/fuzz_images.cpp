@@ -3,10 +3,10 @@
 // a file. Refusing it with our Error is the expected answer; anything else is a fault.
 #include "common/error.h"
 #include "fuzz/fuzz_input.h"
-#include "report/gif_image.h"
-#include "report/image_file.h"
-#include "report/jpeg_info.h"
-#include "report/png_image.h"
+#include "pdf/gif_image.h"
+#include "pdf/image_file.h"
+#include "pdf/jpeg_info.h"
+#include "pdf/png_image.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,10 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "fuzz/fuzz_input.h"
-#include "report/pdf_backend.h"
-#include "report/pdf_content.h"
+#include "pdf/pdf_backend.h"
+#include "pdf/pdf_content.h"
 #include "report/report_document.h"
+#include "report/resource_resolver.h"
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,12 @@ private:
     std::unique_ptr<PdfContent> m_page;
 };
 
+// The backend above reads no image, so the report's own images need not be found.
+class UnreadResources final : public ResourceResolver {
+public:
+    [[nodiscard]] QString path(const QString &relativePath) const override { return relativePath; }
+};
+
 class FixedClock final : public Clock {
 public:
     [[nodiscard]] QDateTime now() const override {
@@ -88,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const QString users =
         QString::fromLatin1(kUsers).arg(QString(84, u'1') + QString(84, u'0'));
     static const FixedClock clock;
-    ReportDocument document(std::make_unique<ContentOnlyBackend>(), &clock);
+    static const UnreadResources resources;
+    ReportDocument document(resources, std::make_unique<ContentOnlyBackend>(), &clock);
     try {
         document.CreateReport(QStringLiteral("logo.png"), QStringLiteral("cover.png"),
                               set(0, users), QStringLiteral("Quorvel.pdf"),
