@@ -3,6 +3,7 @@
 #include "directory/ldap_collector.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/file_time.h"
 #include "directory/ldap_connection.h"
 #include "directory/ldap_records.h"
@@ -53,7 +54,7 @@ void LdapCollector::readDomain() {
     m_domainSid = sidText(domain.value(QStringLiteral("objectSid")));
     if (m_domainSid.isEmpty())
         throw Error(QStringLiteral("LDAP server %1: the domain %2 has no readable objectSid")
-                        .arg(m_connection.server(), *context));
+                        .arg(m_connection.server(), excerpt(*context)));
     m_namingContext = *context;
 }
 

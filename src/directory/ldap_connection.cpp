@@ -3,6 +3,7 @@
 #include "directory/ldap_connection.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 
 #include <ldap.h>
 
@@ -155,7 +156,7 @@ void LdapConnection::fail(const QString &step, int code) const {
         ldap_memfree(diagnostic);
         // The library says "(unknown error code)" when it has nothing to add.
         if (!text.isEmpty() && !text.startsWith(u'('))
-            message += QStringLiteral(" (") + text + u')';
+            message += QStringLiteral(" (") + excerpt(text) + u')';
     }
     throw Error(message);
 }
@@ -212,7 +213,7 @@ void LdapConnection::completeRanges(LdapEntry &entry, const QStringList &rangedA
                                            nullptr, &timeout, 0, &raw);
         Message result(raw);
         if (code != LDAP_SUCCESS)
-            fail(QStringLiteral("reading %1 of %2").arg(request, entry.dn), code);
+            fail(QStringLiteral("reading %1 of %2").arg(request, excerpt(entry.dn)), code);
         LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
         if (message == nullptr)
             break;
@@ -228,7 +229,7 @@ LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attrib
         ldap_search_ext_s(m_ldap, dn.toUtf8().constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
                           names.data(), 0, nullptr, nullptr, &timeout, 0, &raw);
     Message result(raw);
-    const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : dn;
+    const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : excerpt(dn);
     if (code != LDAP_SUCCESS)
         fail(QStringLiteral("reading %1").arg(what), code);
     LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
@@ -246,7 +247,7 @@ void LdapConnection::search(const QString &base, const QString &filter,
     AttributeList names(attributes);
     const QByteArray baseBytes = base.toUtf8();
     const QByteArray filterBytes = filter.toUtf8();
-    const QString step = QStringLiteral("searching %1 for %2").arg(base, filter);
+    const QString step = QStringLiteral("searching %1 for %2").arg(excerpt(base), excerpt(filter));
     berval *cookie = nullptr;
     do {
         LDAPControl *pageControl = nullptr;

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void emptyUsersFailsAndKeepsReport();
     void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
+    void hostileValuesQuotedShort_data();
+    void hostileValuesQuotedShort();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
@@ -209,6 +211,53 @@ void TestQuorvelReport::outputThatIsAFileFails() {
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(outcome.err.startsWith(QLatin1String("Report failed: the output folder")),
              qPrintable(outcome.err));
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a megabyte of last logon in a saved set")
+        << "data"
+        << "Report failed: A computer's \"Lastlogon\" (";
+    QTest::newRow("a megabyte line of script errors")
+        << "powershell"
+        << "Report failed: The user collection script (GetUsers) printed nothing "
+           "(PowerShell said: ";
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort() {
+    // The failure line quotes the value's beginning and ends as usual; it does not carry the
+    // megabyte along.
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    const QByteArray huge(1 << 20, 'x');
+    QTemporaryDir out;
+    QStringList arguments{QStringLiteral("--output"), out.path()};
+    FakePowershellPath fake;
+    if (source == u"data") {
+        const QString data = out.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        for (const QString &name : {QStringLiteral("users.json"), QStringLiteral("groups.json")})
+            QVERIFY(QFile::copy(fixture(QStringLiteral("domain-") + name), data + u'/' + name));
+        QFile computers(data + QStringLiteral("/computers.json"));
+        QVERIFY(computers.open(QIODevice::WriteOnly));
+        computers.write(R"([{"CompEnabled":true,"ClientID":null,"IPv4Address":null,)"
+                        R"("TimeCreated":"2025-03-04 08:16:30","ComputerName":"PC1",)"
+                        R"("OperatingSystem":"Windows 11","Lastlogon":")" +
+                        huge + "\"}]");
+        computers.close();
+        arguments << QStringLiteral("--data") << data;
+    } else {
+        fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+        fake.answer("USERS", {},
+                    fake.writeFile(QStringLiteral("huge.err"), huge + "\nAt line:1\n"));
+    }
+    const Outcome outcome = runReport(arguments);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(message + QStringLiteral("xxxx")),
+             qPrintable(outcome.err.left(500)));
+    QVERIFY2(outcome.err.size() < 600, qPrintable(outcome.err.left(600)));
+    QVERIFY(outcome.err.contains(QString(QChar(0x2026))));
 }
 
 void TestQuorvelReport::noSettingsFileWritten() {
