@@ -109,6 +109,9 @@ QString ReportJob::run() {
     } else if (!m_sampleOnly && ldap) {
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        if (ldap->everyDomainController)
+            collector.readEveryDomainController(
+                *ldap, [](const QString &line) { QTextStream(stderr) << line << Qt::endl; });
         users = collector.users();
         groups = collector.groups();
         computers = collector.computers();
