@@ -185,8 +185,8 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     const bool connectExpired = m_watchdog->disarm();
     if (connectExpired ||
         (connectionLost(connected) && connectClock.elapsed() >= m_timeoutSeconds * 1000LL))
-        timedOut(ldaps && m_watchdog->hasSocket() ? QStringLiteral("TLS handshake")
-                                                  : QStringLiteral("connecting"));
+        timedOut(ldaps && m_watchdog->wasConnected() ? QStringLiteral("TLS handshake")
+                                                     : QStringLiteral("connecting"));
     if (connected != LDAP_SUCCESS)
         fail(ldaps ? QStringLiteral("connecting (is the server reachable, is its certificate "
                                     "made for this name and signed by a trusted CA or the CA "
@@ -227,9 +227,11 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     }
 }
 
-LdapConnection::~LdapConnection() {
-    if (m_ldap != nullptr)
-        withoutBrokenPipe([this] { return ldap_unbind_ext_s(m_ldap, nullptr, nullptr); });
+LdapConnection::~LdapConnection() = default;
+
+LdapConnection::Handle::~Handle() {
+    if (ld != nullptr)
+        withoutBrokenPipe([this] { return ldap_unbind_ext_s(ld, nullptr, nullptr); });
 }
 
 void LdapConnection::fail(const QString &step, int code) {

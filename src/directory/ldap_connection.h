@@ -77,11 +77,21 @@ private:
     int bounded(const QString &step, const std::function<int()> &call);
     void completeRanges(LdapEntry &entry, const QStringList &rangedAttributes);
 
-    ldap *m_ldap = nullptr;
     QString m_server;
     int m_timeoutSeconds;
     std::unique_ptr<LdapWatchdog> m_watchdog;
     std::unique_ptr<ConnectCallback> m_connectCallback;
+    // Declared after the watchdog and the callback it uses: unbound before they go, also when
+    // the constructor throws.
+    struct Handle {
+        ldap *ld = nullptr;
+        Handle() = default;
+        Handle(const Handle &) = delete;
+        Handle &operator=(const Handle &) = delete;
+        ~Handle();
+    };
+    Handle m_handle;
+    ldap *&m_ldap = m_handle.ld;
     // Why the server is not asked again; empty while it answers.
     QString m_gone;
     LdapError::Kind m_goneKind = LdapError::Kind::ConnectionLost;

@@ -23,13 +23,14 @@ LdapWatchdog::~LdapWatchdog() {
 void LdapWatchdog::setSocket(int socket) {
     const std::lock_guard lock(m_mutex);
     m_socket = socket;
+    m_connected = m_connected || socket >= 0;
     if (m_expired && m_socket >= 0)
         ::shutdown(m_socket, SHUT_RD);
 }
 
-bool LdapWatchdog::hasSocket() const {
+bool LdapWatchdog::wasConnected() const {
     const std::lock_guard lock(m_mutex);
-    return m_socket >= 0;
+    return m_connected;
 }
 
 void LdapWatchdog::arm() {

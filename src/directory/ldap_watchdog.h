@@ -18,7 +18,8 @@ public:
 
     // The session's socket, once it is connected (the library's connect callback).
     void setSocket(int socket);
-    [[nodiscard]] bool hasSocket() const;
+    // Whether a socket was ever connected, also after the library has closed it again.
+    [[nodiscard]] bool wasConnected() const;
 
     // A step begins: its deadline is the limit from now.
     void arm();
@@ -36,6 +37,7 @@ private:
     std::condition_variable m_changed;
     std::chrono::steady_clock::time_point m_deadline;
     int m_socket = -1;
+    bool m_connected = false;
     bool m_armed = false;
     bool m_expired = false;
     bool m_quit = false;

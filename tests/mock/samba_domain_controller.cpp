@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -113,6 +115,8 @@ QStringList serverOptions(const QString &dir, const QString &interfaces) {
             QStringLiteral("--option=bind interfaces only=yes"),
             QStringLiteral("--option=server services=ldap kdc rpc"),
             QStringLiteral("--option=ldap server require strong auth=allow_sasl_over_tls"),
+            // Each authentication is logged, so a test can act on a client's bind.
+            QStringLiteral("--option=log level=1 auth_audit:3"),
             u"--option=log file="_qs + dir + u"/log.%m"_qs,
             // Several domain controllers (parallel tests, the benchmark) must not share a pid
             // file or a socket folder.
@@ -326,6 +330,57 @@ void SambaDomainController::stop() {
         m_namespaceMade = false;
     }
     m_folder.reset();
+}
+
+std::unique_ptr<QProcess> SambaDomainController::silentListener(const QString &address) const {
+    const QString script =
+        QStringLiteral("import select, socket, sys\n"
+                       "listeners = []\n"
+                       "for port in (389, 636):\n"
+                       "    s = socket.socket()\n"
+                       "    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                       "    s.bind((sys.argv[1], port))\n"
+                       "    s.listen(16)\n"
+                       "    listeners.append(s)\n"
+                       "print('listening', flush=True)\n"
+                       "held = []\n"
+                       "while True:\n"
+                       "    ready, _, _ = select.select(listeners, [], [])\n"
+                       "    for s in ready:\n"
+                       "        held.append(s.accept()[0])\n");
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process->start(QStringLiteral("ip"),
+                   {QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                    QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, address});
+    if (!process->waitForReadyRead(30000) || !process->readLine().startsWith("listening"))
+        return nullptr;
+    return process;
+}
+
+qint64 SambaDomainController::logSize() const {
+    return m_folder ? QFileInfo(m_folder->filePath(QStringLiteral("samba.out"))).size() : 0;
+}
+
+bool SambaDomainController::waitForLog(const QStringList &needles, qint64 from,
+                                       int timeoutMs) const {
+    QFile log(m_folder->filePath(QStringLiteral("samba.out")));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs) {
+        if (log.open(QIODevice::ReadOnly)) {
+            log.seek(from);
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                const QString text = QString::fromUtf8(line);
+                if (std::all_of(needles.cbegin(), needles.cend(),
+                                [&text](const QString &needle) { return text.contains(needle); }))
+                    return true;
+            }
+            log.close();
+        }
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 QString SambaDomainController::krb5Config() const {

@@ -82,6 +82,15 @@ public:
                                      const QString &lifetime = {},
                                      const QString &principal = {}) const;
 
+    // A listener at `address` on the LDAP ports (389, 636) in the namespace that accepts every
+    // connection and never answers; running once it listens, ended with the returned process.
+    [[nodiscard]] std::unique_ptr<QProcess> silentListener(const QString &address) const;
+
+    // The size of samba's log so far, and waiting until a line containing every one of
+    // `needles` is written after `from` (the log records each authentication).
+    [[nodiscard]] qint64 logSize() const;
+    [[nodiscard]] bool waitForLog(const QStringList &needles, qint64 from, int timeoutMs) const;
+
 private:
     [[nodiscard]] QString passwordPath() const;
     [[nodiscard]] QString ldapTool(const QString &tool, const QString &ldif) const;
