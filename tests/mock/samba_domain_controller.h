@@ -91,8 +91,10 @@ public:
     [[nodiscard]] qint64 logSize() const;
     [[nodiscard]] bool waitForLog(const QStringList &needles, qint64 from, int timeoutMs) const;
 
-private:
+    // The owner-only file the LDAP tools read the administrator's password from.
     [[nodiscard]] QString passwordPath() const;
+
+private:
     [[nodiscard]] QString ldapTool(const QString &tool, const QString &ldif) const;
     [[nodiscard]] QString makeNamespace(const QStringList &hostsLines);
     [[nodiscard]] QString startSamba();
