@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using quorvel::test::FakePowershellPath;
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void domainReportThroughPowershell();
     void emptyUsersFailsAndKeepsReport();
     void outputThatIsAFileFails();
+    void ldapOptionMistakes_data();
+    void ldapOptionMistakes();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
@@ -153,6 +156,45 @@ void TestQuorvelReport::outputThatIsAFileFails() {
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(outcome.err.startsWith(QLatin1String("Report failed: the output folder")),
              qPrintable(outcome.err));
+}
+
+void TestQuorvelReport::ldapOptionMistakes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("timeout"); // QUORVEL_LDAP_TIMEOUT, empty: unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bind user without a server")
+        << QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")} << QString() << 2
+        << QStringLiteral("quorvel-report: --bind-user needs --ldap");
+    QTest::newRow("single DC without a server")
+        << QStringList{QStringLiteral("--ldap-single-dc")} << QString() << 2
+        << QStringLiteral("quorvel-report: --ldap-single-dc needs --ldap");
+    for (const char *value : {"0", "-5", "ten", "86401"}) {
+        QTest::addRow("time-out %s", value)
+            << QStringList{QStringLiteral("--ldap"), QStringLiteral("ldaps://dc.invalid")}
+            << QString::fromLatin1(value) << 1
+            << QStringLiteral("Report failed: QUORVEL_LDAP_TIMEOUT is \"%1\"; give the longest "
+                              "wait for the LDAP server as whole seconds from 1 to 86400")
+                   .arg(QString::fromLatin1(value));
+    }
+}
+
+// Mistakes in the LDAP options are named before any server is asked.
+void TestQuorvelReport::ldapOptionMistakes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, timeout);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVEL_LDAP_TIMEOUT"));
+    if (!timeout.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_TIMEOUT"), timeout);
+    QTemporaryDir out;
+    const Outcome outcome =
+        runReport(arguments + QStringList{QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("Quorvel.pdf"))));
 }
 
 void TestQuorvelReport::noSettingsFileWritten() {
