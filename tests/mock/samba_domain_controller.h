@@ -1,6 +1,6 @@
-// A real Active Directory domain controller for the LDAP tests: Samba's AD DC provisioned in a
-// temporary folder and run in a network namespace of its own, reachable only on that
-// namespace's loopback. Everything is stopped and removed when the object goes away.
+// A real Active Directory domain controller for the LDAP tests: Samba's AD DC (LDAP, KDC, RPC)
+// provisioned in a temporary folder, or joined to it as a second DC, and run in a network
+// namespace of its own. Everything is stopped and removed when the object goes away.
 #pragma once
 
 #include <QProcessEnvironment>
