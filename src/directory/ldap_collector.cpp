@@ -104,12 +104,21 @@ void LdapCollector::readGroups() {
     if (m_groupsRead)
         return;
     readDomain();
-    m_connection.search(
-        m_namingContext, QStringLiteral("(objectClass=group)"),
-        {QStringLiteral("objectSid"), QStringLiteral("memberOf")}, [this](const LdapEntry &group) {
-            m_groups.insert(group.dn.toLower(), {group.dn, sidText(group.value(u"objectSid"_qs)),
+    // Groups the bind user may not read are groups it cannot find: each of the six that is
+    // missing gets its error row. Any other failure ends the collection.
+    try {
+        m_connection.search(m_namingContext, QStringLiteral("(objectClass=group)"),
+                            {QStringLiteral("objectSid"), QStringLiteral("memberOf")},
+                            [this](const LdapEntry &group) {
+                                m_groups.insert(group.dn.toLower(),
+                                                {group.dn, sidText(group.value(u"objectSid"_qs)),
                                                  lowerCaseValues(group, u"memberOf"_qs)});
-        });
+                            });
+    } catch (const LdapError &error) {
+        if (!error.isNotFoundOrDenied())
+            throw;
+        m_groups.clear();
+    }
     m_groupsRead = true;
 }
 

@@ -1,5 +1,6 @@
 // The LDAP session on the OpenLDAP client library. Nothing is sent before TLS is up and the
-// server's certificate has been verified, so a password never travels in clear text.
+// server's certificate has been verified, so a password never travels in clear text. Every
+// library call that waits on the network runs as a named step under the watchdog.
 #include "directory/ldap_connection.h"
 
 #include "common/error.h"
