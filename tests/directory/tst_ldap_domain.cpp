@@ -618,14 +618,8 @@ void TestLdapDomain::kerberosBind() {
     if (!m_dc)
         QSKIP("no test domain controller");
     QTemporaryDir kerberos;
-    const QString config = kerberos.filePath(u"krb5.conf"_qs);
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(m_dc->krb5Config().toUtf8());
-    file.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"KRB5_CONFIG"_qs, config);
-    environment.insert(u"KRB5CCNAME"_qs, u"FILE:"_qs + kerberos.filePath(u"ccache"_qs));
+    environment.insert(m_dc->kerberosClient(kerberos.path()));
     environment.remove(u"QUORVEL_LDAP_USER"_qs);
     const NamespaceRun ticket = m_dc->kinit(environment);
     QVERIFY2(ticket.exitCode == 0, qPrintable(ticket.err));
@@ -672,14 +666,7 @@ void TestLdapDomain::kerberosTicketMissingOrExpired() {
     QFETCH(QString, lifetime);
     QFETCH(QString, message);
     QTemporaryDir kerberos;
-    const QString config = kerberos.filePath(u"krb5.conf"_qs);
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(m_dc->krb5Config().toUtf8());
-    file.close();
-    QProcessEnvironment environment;
-    environment.insert(u"KRB5_CONFIG"_qs, config);
-    environment.insert(u"KRB5CCNAME"_qs, u"FILE:"_qs + kerberos.filePath(u"ccache"_qs));
+    const QProcessEnvironment environment = m_dc->kerberosClient(kerberos.path());
     if (!lifetime.isEmpty()) {
         QProcessEnvironment kinitEnvironment = QProcessEnvironment::systemEnvironment();
         kinitEnvironment.insert(environment);
@@ -708,14 +695,8 @@ void TestLdapDomain::lastLogonFromEveryDomainController() {
 
     // A Kerberos logon at the second DC's KDC: that DC records lastLogon, and only that DC.
     QTemporaryDir work;
-    const QString config = work.filePath(u"krb5.conf"_qs);
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(second.krb5Config().toUtf8());
-    file.close();
     QProcessEnvironment kerberos = QProcessEnvironment::systemEnvironment();
-    kerberos.insert(u"KRB5_CONFIG"_qs, config);
-    kerberos.insert(u"KRB5CCNAME"_qs, u"FILE:"_qs + work.filePath(u"ccache"_qs));
+    kerberos.insert(second.kerberosClient(work.path()));
     const QDateTime logon = QDateTime::currentDateTime();
     const NamespaceRun ticket =
         second.kinit(kerberos, QString(), u"roam.user@"_qs + SambaDomainController::Realm);

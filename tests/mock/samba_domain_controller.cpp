@@ -383,12 +383,21 @@ bool SambaDomainController::waitForLog(const QStringList &needles, qint64 from,
     return false;
 }
 
-QString SambaDomainController::krb5Config() const {
-    return QStringLiteral("[libdefaults]\n default_realm = %1\n dns_lookup_kdc = false\n"
-                          " dns_lookup_realm = false\n rdns = false\n"
-                          "[realms]\n %1 = {\n  kdc = %2\n }\n"
-                          "[domain_realm]\n .%3 = %1\n")
-        .arg(Realm, m_host, Realm.toLower());
+QProcessEnvironment SambaDomainController::kerberosClient(const QString &folder) const {
+    const QString config = QDir(folder).filePath(QStringLiteral("krb5.conf"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QStringLiteral("[libdefaults]\n default_realm = %1\n dns_lookup_kdc = false\n"
+                                  " dns_lookup_realm = false\n rdns = false\n"
+                                  "[realms]\n %1 = {\n  kdc = %2\n }\n"
+                                  "[domain_realm]\n .%3 = %1\n")
+                       .arg(Realm, m_host, Realm.toLower())
+                       .toUtf8());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KRB5_CONFIG"), config);
+    environment.insert(QStringLiteral("KRB5CCNAME"),
+                       QStringLiteral("FILE:") + QDir(folder).filePath(QStringLiteral("ccache")));
+    return environment;
 }
 
 NamespaceRun SambaDomainController::kinit(const QProcessEnvironment &environment,

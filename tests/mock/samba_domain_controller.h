@@ -73,8 +73,9 @@ public:
     [[nodiscard]] QString ldapAdd(const QString &ldif) const;
     [[nodiscard]] QString ldapModify(const QString &ldif) const;
 
-    // A krb5.conf for clients in the namespace that asks this DC's KDC only.
-    [[nodiscard]] QString krb5Config() const;
+    // Writes a krb5.conf into `folder` that asks this DC's KDC only; returns KRB5_CONFIG for
+    // it and KRB5CCNAME for a credential cache in the same folder.
+    [[nodiscard]] QProcessEnvironment kerberosClient(const QString &folder) const;
     // kinit as `principal` (the administrator by default) in the namespace, the password given
     // on standard input; `environment` carries the test's KRB5_CONFIG and KRB5CCNAME, and
     // `lifetime` (kinit -l) may ask for a short ticket.
