@@ -1,6 +1,7 @@
 # The commands people type. Each one installs what is missing first, then builds what it needs.
 #   make report   the report of the built-in sample data in out/Quorvel.pdf
 #   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make check    the unit tests alone (ctest label "unit": no child process, server or window)
 #   make gui      the desktop window
 #   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build,
 #                 and collecting 10,000 users from a test domain controller against ldapsearch
@@ -13,7 +14,7 @@ TESTBUILD := build/test
 WERROR    := $(if $(QUORVEL_WERROR),-DQUORVEL_WERROR=$(QUORVEL_WERROR),)
 SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
-.PHONY: deps release report test gui bench package format check-format clean
+.PHONY: deps release report testbuild test check gui bench package format check-format clean
 
 deps:
 	@scripts/install-deps
@@ -27,10 +28,16 @@ report: release
 	cd resources && ../$(RELEASE)/src/cli/quorvel-report --sample --output ../out
 	@echo "Report written to out/Quorvel.pdf"
 
-test: deps
+testbuild: deps
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON $(WERROR) >/dev/null
 	cmake --build $(TESTBUILD) -j $(JOBS)
+
+test: testbuild
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The other labels run the same way: ctest -L integration | gui | package (in build/test).
+check: testbuild
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 gui: release
 	cd resources && ../$(RELEASE)/src/shell/quorvel

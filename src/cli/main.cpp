@@ -160,16 +160,17 @@ int main(int argc, char *argv[]) {
             job.setLdapSettings(
                 ldapSettings(parser.value(ldap), parser.value(bindUser), parser.isSet(singleDc)));
         reportPath = job.run();
-    } catch (const Error &error) {
-        QTextStream(stderr) << "Report failed: " << error.message() << Qt::endl;
+    } catch (const std::exception &failure) {
+        // Out of memory included: a failure ends the run with its reason, never with an abort.
+        QTextStream(stderr) << "Report failed: " << failureReason(failure) << Qt::endl;
         return 1;
     }
 
     if (parser.isSet(mail)) {
         try {
             QTextStream(stdout) << mailReport(reportPath, shell) << Qt::endl;
-        } catch (const Error &error) {
-            QTextStream(stderr) << "Email failed: " << error.message() << Qt::endl;
+        } catch (const std::exception &failure) {
+            QTextStream(stderr) << "Email failed: " << failureReason(failure) << Qt::endl;
             return 1;
         }
     }

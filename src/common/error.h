@@ -22,4 +22,8 @@ private:
     std::string m_utf8;
 };
 
+// The reason of any failure that reaches a command boundary, in words for the user: the message
+// of our own Error, "out of memory" for std::bad_alloc, else the exception's own text.
+[[nodiscard]] QString failureReason(const std::exception &failure);
+
 } // namespace quorvel

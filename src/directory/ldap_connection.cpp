@@ -4,6 +4,7 @@
 #include "directory/ldap_connection.h"
 
 #include "common/error.h"
+#include "common/input_file.h"
 #include "directory/ldap_kerberos.h"
 #include "directory/ldap_watchdog.h"
 
@@ -92,6 +93,19 @@ RangeOption parseRange(const QString &name) {
     return {match.captured(1), last == u'*' ? -1 : last.toLongLong(), true};
 }
 
+// The library reads the CA file itself, and would wait for ever on a named pipe or a device:
+// only a regular file of a sane size is handed over.
+void checkCaFile(const QString &server, const QString &path) {
+    constexpr qint64 kMaxCaFileBytes = 16LL * 1024 * 1024;
+    try {
+        (void)readInputFile(path, kMaxCaFileBytes);
+    } catch (const InputFileError &error) {
+        throw Error(QStringLiteral("LDAP server %1: the CA file \"%2\" (QUORVEL_LDAP_CA_FILE) "
+                                   "cannot be used: %3")
+                        .arg(server, path, error.reason()));
+    }
+}
+
 } // namespace
 
 LdapError::LdapError(QString message, Kind kind, int code)
@@ -138,6 +152,8 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     if (settings.uri.contains(u' '))
         throw Error(
             QStringLiteral("LDAP server \"%1\": give one server address").arg(settings.uri));
+    if (!settings.caFile.isEmpty())
+        checkCaFile(m_server, settings.caFile);
     if (!settings.user.isEmpty() && settings.password.isEmpty())
         throw Error(QStringLiteral("LDAP server %1: no password given for %2 (set "
                                    "QUORVEL_LDAP_PASSWORD)")

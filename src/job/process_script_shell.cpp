@@ -1,8 +1,9 @@
-// Starting Windows PowerShell for script runs and the host check, with captured pipes and
-// values passed only through the child's environment.
+// Starting Windows PowerShell for script runs and the host check, with captured pipes, values
+// passed only through the child's environment, and a time limit on every child.
 #include "job/process_script_shell.h"
 
 #include "common/error.h"
+#include "job/child_process.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,24 +33,9 @@ void hideConsoleWindow([[maybe_unused]] QProcess &process) {
 #endif
 }
 
-// Waits without a time limit: a directory query of a large domain may take long, and the job
-// must have the whole output.
-void runToEnd(QProcess &process, const QString &what) {
-    process.start();
-    if (!process.waitForStarted(-1))
-        throw Error(QStringLiteral("%1 could not be started (%2). Is Windows PowerShell installed "
-                                   "and on the program search path?")
-                        .arg(what, process.errorString()));
-    process.waitForFinished(-1);
-}
-
 } // namespace
 
-QString ProcessScriptShell::runScript(const QString &script, const QMap<QString, QString> &values) {
-    return runScriptCapturing(script, values).standardOutput;
-}
-
-ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script,
+ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script, const ChildLimit &limit,
                                                     const QMap<QString, QString> &values) {
     QProcess process;
     process.setProgram(QStringLiteral("powershell"));
@@ -58,14 +44,13 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script,
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
     hideConsoleWindow(process);
-    runToEnd(process, QStringLiteral("PowerShell"));
+    runWithinLimit(process, limit, m_stop);
     return {decodeLines(process.readAllStandardOutput()),
             decodeLines(process.readAllStandardError())};
 }
 
-QString ProcessScriptShell::hostCheck() {
+QString ProcessScriptShell::hostCheck(std::chrono::seconds timeout) {
     QProcess process;
 #ifdef Q_OS_WIN
     process.setProgram(QStringLiteral("cmd.exe"));
@@ -82,7 +67,7 @@ QString ProcessScriptShell::hostCheck() {
 #endif
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);
-    runToEnd(process, QStringLiteral("The host check"));
+    runWithinLimit(process, {HostCheckName, timeout}, m_stop);
     if (process.exitStatus() != QProcess::NormalExit)
         throw Error(QStringLiteral("The host check (PowerShell asked for the operating system's "
                                    "product type) crashed."));

@@ -1,7 +1,8 @@
 // What the report job needs from the front end that started it: the three report settings as
-// they stand, the folder chooser, saving the settings and the status line.
+// they stand, the folder chooser, saving the settings, the status line and the progress.
 #pragma once
 
+#include "job/report_progress.h"
 #include "settings/report_settings.h"
 
 #include <QString>
@@ -24,6 +25,10 @@ public:
 
     // Replaces the whole status line.
     virtual void showStatus(const QString &text) = 0;
+
+    // The run has reached another step. Comes between the two status texts; a front end that
+    // shows no progress ignores it.
+    virtual void showProgress(const ReportProgress &progress) { static_cast<void>(progress); }
 };
 
 } // namespace quorvel

@@ -4,15 +4,19 @@
 
 #include "directory/ldap_settings.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace quorvel {
 
 class ReportFrontEnd;
 class ScriptShell;
+struct ReportProgress;
 
 class ReportJob {
 public:
@@ -22,8 +26,13 @@ public:
                                             const QString &Data, const QString &Output,
                                             const QString &Groups, const QString &ComputersData)>;
 
-    // The default writer draws a new ReportDocument.
+    // The default writer draws a new ReportDocument and reports each of its sections as
+    // progress.
     ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer = {});
+
+    // Once `token` is stopped the run ends at its next step, through the failure path: no
+    // report file and no temporary file are left. The script shell is stopped separately.
+    void setStopToken(std::stop_token token) { m_stop = std::move(token); }
 
     // Skips the host check and always uses the built-in sample data.
     void setSampleDataOnly(bool sampleOnly) { m_sampleOnly = sampleOnly; }
@@ -49,8 +58,15 @@ public:
     bool CreateReport();
 
     // The job itself: returns the report file path once the file is written, throws Error at
-    // the first step that fails.
+    // the first step that fails ("out of memory while <step>" when memory ran out).
     QString run();
+
+    // Whether the last run built its report from the built-in sample data because the host
+    // check found no domain to read (not because setSampleDataOnly asked for it).
+    [[nodiscard]] bool usedSampleData() const { return m_usedSampleData; }
+
+    // The report file the last run wrote; empty when it failed.
+    [[nodiscard]] const QString &reportPath() const { return m_reportPath; }
 
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
@@ -58,9 +74,28 @@ public:
     static inline const QString UsersFile = QStringLiteral("users.json");
     static inline const QString GroupsFile = QStringLiteral("groups.json");
     static inline const QString ComputersFile = QStringLiteral("computers.json");
+    // Written to standard error (and shown by the window) when usedSampleData() holds.
+    static inline const QString SampleDataNote =
+        QStringLiteral("Note: this host is a workstation or has no Windows PowerShell, so the "
+                       "report shows the built-in sample data, not the domain.");
+
+    // How long each child may run, in seconds. QUORVEL_SCRIPT_TIMEOUT, when set, is the limit of
+    // the host check and of every collection script alike.
+    static constexpr const char *ScriptTimeoutVariable = "QUORVEL_SCRIPT_TIMEOUT";
+    static constexpr std::chrono::seconds CollectionScriptTimeout{600};
+    static constexpr std::chrono::seconds HostCheckTimeout{60};
 
 private:
-    [[nodiscard]] QString collect(const QString &script, const QString &what);
+    class DocumentProgress;
+
+    [[nodiscard]] QString runSteps(const char *&step);
+    [[nodiscard]] QString collect(const QString &script, const QString &fileName,
+                                  const QString &what);
+    void drawReport(const QString &Logo, const QString &Cover, const QString &Data,
+                    const QString &Output, const QString &Groups, const QString &ComputersData);
+    // Throws when a stop was requested; otherwise tells the front end.
+    void progress(ReportProgress reached);
+    void throwIfStopped() const;
 
     ReportFrontEnd &m_frontEnd;
     ScriptShell &m_shell;
@@ -70,6 +105,11 @@ private:
     bool m_ldapChosen = false;
     QString m_dataFolder;
     QString m_saveDataFolder;
+    std::stop_token m_stop;
+    QElapsedTimer m_elapsed;
+    bool m_sampleData = false;
+    bool m_usedSampleData = false;
+    QString m_reportPath;
 };
 
 } // namespace quorvel

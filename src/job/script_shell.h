@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
+
 namespace quorvel {
 
 // What one script run delivered: both pipes decoded, line ends turned into "\n".
@@ -12,26 +14,37 @@ struct ScriptOutput {
     QString standardError;
 };
 
+// How long one child may run, and what a time-out calls it: past `timeout` the child and every
+// process it started are stopped, and the run fails with "<name> did not finish within N s".
+struct ChildLimit {
+    QString name;
+    std::chrono::seconds timeout;
+};
+
 class ScriptShell {
 public:
     virtual ~ScriptShell() = default;
 
-    // Runs `powershell -Command <script>` and returns its whole standard output, line ends
-    // turned into "\n". `values` reach the child only through its environment, never its
-    // command line. Throws Error when the child cannot be started.
-    [[nodiscard]] virtual QString runScript(const QString &script,
-                                            const QMap<QString, QString> &values = {}) = 0;
-
-    // The same run, keeping standard error as well, so that a caller can say why a script
-    // printed nothing. A shell that does not capture standard error leaves it empty.
+    // Runs `powershell -Command <script>` with an empty standard input and returns both of its
+    // outputs. `values` reach the child only through its environment, never its command line.
+    // Throws Error when the child cannot be started or does not end within `limit`.
     [[nodiscard]] virtual ScriptOutput
-    runScriptCapturing(const QString &script, const QMap<QString, QString> &values = {}) {
-        return {runScript(script, values), QString()};
+    runScriptCapturing(const QString &script, const ChildLimit &limit,
+                       const QMap<QString, QString> &values = {}) = 0;
+
+    // The same run when only the standard output matters.
+    [[nodiscard]] QString runScript(const QString &script, const ChildLimit &limit,
+                                    const QMap<QString, QString> &values = {}) {
+        return runScriptCapturing(script, limit, values).standardOutput;
     }
 
     // The operating system's product type ("1" workstation, "2" domain controller,
-    // "3" server), trimmed. Throws Error when the check fails or exits non-zero.
-    [[nodiscard]] virtual QString hostCheck() = 0;
+    // "3" server), trimmed. Throws Error when the check fails, exits non-zero or does not end
+    // within `timeout`.
+    [[nodiscard]] virtual QString hostCheck(std::chrono::seconds timeout) = 0;
+
+    // What a time-out of the host check calls it.
+    static inline const QString HostCheckName = QStringLiteral("The host check");
 };
 
 } // namespace quorvel

@@ -3,9 +3,11 @@
 #include "mail/curl_mail_sender.h"
 
 #include "common/error.h"
+#include "common/seconds_setting.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -16,9 +18,21 @@
 #include <memory>
 #include <mutex>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace quorvel {
 
 namespace {
+
+#ifdef Q_OS_WIN
+constexpr int ShutBoth = SD_BOTH;
+#else
+constexpr int ShutBoth = SHUT_RDWR;
+#endif
 
 void initialiseCurl() {
     static std::once_flag once;
@@ -51,29 +65,77 @@ void check(CURLcode code, const char *what) {
                         .arg(QLatin1String(what), QString::fromUtf8(curl_easy_strerror(code))));
 }
 
-// A header value that may hold any text: plain ASCII as it is, anything else as an RFC 2047
-// encoded word, so a name with accents survives every mail client.
-QByteArray headerText(const QString &text) {
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
-    if (ascii)
-        return text.toLatin1();
-    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+// What the server offers after the last EHLO, the one after STARTTLS; watched only when an
+// address needs SMTPUTF8, so a send to a server without it can stop before MAIL FROM.
+struct Utf8Check {
+    QString address; // the first address that is not plain ASCII
+    bool inEhloReply = false;
+    bool offered = false;
+    bool refused = false;
+};
+
+int watchReplies(CURL *, curl_infotype type, char *data, size_t size, void *user) {
+    auto *check = static_cast<Utf8Check *>(user);
+    const QByteArray text = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        // A command: only the reply to EHLO lists the extensions.
+        check->inEhloReply = text.startsWith("EHLO ");
+        if (check->inEhloReply)
+            check->offered = false;
+    } else if (type == CURLINFO_HEADER_IN && check->inEhloReply) {
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.size() < 4 || !line.startsWith("250"))
+                continue;
+            if (line.mid(4).trimmed().split(' ').constFirst().toUpper() == "SMTPUTF8")
+                check->offered = true;
+            if (line.at(3) == ' ')
+                check->inEhloReply = false;
+        }
+    }
+    return 0;
 }
 
-// "Name <address>" with the name encoded when needed; a bare address as it is.
-QByteArray addressHeader(const QString &asTyped, const QString &address) {
-    const qsizetype open = asTyped.lastIndexOf(u'<');
-    if (open <= 0)
-        return address.toUtf8();
-    const QString name = asTyped.left(open).trimmed();
-    if (name.isEmpty())
-        return "<" + address.toUtf8() + ">";
-    return headerText(name) + " <" + address.toUtf8() + ">";
+#if LIBCURL_VERSION_NUM >= 0x075000
+int beforeMailFrom(void *user, char *, char *, int, int) {
+    auto *check = static_cast<Utf8Check *>(user);
+    check->refused = !check->offered;
+    return check->refused ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+#endif
+
+QString firstNonAsciiAddress(const MailMessage &message) {
+    if (!isAsciiAddress(message.senderAddress))
+        return message.senderAddress;
+    for (const QString &address : message.recipientAddresses) {
+        if (!isAsciiAddress(address))
+            return address;
+    }
+    return {};
 }
 
-QString reasonFor(CURLcode code, const char *detail, long responseCode) {
+QString refusedUtf8(const QString &address) {
+    return QStringLiteral("The address \"%1\" is not plain ASCII, and the mail server does not "
+                          "offer SMTPUTF8 for such addresses; nothing was sent")
+        .arg(address);
+}
+
+// The disconnect (QUIT and its reply, when the connection is still open) happens when the
+// handle is cleaned up; it gets what is left of the send's time, and none when nothing is or
+// the send was stopped.
+void boundDisconnect(CURL *c, const QDeadlineTimer &deadline, bool stopped) {
+    const qint64 left = deadline.remainingTime() / 1000;
+    if (left >= 1 && !stopped) {
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(left));
+        return;
+    }
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+        socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, ShutBoth);
+}
+
+QString reasonFor(CURLcode code, const char *detail, long responseCode,
+                  std::chrono::seconds timeout) {
     QString reason;
     switch (code) {
     case CURLE_USE_SSL_FAILED:
@@ -96,11 +158,14 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode) {
         reason = QStringLiteral("The mail server could not be reached");
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        reason = QStringLiteral("The mail server did not answer within %1 seconds")
-                     .arg(CurlMailSender::TimeoutSeconds);
+        reason =
+            QStringLiteral("The mail server did not answer within %1 seconds").arg(timeout.count());
         break;
     case CURLE_READ_ERROR:
         reason = QStringLiteral("The report file could not be read");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        reason = QStringLiteral("Sending was stopped");
         break;
     default:
         reason = QStringLiteral("The e-mail was not sent: %1")
@@ -116,17 +181,28 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode) {
     return reason;
 }
 
+// libcurl calls this about once a second even while the server says nothing.
+int stopWhenRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
+}
+
 } // namespace
 
-CurlMailSender::CurlMailSender(QString caFile)
-    : m_caFile(std::move(caFile)) {}
+CurlMailSender::CurlMailSender(QString caFile, std::stop_token stop)
+    : m_caFile(std::move(caFile))
+    , m_stop(std::move(stop)) {}
 
 void CurlMailSender::send(const MailMessage &message) {
+    const std::chrono::seconds timeout = secondsSetting(MailTimeoutVariable, DefaultMailTimeout);
+    const QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
     initialiseCurl();
     if (!m_caFile.isEmpty() && !QFileInfo(m_caFile).isFile())
         throw Error(
             QStringLiteral("The certificate authority file %1 does not exist.").arg(m_caFile));
 
+    // Both outlive the handle: its cleanup (the disconnect) may still report into them.
+    char detail[CURL_ERROR_SIZE] = {};
+    Utf8Check utf8{firstNonAsciiAddress(message)};
     CurlHandle curl(curl_easy_init());
     if (!curl)
         throw Error(QStringLiteral("The mail library could not start a connection."));
@@ -141,7 +217,6 @@ void CurlMailSender::send(const MailMessage &message) {
     const QByteArray from = "<" + message.senderAddress.toUtf8() + ">";
     const QByteArray caFile = QFile::encodeName(m_caFile);
     const QByteArray attachment = QFile::encodeName(message.attachmentPath);
-    char detail[CURL_ERROR_SIZE] = {};
 
     check(curl_easy_setopt(c, CURLOPT_URL, url.constData()), "address");
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -151,7 +226,16 @@ void CurlMailSender::send(const MailMessage &message) {
 #endif
     check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L), "signals");
     check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail), "error buffer");
-    check(curl_easy_setopt(c, CURLOPT_TIMEOUT, TimeoutSeconds), "time-out");
+    if (m_stop.stop_possible()) {
+        check(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stopWhenRequested), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_stop), "stop check");
+        check(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L), "stop check");
+    }
+    // The whole transfer, and every single reply, within the bound of the send.
+    check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.remainingTime())),
+          "time-out");
+    check(curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeout.count())),
+          "reply time-out");
     // Whatever the "Enable TLS" box says: the password never crosses an unsecured connection.
     check(curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)), "STARTTLS");
     check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L), "certificate check");
@@ -167,15 +251,26 @@ void CurlMailSender::send(const MailMessage &message) {
         append(recipients, "<" + address.toUtf8() + ">");
     check(curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get()), "recipients");
 
-    QByteArrayList to;
-    for (qsizetype i = 0; i < message.recipients.size(); ++i)
-        to.append(addressHeader(message.recipients.at(i), message.recipientAddresses.at(i)));
+    // An address beyond ASCII needs the server's SMTPUTF8; libcurl announces it in MAIL FROM
+    // when the server offers it, but would send the address as it is when not.
+    if (!utf8.address.isEmpty()) {
+#if LIBCURL_VERSION_NUM >= 0x075000
+        check(curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, watchReplies), "reply watch");
+        check(curl_easy_setopt(c, CURLOPT_DEBUGDATA, &utf8), "reply watch");
+        check(curl_easy_setopt(c, CURLOPT_VERBOSE, 1L), "reply watch");
+        check(curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, beforeMailFrom), "SMTPUTF8 check");
+        check(curl_easy_setopt(c, CURLOPT_PREREQDATA, &utf8), "SMTPUTF8 check");
+#else
+        throw Error(refusedUtf8(utf8.address));
+#endif
+    }
+
     const QString domain = message.senderAddress.mid(message.senderAddress.lastIndexOf(u'@') + 1);
     ListHandle headers;
     append(headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
-    append(headers, "From: " + addressHeader(message.sender, message.senderAddress));
-    append(headers, "To: " + to.join(", "));
-    append(headers, "Subject: " + headerText(message.subject));
+    append(headers, mailboxHeader({message.from()}, "From"));
+    append(headers, mailboxHeader(message.to(), "To"));
+    append(headers, unstructuredHeader(message.subject, "Subject"));
     append(headers, "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
                         QUrl::toAce(domain) + ">");
     append(headers, "MIME-Version: 1.0");
@@ -198,10 +293,13 @@ void CurlMailSender::send(const MailMessage &message) {
     check(curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get()), "message");
 
     const CURLcode result = curl_easy_perform(c);
+    boundDisconnect(c, deadline, m_stop.stop_requested());
+    if (utf8.refused)
+        throw Error(refusedUtf8(utf8.address));
     if (result != CURLE_OK) {
         long responseCode = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &responseCode);
-        throw Error(reasonFor(result, detail, responseCode));
+        throw Error(reasonFor(result, detail, responseCode, timeout));
     }
 }
 

@@ -10,6 +10,7 @@ try {
     $from = [string]$env:QUORVEL_MAIL_FROM
     $to = [string]$env:QUORVEL_MAIL_TO
     $attachmentPath = [string]$env:QUORVEL_MAIL_ATTACHMENT
+    $timeoutText = [string]$env:QUORVEL_MAIL_TIMEOUT
     # Nothing started from here needs the password.
     Remove-Item -Path Env:QUORVEL_MAIL_PASSWORD -ErrorAction SilentlyContinue
 
@@ -24,6 +25,8 @@ try {
     $message.Attachments.Add($attachment)
 
     $client = [Net.Mail.SmtpClient]::new($server, $port)
+    # The bound of the whole send, in milliseconds; Quorvel stops the script soon after it.
+    $client.Timeout = [int]::Parse($timeoutText, [Globalization.CultureInfo]::InvariantCulture) * 1000
     # Always: the client secures the connection with STARTTLS before it signs in.
     $client.EnableSsl = $true
     $client.Credentials = [System.Net.NetworkCredential]::new($user, $password)

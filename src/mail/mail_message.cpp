@@ -64,17 +64,14 @@ QString checkServer(const QString &text) {
     return server;
 }
 
-// The bare address of "Name <address>" or of "address"; empty when it is not one.
-QString bareAddress(const QString &text) {
-    static const QRegularExpression named(QStringLiteral("^[^<>]*<([^<>]*)>$"));
-    static const QRegularExpression address(
-        QStringLiteral("^[^\\s<>()\\[\\]\\\\,;:\"@]+@[^\\s<>()\\[\\]\\\\,;:\"@]+$"));
-    const QRegularExpressionMatch match = named.match(text);
-    const QString candidate = match.hasMatch() ? match.captured(1).trimmed() : text;
-    return address.match(candidate).hasMatch() ? candidate : QString();
-}
-
 } // namespace
+
+QList<Mailbox> MailMessage::to() const {
+    QList<Mailbox> mailboxes;
+    for (qsizetype i = 0; i < recipientAddresses.size(); ++i)
+        mailboxes.append({recipientNames.value(i), recipientAddresses.at(i)});
+    return mailboxes;
+}
 
 MailMessage MailMessage::compose(const MailFields &fields, const QString &password,
                                  const QString &reportPath) {
@@ -93,24 +90,28 @@ MailMessage MailMessage::compose(const MailFields &fields, const QString &passwo
     message.sender = fields.sender.trimmed();
     if (message.sender.isEmpty())
         throw Error(QStringLiteral("No sender is set. Enter an address under \"Email From\"."));
-    message.senderAddress =
-        hasLineBreakOrControl(message.sender) ? QString() : bareAddress(message.sender);
-    if (message.senderAddress.isEmpty())
+    const std::optional<Mailbox> sender =
+        hasLineBreakOrControl(message.sender) ? std::nullopt : parseMailbox(message.sender);
+    if (!sender)
         throw Error(QStringLiteral("The sender \"%1\" is not an e-mail address.")
                         .arg(message.sender.simplified()));
+    message.senderName = sender->name;
+    message.senderAddress = sender->address;
 
-    for (const QString &piece : fields.recipients.split(u',')) {
+    for (const QString &piece : splitAddressList(fields.recipients)) {
         const QString recipient = piece.trimmed();
         if (recipient.isEmpty())
             continue;
-        const QString address =
-            hasLineBreakOrControl(recipient) ? QString() : bareAddress(recipient);
-        if (address.isEmpty())
+        const std::optional<Mailbox> mailbox =
+            hasLineBreakOrControl(recipient) ? std::nullopt : parseMailbox(recipient);
+        if (!mailbox)
             throw Error(QStringLiteral("The recipient \"%1\" is not an e-mail address. Separate "
-                                       "several addresses with commas.")
+                                       "several addresses with commas, and put a name that "
+                                       "holds a comma in double quotes.")
                             .arg(recipient.simplified()));
         message.recipients.append(recipient);
-        message.recipientAddresses.append(address);
+        message.recipientNames.append(mailbox->name);
+        message.recipientAddresses.append(mailbox->address);
     }
     if (message.recipients.isEmpty())
         throw Error(QStringLiteral("No recipient is set. Enter one or more addresses, separated "

@@ -4,7 +4,14 @@
 
 #include "mail/mail_message.h"
 
+#include <chrono>
+
 namespace quorvel {
+
+// How long one send may take, from the connection to the disconnect: QUORVEL_SMTP_TIMEOUT
+// seconds when set, else the 100 s of the platform's SMTP client.
+inline constexpr const char *MailTimeoutVariable = "QUORVEL_SMTP_TIMEOUT";
+inline constexpr std::chrono::seconds DefaultMailTimeout{100};
 
 class MailSender {
 public:

@@ -3,6 +3,7 @@
 #include "mail/powershell_mail_sender.h"
 
 #include "common/error.h"
+#include "common/seconds_setting.h"
 #include "job/script_shell.h"
 #include "mail/email_script.h"
 
@@ -11,6 +12,7 @@ namespace quorvel {
 namespace {
 const QString SentLine = QStringLiteral("Quorvel-Mail: sent");
 const QString FailedPrefix = QStringLiteral("Quorvel-Mail: failed: ");
+const QString ScriptName = QStringLiteral("The e-mail script");
 } // namespace
 
 PowerShellMailSender::PowerShellMailSender(ScriptShell &shell)
@@ -20,20 +22,29 @@ QString PowerShellMailSender::script() {
     return QString::fromUtf16(EmailScriptText);
 }
 
-QMap<QString, QString> PowerShellMailSender::environmentFor(const MailMessage &message) {
+QMap<QString, QString> PowerShellMailSender::environmentFor(const MailMessage &message,
+                                                            std::chrono::seconds timeout) {
+    QStringList to;
+    for (const Mailbox &recipient : message.to())
+        to.append(mailboxText(recipient));
     return {
         {QStringLiteral("QUORVEL_MAIL_SERVER"), message.server},
         {QStringLiteral("QUORVEL_MAIL_PORT"), QString::number(message.port)},
         {QStringLiteral("QUORVEL_MAIL_USER"), message.user},
         {QStringLiteral("QUORVEL_MAIL_PASSWORD"), message.password},
-        {QStringLiteral("QUORVEL_MAIL_FROM"), message.sender},
-        {QStringLiteral("QUORVEL_MAIL_TO"), message.recipients.join(u',')},
+        // The platform's parser reads the names as written here: quoted where they hold
+        // commas, "@" or other specials, so no name is taken for another address.
+        {QStringLiteral("QUORVEL_MAIL_FROM"), mailboxText(message.from())},
+        {QStringLiteral("QUORVEL_MAIL_TO"), to.join(u',')},
         {QStringLiteral("QUORVEL_MAIL_ATTACHMENT"), message.attachmentPath},
+        {QStringLiteral("QUORVEL_MAIL_TIMEOUT"), QString::number(timeout.count())},
     };
 }
 
 void PowerShellMailSender::send(const MailMessage &message) {
-    const ScriptOutput output = m_shell.runScriptCapturing(script(), environmentFor(message));
+    const std::chrono::seconds timeout = secondsSetting(MailTimeoutVariable, DefaultMailTimeout);
+    const ScriptOutput output = m_shell.runScriptCapturing(
+        script(), {ScriptName, timeout + StartAllowance}, environmentFor(message, timeout));
     for (const QString &line : output.standardOutput.split(u'\n')) {
         const QString trimmed = line.trimmed();
         if (trimmed == SentLine)

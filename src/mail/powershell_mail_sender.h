@@ -19,8 +19,12 @@ public:
 
     // The script's text, exactly as it is run; it holds none of the values of a send.
     [[nodiscard]] static QString script();
-    // The environment of one send: variable name to value.
-    [[nodiscard]] static QMap<QString, QString> environmentFor(const MailMessage &message);
+    // The environment of one send: variable name to value. `timeout` bounds the SMTP client.
+    [[nodiscard]] static QMap<QString, QString>
+    environmentFor(const MailMessage &message, std::chrono::seconds timeout = DefaultMailTimeout);
+
+    // What the start of Windows PowerShell may take on top of the send itself.
+    static constexpr std::chrono::seconds StartAllowance{30};
 
 private:
     ScriptShell &m_shell;

@@ -8,11 +8,13 @@
 
 namespace quorvel {
 
-std::unique_ptr<MailSender> createMailSender([[maybe_unused]] ScriptShell &shell) {
+std::unique_ptr<MailSender> createMailSender([[maybe_unused]] ScriptShell &shell,
+                                             [[maybe_unused]] std::stop_token stop) {
 #ifdef Q_OS_WIN
     return std::make_unique<PowerShellMailSender>(shell);
 #else
-    return std::make_unique<CurlMailSender>(qEnvironmentVariable("QUORVEL_SMTP_CA_FILE"));
+    return std::make_unique<CurlMailSender>(qEnvironmentVariable("QUORVEL_SMTP_CA_FILE"),
+                                            std::move(stop));
 #endif
 }
 
@@ -33,8 +35,8 @@ QString TestEmail(const MailFields &fields, const QString &EmailPwd, const QStri
                   MailSender &sender) {
     try {
         return sendReportMail(fields, EmailPwd, reportPath, sender);
-    } catch (const Error &error) {
-        QString reason = error.message();
+    } catch (const std::exception &failure) {
+        QString reason = failureReason(failure);
         // A reason quoted back from a server or the platform must not carry the password.
         if (!EmailPwd.isEmpty())
             reason.replace(EmailPwd, QStringLiteral("********"));

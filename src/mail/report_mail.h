@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 namespace quorvel {
 
@@ -15,8 +16,10 @@ class ScriptShell;
 
 // The sender of this platform: the e-mail script on Windows, libcurl elsewhere. libcurl trusts
 // the system's certificate authorities, or only those of the PEM file named by the environment
-// variable QUORVEL_SMTP_CA_FILE when it is set.
-[[nodiscard]] std::unique_ptr<MailSender> createMailSender(ScriptShell &shell);
+// variable QUORVEL_SMTP_CA_FILE when it is set. Once `stop` is stopped a send in progress gives
+// up (the e-mail script through the shell's own stop).
+[[nodiscard]] std::unique_ptr<MailSender> createMailSender(ScriptShell &shell,
+                                                           std::stop_token stop = {});
 
 // Sends the report file at `reportPath` (the "Output Report" folder followed by "/Quorvel.pdf")
 // and returns "Email sent: [ <recipients> ]". Throws Error when nothing was sent, also when the

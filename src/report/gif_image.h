@@ -1,20 +1,15 @@
 // Decodes the first frame of a GIF file into RGB pixels and an alpha mask.
 #pragma once
 
-#include <QString>
+#include "report/decoded_image.h"
 
-#include <vector>
+#include <QByteArray>
 
 namespace quorvel {
 
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;   // width × height × 3
-    std::vector<unsigned char> alpha; // width × height, empty when fully opaque
-};
-
-// Throws Error when the file is not a readable GIF.
-[[nodiscard]] DecodedImage decodeGif(const QString &path);
+// The first frame on the logical screen, interlacing and the transparent colour honoured; later
+// frames are never shown and are not read. Throws Error with the reason when the bytes are not
+// a readable GIF or declare a size beyond the bound of checkImageSize.
+[[nodiscard]] DecodedImage decodeGif(const QByteArray &file);
 
 } // namespace quorvel

@@ -2,15 +2,14 @@
 // only records the error and every call that can fail is followed by a check that throws.
 #include "report/haru_backend.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
-#include "report/gif_image.h"
+#include "report/image_file.h"
 #include "report/pdf_writer.h"
-#include "report/png_image.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <hpdf.h>
 
@@ -26,22 +25,6 @@ namespace {
 constexpr double k = PdfWriter::kPointsPerMm;
 
 void recordError(HPDF_STATUS, HPDF_STATUS, void *) {}
-
-enum class ImageKind { Png, Jpeg, Gif, Unknown };
-
-ImageKind sniffImage(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ImageKind::Unknown;
-    const QByteArray head = file.read(8);
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        return ImageKind::Png;
-    if (head.startsWith("\xff\xd8\xff"))
-        return ImageKind::Jpeg;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-        return ImageKind::Gif;
-    return ImageKind::Unknown;
-}
 
 // What the content stream of one page has in force, so unchanged state is not written again.
 struct PageState {
@@ -122,23 +105,23 @@ public:
     void save(const QString &path) override {
         HPDF_SaveToStream(m_pdf);
         check(QStringLiteral("assembling the PDF document"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, file.errorString()));
+        AtomicFile file(path, QStringLiteral("The report file %1 cannot be written: %2."));
+        file.open();
         std::vector<HPDF_BYTE> buffer(1 << 20);
         for (;;) {
             HPDF_UINT32 size = static_cast<HPDF_UINT32>(buffer.size());
             const HPDF_STATUS status = HPDF_ReadFromStream(m_pdf, buffer.data(), &size);
-            if (size > 0 &&
-                file.write(reinterpret_cast<const char *>(buffer.data()), size) != qint64(size))
-                break;
-            if (status == HPDF_STREAM_EOF || (status != HPDF_OK && size == 0))
+            if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
+                check(QStringLiteral("reading back the PDF document"));
+                throw Error(QStringLiteral("The PDF library failed while reading back the PDF "
+                                           "document (error 0x%1).")
+                                .arg(QString::number(status, 16)));
+            }
+            file.write(QByteArrayView(reinterpret_cast<const char *>(buffer.data()), size));
+            if (status == HPDF_STREAM_EOF)
                 break;
         }
-        if (!file.commit())
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, file.errorString()));
+        file.commit();
     }
 
 private:
@@ -218,23 +201,14 @@ private:
     HPDF_Image loadImage(const QString &path) {
         if (const auto found = m_images.constFind(path); found != m_images.cend())
             return *found;
-        if (!QFileInfo(path).isFile())
-            throw Error(QStringLiteral("The image %1 does not exist.").arg(path));
-        const QByteArray name = QFile::encodeName(path);
+        const ImageFile file = readImageFile(path);
         HPDF_Image image = nullptr;
-        switch (sniffImage(path)) {
-        case ImageKind::Png:
-            image = loadDecoded(decodePng(path));
-            break;
-        case ImageKind::Jpeg:
-            image = HPDF_LoadJpegImageFromFile(m_pdf, name.constData());
-            break;
-        case ImageKind::Gif:
-            image = loadDecoded(decodeGif(path));
-            break;
-        case ImageKind::Unknown:
-            throw Error(QStringLiteral("The image %1 is not a PNG, JPEG or GIF file.").arg(path));
-        }
+        if (file.format == ImageFile::Format::Jpeg)
+            image = HPDF_LoadJpegImageFromMem(
+                m_pdf, reinterpret_cast<const HPDF_BYTE *>(file.bytes.constData()),
+                static_cast<HPDF_UINT>(file.bytes.size()));
+        else
+            image = loadDecoded(file.pixels);
         if (!image || HPDF_GetError(m_pdf) != HPDF_OK) {
             HPDF_ResetError(m_pdf);
             throw Error(QStringLiteral("The image %1 cannot be read.").arg(path));

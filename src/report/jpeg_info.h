@@ -1,10 +1,8 @@
-// The size and colour components of a JPEG file, read from its frame header, so the file can be
-// embedded as it is (PDF readers decode JPEG themselves).
+// A JPEG file checked for embedding as it is (PDF readers decode JPEG themselves): its size and
+// colour components, after every line of it has been decoded once to prove it readable.
 #pragma once
 
 #include <QByteArray>
-
-#include <optional>
 
 namespace quorvel {
 
@@ -15,7 +13,9 @@ struct JpegInfo {
     bool adobeInverted = false; // Adobe CMYK files store inverted values
 };
 
-// Nothing when the bytes are not a JPEG with a frame header.
-[[nodiscard]] std::optional<JpegInfo> readJpegInfo(const QByteArray &bytes);
+// Throws Error with the reason when the bytes are not a JPEG that libjpeg decodes without a
+// complaint about its data (a truncated file included), or declare a size beyond the bound of
+// checkImageSize.
+[[nodiscard]] JpegInfo checkJpeg(const QByteArray &file);
 
 } // namespace quorvel

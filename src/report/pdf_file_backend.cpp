@@ -2,18 +2,16 @@
 // table, the page tree, the shared resources and the forms of late texts follow at the end.
 #include "report/pdf_file_backend.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
-#include "report/gif_image.h"
-#include "report/jpeg_info.h"
+#include "report/image_file.h"
 #include "report/pdf_content.h"
 #include "report/pdf_writer.h"
-#include "report/png_image.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <libdeflate.h>
@@ -74,8 +72,9 @@ private:
     libdeflate_compressor *m_compressor;
 };
 
-std::string fromBytes(const std::vector<unsigned char> &bytes) {
-    return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+// Decoded pixels as the compressor takes them, without a copy (they may be hundreds of MB).
+std::string_view bytesView(const std::vector<unsigned char> &bytes) {
+    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
 }
 
 class PdfFileBackend final : public PdfBackend {
@@ -260,55 +259,37 @@ private:
     }
 
     int embedImage(const QString &path) {
-        if (!QFileInfo(path).isFile())
-            throw Error(QStringLiteral("The image %1 does not exist.").arg(path));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(
-                QStringLiteral("The image %1 cannot be read: %2.").arg(path, file.errorString()));
-        const QByteArray head = file.peek(8);
-        if (head.startsWith("\xff\xd8\xff")) {
-            const QByteArray bytes = file.readAll();
-            const std::optional<JpegInfo> info = readJpegInfo(bytes);
-            if (!info)
-                throw Error(QStringLiteral("The image %1 is not a readable JPEG file.").arg(path));
-            const char *space = info->components == 1   ? "/DeviceGray"
-                                : info->components == 3 ? "/DeviceRGB"
-                                                        : "/DeviceCMYK";
+        const ImageFile image = readImageFile(path);
+        if (image.format == ImageFile::Format::Jpeg) {
+            const JpegInfo &info = image.jpeg;
+            const char *space = info.components == 1   ? "/DeviceGray"
+                                : info.components == 3 ? "/DeviceRGB"
+                                                       : "/DeviceCMYK";
             const int object = newObject();
             writeStream(object,
-                        "/Type /XObject /Subtype /Image /Width " + integer(info->width) +
-                            " /Height " + integer(info->height) + " /ColorSpace " + space +
+                        "/Type /XObject /Subtype /Image /Width " + integer(info.width) +
+                            " /Height " + integer(info.height) + " /ColorSpace " + space +
                             " /BitsPerComponent 8 /Filter /DCTDecode" +
-                            (info->components == 4 && info->adobeInverted
+                            (info.components == 4 && info.adobeInverted
                                  ? " /Decode [1 0 1 0 1 0 1 0]"
                                  : ""),
-                        bytes.toStdString());
+                        image.bytes.toStdString());
             return object;
         }
-        if (head.startsWith("\x89PNG\r\n\x1a\n")) {
-            if (const std::optional<PngStream> png = readPngStream(file.readAll())) {
-                const int object = newObject();
-                writeStream(object,
-                            "/Type /XObject /Subtype /Image /Width " + integer(png->width) +
-                                " /Height " + integer(png->height) + " /ColorSpace " +
-                                (png->colours == 3 ? "/DeviceRGB" : "/DeviceGray") +
-                                " /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms"
-                                " << /Predictor 15 /Colors " +
-                                integer(png->colours) + " /BitsPerComponent 8 /Columns " +
-                                integer(png->width) + " >>",
-                            png->data.toStdString());
-                return object;
-            }
+        if (const std::optional<PngStream> &png = image.pngStream; png) {
+            const int object = newObject();
+            writeStream(object,
+                        "/Type /XObject /Subtype /Image /Width " + integer(png->width) +
+                            " /Height " + integer(png->height) + " /ColorSpace " +
+                            (png->colours == 3 ? "/DeviceRGB" : "/DeviceGray") +
+                            " /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms"
+                            " << /Predictor 15 /Colors " +
+                            integer(png->colours) + " /BitsPerComponent 8 /Columns " +
+                            integer(png->width) + " >>",
+                        png->data.toStdString());
+            return object;
         }
-        DecodedImage decoded;
-        if (head.startsWith("\x89PNG\r\n\x1a\n"))
-            decoded = decodePng(path);
-        else if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-            decoded = decodeGif(path);
-        else
-            throw Error(QStringLiteral("The image %1 is not a PNG, JPEG or GIF file.").arg(path));
-
+        const DecodedImage &decoded = image.pixels;
         const std::string size =
             " /Width " + integer(decoded.width) + " /Height " + integer(decoded.height);
         std::string mask;
@@ -317,14 +298,14 @@ private:
             writeStream(maskObject,
                         "/Type /XObject /Subtype /Image" + size +
                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                        m_compressor.deflate(fromBytes(decoded.alpha)));
+                        m_compressor.deflate(bytesView(decoded.alpha)));
             mask = " /SMask " + integer(maskObject) + " 0 R";
         }
         const int object = newObject();
         writeStream(object,
                     "/Type /XObject /Subtype /Image" + size +
                         " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
-                    m_compressor.deflate(fromBytes(decoded.rgb)));
+                    m_compressor.deflate(bytesView(decoded.rgb)));
         return object;
     }
 
@@ -374,25 +355,29 @@ private:
     }
 
     void copyInto(const QString &path) {
-        QSaveFile target(path);
-        if (!target.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, target.errorString()));
+        // The buffered tail reaches the temporary file here; a full disk shows now or never.
+        if (!m_file.flush())
+            throw Error(QStringLiteral("The report could not be written to a temporary file: %1.")
+                            .arg(m_file.errorString()));
+        AtomicFile target(path, QStringLiteral("The report file %1 cannot be written: %2."));
+        target.open();
         if (!m_file.seek(0))
-            throw Error(QStringLiteral("The report's temporary file cannot be read back."));
+            throw Error(QStringLiteral("The report's temporary file cannot be read back: %1.")
+                            .arg(m_file.errorString()));
         std::vector<char> chunk(1 << 20);
         for (;;) {
             const qint64 read = m_file.read(chunk.data(), static_cast<qint64>(chunk.size()));
             if (read < 0)
-                throw Error(QStringLiteral("The report's temporary file cannot be read back."));
+                throw Error(QStringLiteral("The report's temporary file cannot be read back: %1.")
+                                .arg(m_file.errorString()));
             if (read == 0)
                 break;
-            if (target.write(chunk.data(), read) != read)
-                break;
+            target.write(QByteArrayView(chunk.data(), read));
         }
-        if (!target.commit())
-            throw Error(QStringLiteral("The report file %1 cannot be written: %2.")
-                            .arg(path, target.errorString()));
+        if (static_cast<std::size_t>(m_file.pos()) != m_written)
+            throw Error(QStringLiteral("The report's temporary file cannot be read back: it "
+                                       "holds fewer bytes than were written."));
+        target.commit();
     }
 
     Compressor m_compressor;

@@ -1,50 +1,71 @@
-// PNG decoding with libpng's simplified interface, which reports errors instead of aborting.
+// PNG decoding from memory with libpng's simplified interface, which reports errors instead of
+// aborting.
 #include "report/png_image.h"
 
 #include "common/error.h"
 
-#include <QFile>
+#include <QString>
 
 #include <png.h>
 #include <zlib.h>
 
+#include <utility>
+
 namespace quorvel {
 
-DecodedImage decodePng(const QString &path) {
+namespace {
+
+// The size in the header chunk, which a PNG must begin with; nothing when it does not, and
+// libpng then says what is wrong.
+std::optional<std::pair<qint64, qint64>> declaredSize(const QByteArray &file) {
+    if (file.size() < 24 || file.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto big32 = [&](qsizetype at) {
+        return (qint64(quint8(file[at])) << 24) | (qint64(quint8(file[at + 1])) << 16) |
+               (qint64(quint8(file[at + 2])) << 8) | qint64(quint8(file[at + 3]));
+    };
+    return std::pair{big32(16), big32(20)};
+}
+
+} // namespace
+
+DecodedImage decodePng(const QByteArray &file) {
+    if (const auto size = declaredSize(file))
+        checkImageSize(size->first, size->second);
+
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    const QByteArray name = QFile::encodeName(path);
     const auto failure = [&] {
         const QString reason = QString::fromUtf8(png.message);
         png_image_free(&png);
-        return Error(
-            QStringLiteral("The image %1 is not a readable PNG file (%2).").arg(path, reason));
+        return Error(QStringLiteral("it is not a readable PNG file (%1)").arg(reason));
     };
-    if (!png_image_begin_read_from_file(&png, name.constData()))
+    if (!png_image_begin_read_from_memory(&png, file.constData(), std::size_t(file.size())))
         throw failure();
+    checkImageSize(png.width, png.height);
 
     const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.format = hasAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+    const std::size_t count = std::size_t(png.width) * png.height;
+    std::vector<unsigned char> pixels(count * (hasAlpha ? 4 : 3));
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
         throw failure();
 
     DecodedImage image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    if (!hasAlpha) {
-        image.rgb = std::move(pixels);
-        return image;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    if (hasAlpha) {
+        // Split in place: the alpha values out, the colours moved down over them.
+        image.alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            image.alpha[i] = pixels[i * 4 + 3];
+            pixels[i * 3] = pixels[i * 4];
+            pixels[i * 3 + 1] = pixels[i * 4 + 1];
+            pixels[i * 3 + 2] = pixels[i * 4 + 2];
+        }
+        pixels.resize(count * 3);
     }
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-    image.rgb.resize(count * 3);
-    image.alpha.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        image.rgb[i * 3] = pixels[i * 4];
-        image.rgb[i * 3 + 1] = pixels[i * 4 + 1];
-        image.rgb[i * 3 + 2] = pixels[i * 4 + 2];
-        image.alpha[i] = pixels[i * 4 + 3];
-    }
+    image.rgb = std::move(pixels);
     return image;
 }
 

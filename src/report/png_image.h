@@ -1,7 +1,7 @@
 // Decodes a PNG file into 8-bit RGB pixels and, when it has one, its alpha channel.
 #pragma once
 
-#include "report/gif_image.h"
+#include "report/decoded_image.h"
 
 #include <QByteArray>
 
@@ -9,12 +9,9 @@
 
 namespace quorvel {
 
-// Any PNG colour type and depth; throws Error when the file is not a readable PNG.
-[[nodiscard]] DecodedImage decodePng(const QString &path);
-
-} // namespace quorvel
-
-namespace quorvel {
+// Any PNG colour type and depth, every row decoded. Throws Error with the reason when the bytes
+// are not a readable PNG or declare a size beyond the bound of checkImageSize.
+[[nodiscard]] DecodedImage decodePng(const QByteArray &file);
 
 // An opaque 8-bit grey or RGB PNG without interlacing, whose compressed pixel data a PDF can
 // hold as it is (Flate with PNG predictors): no decoding and compressing again.
@@ -26,7 +23,7 @@ struct PngStream {
 };
 
 // The stream of such a PNG; nothing for any other PNG (it is decoded instead) or when a chunk's
-// checksum is wrong.
+// checksum is wrong. It only takes the file apart: decodePng proves the data readable.
 [[nodiscard]] std::optional<PngStream> readPngStream(const QByteArray &file);
 
 } // namespace quorvel

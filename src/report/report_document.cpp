@@ -9,9 +9,10 @@
 #include "report/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
+#include "report/report_observer.h"
 
+#include <QHash>
 #include <QJsonObject>
-#include <QSet>
 
 #include <cstdio>
 
@@ -101,8 +102,16 @@ void ReportDocument::printAccountSections(const QJsonArray &accounts) {
         else if (state == u"False")
             disabled.append(account);
     }
+    sectionStarted(QStringLiteral("Enabled Accounts"), enabled.size(), QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
+    sectionStarted(QStringLiteral("Disabled Accounts"), disabled.size(),
+                   QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
+}
+
+void ReportDocument::sectionStarted(const QString &title, qsizetype count, const QString &unit) {
+    if (m_observer)
+        m_observer->sectionStarted(title, count, unit);
 }
 
 void ReportDocument::printGroupSection(const QString &Groups) {
@@ -110,22 +119,23 @@ void ReportDocument::printGroupSection(const QString &Groups) {
     const QString groupsSet = QStringLiteral("groups set");
     const QJsonArray groupRecords = parseRecordArray(Groups, groupsSet);
     QStringList groupNames; // distinct, in the order they first appear
-    QSet<QString> seen;
+    QHash<QString, qsizetype> memberCounts;
     for (const QJsonValue &member : groupRecords) {
         const QJsonValue group = requireField(member.toObject(), u"Group", groupsSet);
         if (!group.isString())
             throw Error(
                 QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
-        if (!seen.contains(group.toString())) {
-            seen.insert(group.toString());
+        qsizetype &count = memberCounts[group.toString()];
+        if (count++ == 0)
             groupNames << group.toString();
-        }
     }
     // Every block reads the same set: it is parsed and sorted here once, not once per block.
     m_groupsText = Groups;
     m_sortedGroups = sort_json_by_key(groupRecords, QStringLiteral("AccountName"));
-    for (const QString &groupName : groupNames)
+    for (const QString &groupName : groupNames) {
+        sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
         PrintGroup(groupName, Groups);
+    }
     m_sortedGroups.reset();
     m_groupsText.clear();
 }
@@ -144,12 +154,17 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
                                            QStringLiteral("Account"));
     printAccountSections(accounts);
     printGroupSection(Groups);
+    sectionStarted(QStringLiteral("Logon Hours"), accounts.size(), QStringLiteral("accounts"));
     printLogonHours(accounts);
     accounts = QJsonArray(); // the largest set goes before the computers are read
 
-    PrintComputers(sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set"))),
-                   QStringLiteral("Enable"));
+    const QJsonArray computers =
+        sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set")));
+    sectionStarted(QStringLiteral("Computers"), computers.size(), QStringLiteral("computers"));
+    PrintComputers(computers, QStringLiteral("Enable"));
     progressNote("Report was created... ");
+    if (m_observer)
+        m_observer->writingStarted();
     write(Output);
 }
 

@@ -12,6 +12,7 @@
 namespace quorvel {
 
 class Clock;
+class ReportObserver;
 
 class ReportDocument : public PdfWriter {
 public:
@@ -24,6 +25,9 @@ public:
     // no file behind and an existing one untouched.
     void CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                       const QString &Output, const QString &Groups, const QString &ComputersData);
+
+    // Told of each section and of the writing while CreateReport runs; none when null.
+    void setObserver(ReportObserver *observer) { m_observer = observer; }
 
     void PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data);
     void PrintGroup(const QString &GroupName, const QString &Groups);
@@ -58,7 +62,10 @@ private:
     void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
+    void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+
     const Clock &m_clock;
+    ReportObserver *m_observer = nullptr;
     QString m_groupsText;
     std::optional<QJsonArray> m_sortedGroups;
 };

@@ -73,6 +73,14 @@ void loadEmailSettings(EmailSettings &settings, QString &EmailPwd, const QString
 void saveEmailSettings(const EmailSettings &settings, QString &EmailPwd,
                        const QString &passwordField, const QString &passphrase,
                        const QString &folder) {
+    const QString path = settings_file::pathIn(folder, EmailSettingsFileName);
+    // The password goes into the file as a token, so it may hold anything.
+    settings_file::refuseLineBreaks(path,
+                                    {{QLatin1StringView("Email Server"), settings.server},
+                                     {QLatin1StringView("Port"), settings.port},
+                                     {QLatin1StringView("Username"), settings.user},
+                                     {QLatin1StringView("Email Addresses"), settings.recipients},
+                                     {QLatin1StringView("Email From"), settings.sender}});
     const QString &password = passwordField.isEmpty() ? EmailPwd : passwordField;
     const std::optional<QString> token = encrypt_string(password, passphrase);
     if (!token) {
@@ -81,7 +89,7 @@ void saveEmailSettings(const EmailSettings &settings, QString &EmailPwd,
         throw Error(QStringLiteral("Could not encrypt the e-mail password: the system's random "
                                    "number source failed. The settings were not saved."));
     }
-    settings_file::writeLines(settings_file::pathIn(folder, EmailSettingsFileName),
+    settings_file::writeLines(path,
                               {settings.server, settings.port,
                                settings.tls ? QStringLiteral("True") : QStringLiteral("False"),
                                settings.user, *token, settings.recipients, settings.sender},

@@ -18,8 +18,12 @@ void loadReportSettings(ReportSettings &settings, const QString &folder) {
 }
 
 void saveReportSettings(const ReportSettings &settings, const QString &folder) {
-    settings_file::writeLines(settings_file::pathIn(folder, ReportSettingsFileName),
-                              {settings.logo, settings.cover, settings.outputFolder}, false);
+    const QString path = settings_file::pathIn(folder, ReportSettingsFileName);
+    settings_file::refuseLineBreaks(path,
+                                    {{QLatin1StringView("Company Logo"), settings.logo},
+                                     {QLatin1StringView("Cover"), settings.cover},
+                                     {QLatin1StringView("Output Report"), settings.outputFolder}});
+    settings_file::writeLines(path, {settings.logo, settings.cover, settings.outputFolder}, false);
     std::fputs("Config File Created.\n", stdout);
     std::fflush(stdout);
 }

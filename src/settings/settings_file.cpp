@@ -1,13 +1,15 @@
 // Reading and writing the line-based settings files.
 #include "settings/settings_file.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/input_file.h"
+#include "settings/single_line.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -25,6 +27,9 @@ QString shown(const QString &path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// A settings file holds a handful of short lines; anything near this is not one.
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+
 } // namespace
 
 QString pathIn(const QString &folder, const QString &name) {
@@ -32,16 +37,16 @@ QString pathIn(const QString &folder, const QString &name) {
 }
 
 std::optional<QStringList> readLines(const QString &path) {
-    if (!QFileInfo::exists(path))
+    std::optional<QByteArray> read;
+    try {
+        read = readInputFileIfPresent(path, kMaxSettingsFileBytes);
+    } catch (const InputFileError &error) {
+        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
+                        .arg(shown(path), error.reason()));
+    }
+    if (!read)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
+    const QByteArray &bytes = *read;
     QStringDecoder decoder(QStringConverter::System);
     const QString text = decoder(bytes);
     if (decoder.hasError())
@@ -58,6 +63,15 @@ std::optional<QStringList> readLines(const QString &path) {
     return lines;
 }
 
+void refuseLineBreaks(const QString &path, std::initializer_list<LabelledValue> values) {
+    for (const LabelledValue &setting : values) {
+        if (holdsLineBreak(setting.value))
+            throw Error(QStringLiteral("Could not save the settings file \"%1\": \"%2\" holds a "
+                                       "line break. Remove it and save again.")
+                            .arg(shown(path), setting.label));
+    }
+}
+
 void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
     const QString text = lines.join(LineEnd);
     QStringEncoder encoder(QStringConverter::System);
@@ -69,21 +83,11 @@ void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
                                    "characters that the system's text encoding cannot store.")
                         .arg(shown(path)));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
-    // Set on the temporary file before anything is written, so the content is never readable
-    // by others, not even for a moment, and an older, looser file is tightened.
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": its permissions "
-                                   "could not be restricted to its owner.")
-                        .arg(shown(path)));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": %2.")
-                        .arg(shown(path), file.errorString()));
+    // Owner-only is set on the temporary file before anything is written, so the content is
+    // never readable by others, not even for a moment, and an older, looser file is tightened.
+    AtomicFile::write(QFileInfo(path).absoluteFilePath(), bytes,
+                      QStringLiteral("Could not save the settings file \"%1\": %2."),
+                      ownerOnly ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Kept);
 }
 
 } // namespace quorvel::settings_file

@@ -1,7 +1,9 @@
 // The settings passphrase: environment, installation file, or a random per-user passphrase.
 #include "settings/settings_passphrase.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/input_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +22,17 @@ namespace {
 
 // The passphrase of a file: its first line without the line end, otherwise exactly as written.
 QString readPassphraseFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A passphrase is at most 32 characters; the bound keeps a wrong file out of memory.
+    constexpr qint64 maxBytes = 64 * 1024;
+    QByteArray line;
+    try {
+        line = readInputFile(path, maxBytes);
+    } catch (const InputFileError &error) {
         throw Error(QStringLiteral("Could not read the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray line = file.readLine();
+                        .arg(QDir::toNativeSeparators(path), error.reason()));
+    }
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end + 1);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
@@ -51,22 +59,15 @@ QString createUserPassphrase(const QString &path) {
                         .arg(QDir::toNativeSeparators(folder)));
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile file(path);
-    // NewOnly: when another Quorvel created the file meanwhile, its passphrase wins.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (QFileInfo::exists(path))
-            return readPassphraseFile(path);
-        throw Error(QStringLiteral("Could not create the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
     const QString passphrase = randomPassphrase();
-    const QByteArray bytes = passphrase.toLatin1() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw Error(QStringLiteral("Could not write the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    AtomicFile file(path,
+                    QStringLiteral("Could not create the settings passphrase file \"%1\": %2."),
+                    AtomicFile::Access::OwnerOnly);
+    file.open();
+    file.write(QByteArray(passphrase.toLatin1() + '\n'));
+    // When another Quorvel created the file meanwhile, its passphrase wins.
+    if (!file.commitNew())
+        return readPassphraseFile(path);
     return passphrase;
 }
 
@@ -85,10 +86,10 @@ QString settingsPassphrase(const QString &installationFile) {
     const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SETTINGS_PASSPHRASE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (!installationFile.isEmpty() && QFileInfo::exists(installationFile))
+    if (inputFilePresent(installationFile))
         return readPassphraseFile(installationFile);
     const QString userFile = userPassphraseFile();
-    if (QFileInfo::exists(userFile))
+    if (inputFilePresent(userFile))
         return readPassphraseFile(userFile);
     return createUserPassphrase(userFile);
 }

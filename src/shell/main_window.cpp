@@ -1,33 +1,42 @@
 // The main window: start-up order, menus, the notebook and its "Report Creation" page, and the
-// command boundary where every failure becomes one line on screen and on standard error.
+// command boundary where every failure becomes one line on screen and on standard error. The
+// report job and the mail send run in a BackgroundCommand; what they need of the window comes
+// back to the GUI thread.
 #include "shell/main_window.h"
 
 #include "common/error.h"
+#include "common/input_file.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/report_mail.h"
 #include "settings/email_settings.h"
 #include "settings/report_settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_passphrase.h"
 #include "settings/tabs/dialog_path_chooser.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/report_settings_tab.h"
+#include "settings/tabs/status_line.h"
+#include "shell/background_command.h"
 #include "shell/desktop_url_opener.h"
 #include "shell/show_about_window.h"
 #include "shell/window_placement.h"
+#include "shell/worker_front_end.h"
 
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -54,13 +63,17 @@ void reportOnStandardError(const QString &text) {
 MainWindow::MainWindow()
     : MainWindow(Seams{}) {}
 
-MainWindow::MainWindow(Seams seams)
+MainWindow::MainWindow(Seams seams, QString settingsFolder)
     : ChkBoxEmailTLS(false)
     , EmailPwd()
+    , m_settingsFolder(std::move(settingsFolder))
     , m_chooser(seams.chooser)
     , m_urlOpener(seams.urlOpener)
     , m_shell(seams.shell)
-    , m_mailSender(seams.mailSender) {
+    , m_mailSender(seams.mailSender)
+    , m_command(std::make_unique<BackgroundCommand>()) {
+    connect(m_command.get(), &BackgroundCommand::runningChanged, this,
+            &MainWindow::onCommandRunning);
     if (!m_chooser) {
         m_ownChooser = std::make_unique<DialogPathChooser>();
         m_chooser = m_ownChooser.get();
@@ -70,7 +83,8 @@ MainWindow::MainWindow(Seams seams)
         m_urlOpener = m_ownUrlOpener.get();
     }
     if (!m_shell) {
-        m_ownShell = std::make_unique<ProcessScriptShell>();
+        // Closing the window ends a running PowerShell at once.
+        m_ownShell = std::make_unique<ProcessScriptShell>(m_command->stopToken());
         m_shell = m_ownShell.get();
     }
 
@@ -90,7 +104,10 @@ MainWindow::MainWindow(Seams seams)
     LoadEmailConfigurations();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The command's work uses the shell, the sender and the window: it ends before they go.
+    m_command->stopAndWait();
+}
 
 void MainWindow::createMenus() {
     // The shortcut texts are only shown: no key is bound anywhere, and there are no mnemonics.
@@ -98,13 +115,14 @@ void MainWindow::createMenus() {
                               void (MainWindow::*command)()) {
         QAction *action = menu->addAction(text + QLatin1Char('\t') + shortcutText);
         connect(action, &QAction::triggered, this, command);
+        return action;
     };
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("menu_file"));
     file->setTearOffEnabled(false);
-    entry(file, QStringLiteral("Create Quorvel"), QStringLiteral("Ctrl+N"),
-          &MainWindow::CreateReport);
+    m_createAction = entry(file, QStringLiteral("Create Quorvel"), QStringLiteral("Ctrl+N"),
+                           &MainWindow::CreateReport);
     entry(file, QStringLiteral("Exit"), QStringLiteral("Ctrl+E"), &MainWindow::Exit_System);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
@@ -156,23 +174,51 @@ void MainWindow::create_tab_main(QWidget *page) {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 0);
 
-    txt_RptStatus = new QLineEdit(page);
-    txt_RptStatus->setObjectName(QStringLiteral("txt_RptStatus"));
-    txt_RptStatus->setReadOnly(true);
-    txt_RptStatus->setAlignment(Qt::AlignCenter);
-    txt_RptStatus->setFocusPolicy(Qt::ClickFocus);
+    txt_RptStatus =
+        new StatusLine(page, QStringLiteral("txt_RptStatus"), StatusLine::Frame::Framed);
     addPadded(grid, txt_RptStatus, 0, 0, 1, 3, 2, 3);
+    // The report just written opens from here, without a button of its own.
+    txt_RptStatus->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txt_RptStatus, &QWidget::customContextMenuRequested, this, &MainWindow::showStatusMenu);
+    connect(txt_RptStatus, &StatusLine::doubleClicked, this, &MainWindow::openReport);
 
-    auto *create = new QPushButton(QStringLiteral("Create Report"), page);
-    create->setObjectName(QStringLiteral("button_create_report"));
-    auto *mail = new QPushButton(QStringLiteral("Send Report by Email"), page);
-    mail->setObjectName(QStringLiteral("button_send_report"));
-    for (QPushButton *button : {create, mail})
+    m_createButton = new QPushButton(QStringLiteral("Create Report"), page);
+    m_createButton->setObjectName(QStringLiteral("button_create_report"));
+    m_sendButton = new QPushButton(QStringLiteral("Send Report by Email"), page);
+    m_sendButton->setObjectName(QStringLiteral("button_send_report"));
+    for (QPushButton *button : {m_createButton, m_sendButton})
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    addPadded(grid, create, 1, 0, 2, 3, 5, 5);
-    addPadded(grid, mail, 3, 0, 2, 3, 5, 5);
-    connect(create, &QPushButton::clicked, this, &MainWindow::CreateReport);
-    connect(mail, &QPushButton::clicked, this, &MainWindow::onSendReportByEmail);
+    addPadded(grid, m_createButton, 1, 0, 2, 3, 5, 5);
+    addPadded(grid, m_sendButton, 3, 0, 2, 3, 5, 5);
+    connect(m_createButton, &QPushButton::clicked, this, &MainWindow::CreateReport);
+    connect(m_sendButton, &QPushButton::clicked, this, &MainWindow::onSendReportByEmail);
+}
+
+void MainWindow::showStatusMenu(const QPoint &position) {
+    auto *menu = new QMenu(txt_RptStatus);
+    menu->setObjectName(QStringLiteral("menu_status"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool created = !m_reportPath.isEmpty();
+    menu->addAction(QStringLiteral("Open report"), this, &MainWindow::openReport)
+        ->setEnabled(created);
+    menu->addAction(QStringLiteral("Open folder"), this, &MainWindow::openReportFolder)
+        ->setEnabled(created);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Copy"), this,
+                    [this] { QGuiApplication::clipboard()->setText(txt_RptStatus->text()); })
+        ->setEnabled(!txt_RptStatus->text().isEmpty());
+    // Not exec(): the menu must not hold up the window's own loop.
+    menu->popup(txt_RptStatus->mapToGlobal(position));
+}
+
+void MainWindow::openReport() {
+    if (!m_reportPath.isEmpty())
+        m_urlOpener->openUrl(QUrl::fromLocalFile(QFileInfo(m_reportPath).absoluteFilePath()));
+}
+
+void MainWindow::openReportFolder() {
+    if (!m_reportPath.isEmpty())
+        m_urlOpener->openUrl(QUrl::fromLocalFile(QFileInfo(m_reportPath).absolutePath()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -210,41 +256,115 @@ void MainWindow::BrowseRptPath() {
 }
 
 void MainWindow::SaveRptConfigurations() {
-    saveReportSettings(m_reportTab->settings());
+    saveReportSettings(m_reportTab->settings(), m_settingsFolder);
 }
 
 void MainWindow::showStatus(const QString &text) {
-    txt_RptStatus->setText(text);
-    txt_RptStatus->setCursorPosition(0);
+    m_jobStatus = text;
+    txt_RptStatus->showStatus(text);
+}
+
+void MainWindow::showProgress(const ReportProgress &progress) {
+    txt_RptStatus->showStatus(m_jobStatus + QStringLiteral(" - ") + progressText(progress));
 }
 
 QString MainWindow::RptStatus() const {
     return txt_RptStatus->text();
 }
 
-void MainWindow::CreateReport() {
-    ReportJob job(*this, *m_shell);
-    static_cast<void>(job.CreateReport());
+bool MainWindow::isBusy() const {
+    return m_command->isRunning();
 }
 
-QString MainWindow::TestEmail() {
+void MainWindow::setCommandsEnabled(bool enabled) {
+    m_createButton->setEnabled(enabled);
+    m_sendButton->setEnabled(enabled);
+    m_createAction->setEnabled(enabled);
+    m_reportTab->setCommandsEnabled(enabled);
+    m_emailTab->setCommandsEnabled(enabled);
+}
+
+void MainWindow::onCommandRunning(bool running) {
+    setCommandsEnabled(!running);
+    if (running)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    if (!running && m_exitWhenStopped)
+        QCoreApplication::exit(0);
+}
+
+void MainWindow::CreateReport() {
+    if (isBusy())
+        return;
+    m_reportPath.clear();
+    struct Outcome {
+        QString reportPath;
+        bool sampleData = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    // Everything the job reads of the window or shows in it goes through the GUI thread.
+    BackgroundCommand *const command = m_command.get();
+    ScriptShell *const shell = m_shell;
+    static_cast<void>(m_command->start(
+        [this, command, shell, outcome] {
+            WorkerFrontEnd frontEnd(*this, *command);
+            ReportJob job(frontEnd, *shell);
+            job.setStopToken(command->stopToken());
+            if (job.CreateReport())
+                outcome->reportPath = job.reportPath();
+            outcome->sampleData = job.usedSampleData();
+        },
+        [this, outcome](const QString &failure) {
+            if (!failure.isEmpty()) {
+                const QString text = QStringLiteral("Report failed: ") + failure;
+                showStatus(text);
+                reportOnStandardError(text);
+                return;
+            }
+            m_reportPath = outcome->reportPath;
+            if (!m_reportPath.isEmpty() && outcome->sampleData)
+                txt_RptStatus->showStatus(txt_RptStatus->text(), ReportJob::SampleDataNote);
+        }));
+}
+
+void MainWindow::TestEmail(const std::function<void(const QString &outcome)> &show) {
+    if (isBusy())
+        return;
     const EmailSettings settings = m_emailTab->settings();
     const MailFields fields{settings.server, settings.port,       ChkBoxEmailTLS,
                             settings.user,   settings.recipients, settings.sender};
     const QString reportPath = m_reportTab->settings().outputFolder + ReportJob::ReportFileName;
     // The password is the one in memory: a typed one counts only after "Save".
-    const QString outcome = m_mailSender
-                                ? quorvel::TestEmail(fields, EmailPwd, reportPath, *m_mailSender)
-                                : quorvel::TestEmail(fields, EmailPwd, reportPath, *m_shell);
-    if (!outcome.startsWith(QLatin1String("Email sent:")))
-        reportOnStandardError(outcome);
-    return outcome;
+    const QString password = EmailPwd;
+    const auto outcome = std::make_shared<QString>();
+    show(QStringLiteral("Sending Email..."));
+    MailSender *const chosenSender = m_mailSender;
+    ScriptShell *const shell = m_shell;
+    const std::stop_token stop = m_command->stopToken();
+    static_cast<void>(m_command->start(
+        [chosenSender, shell, stop, fields, password, reportPath, outcome] {
+            std::unique_ptr<MailSender> ownSender;
+            MailSender *sender = chosenSender;
+            if (!sender) {
+                ownSender = createMailSender(*shell, stop);
+                sender = ownSender.get();
+            }
+            *outcome = quorvel::TestEmail(fields, password, reportPath, *sender);
+        },
+        [show, outcome](const QString &failure) {
+            const QString text =
+                failure.isEmpty() ? *outcome : QStringLiteral("Email failed: ") + failure;
+            if (!text.startsWith(QLatin1String("Email sent:")))
+                reportOnStandardError(text);
+            show(text);
+        }));
 }
 
 void MainWindow::LoadRptConfigurations() {
     ReportSettings settings = m_reportTab->settings();
     try {
-        loadReportSettings(settings);
+        loadReportSettings(settings, m_settingsFolder);
     } catch (const Error &error) {
         showStatus(error.message());
         reportOnStandardError(error.message());
@@ -255,11 +375,11 @@ void MainWindow::LoadRptConfigurations() {
 
 void MainWindow::LoadEmailConfigurations() {
     // Without a file there is nothing to decrypt, so no passphrase is asked for (or created).
-    if (!QFileInfo::exists(EmailSettingsFileName))
+    if (!inputFilePresent(settings_file::pathIn(m_settingsFolder, EmailSettingsFileName)))
         return;
     EmailSettings settings = m_emailTab->settings();
     try {
-        loadEmailSettings(settings, EmailPwd, settingsPassphrase());
+        loadEmailSettings(settings, EmailPwd, settingsPassphrase(), m_settingsFolder);
     } catch (const Error &error) {
         // A password that does not decrypt still leaves the other lines loaded.
         m_emailTab->setSettings(settings);
@@ -274,13 +394,17 @@ void MainWindow::LoadEmailConfigurations() {
 void MainWindow::SaveEmailConfigurations() {
     EmailSettings settings = m_emailTab->settings();
     settings.tls = ChkBoxEmailTLS;
-    saveEmailSettings(settings, EmailPwd, m_emailTab->passwordText(), settingsPassphrase());
+    saveEmailSettings(settings, EmailPwd, m_emailTab->passwordText(), settingsPassphrase(),
+                      m_settingsFolder);
 }
 
+// A failure shows on the page whose "Save" was clicked and in the status line of the first page.
 void MainWindow::onSaveReportSettings() {
     try {
         SaveRptConfigurations();
+        m_reportTab->showStatus(QString());
     } catch (const Error &error) {
+        m_reportTab->showStatus(error.message());
         showStatus(error.message());
         reportOnStandardError(error.message());
     }
@@ -297,11 +421,11 @@ void MainWindow::onSaveEmailSettings() {
 }
 
 void MainWindow::onSendReportByEmail() {
-    showStatus(TestEmail());
+    TestEmail([this](const QString &outcome) { showStatus(outcome); });
 }
 
 void MainWindow::onSendTestEmail() {
-    m_emailTab->showStatus(TestEmail());
+    TestEmail([this](const QString &outcome) { m_emailTab->showStatus(outcome); });
 }
 
 void MainWindow::open_new_window() {
@@ -318,7 +442,24 @@ Show_About_Window *MainWindow::aboutWindow() const {
 }
 
 void MainWindow::Exit_System() {
-    QCoreApplication::exit(0);
+    if (!isBusy()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    // The command ends at its next step, its child process killed, and leaves no file behind;
+    // the event loop ends when it has (onCommandRunning). Until then nothing is shown.
+    m_command->requestStop();
+    m_exitWhenStopped = true;
+    hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!isBusy()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Exit_System();
 }
 
 } // namespace quorvel

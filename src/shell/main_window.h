@@ -1,5 +1,6 @@
 // The main window: menus, the notebook of three pages, and the front end of the report job,
-// the settings files and the report e-mail.
+// the settings files and the report e-mail. The report job and the mail send run off the GUI
+// thread, one command at a time, while the window keeps redrawing.
 #pragma once
 
 #include "job/report_front_end.h"
@@ -7,21 +8,24 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
+class QAction;
 class QGridLayout;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
 namespace quorvel {
 
+class BackgroundCommand;
 class EmailSettingsTab;
 class MailSender;
 class PathChooser;
 class ReportSettingsTab;
 class ScriptShell;
 class Show_About_Window;
+class StatusLine;
 class UrlOpener;
 
 class MainWindow : public QMainWindow, public ReportFrontEnd {
@@ -37,31 +41,46 @@ public:
         MailSender *mailSender = nullptr;
     };
 
-    // Builds the window, then loads the report settings and the e-mail settings from the
-    // current working directory. Nothing is shown yet.
+    // Builds the window, then loads the report settings and the e-mail settings from
+    // `settingsFolder` (empty: the current working directory). Nothing is shown yet.
     MainWindow();
-    explicit MainWindow(Seams seams);
+    explicit MainWindow(Seams seams, QString settingsFolder = {});
+    // Stops a running command and waits for it to end.
     ~MainWindow() override;
 
     static inline const QSize Size{700, 223};
 
-    // The report job's front end.
+    // The report job's front end, on the GUI thread (the job reaches it through WorkerFrontEnd).
     [[nodiscard]] ReportSettings reportSettings() const override;
     void BrowseRptPath() override;
     // Throws Error when the file cannot be written.
     void SaveRptConfigurations() override;
     void showStatus(const QString &text) override;
+    // The step after the job's last status text, in the status line.
+    void showProgress(const ReportProgress &progress) override;
 
-    // The commands.
+    // The commands. The report and the mail run off the GUI thread and return at once; while
+    // one runs, the commands that could start another are disabled.
     void CreateReport();
-    // Sends the report e-mail with the fields as they stand and `EmailPwd`; gives the outcome.
-    [[nodiscard]] QString TestEmail();
+    // Sends the report e-mail with the fields as they stand and `EmailPwd`; `show` receives the
+    // outcome on the GUI thread.
+    void TestEmail(const std::function<void(const QString &outcome)> &show);
     void LoadRptConfigurations();
     void LoadEmailConfigurations();
     // Throws Error when the file cannot be written; the earlier file and `EmailPwd` then stay.
     void SaveEmailConfigurations();
     void open_new_window();
+    // Ends the event loop with status 0; a running command is stopped first.
     void Exit_System();
+
+    // The report written by the last successful run (empty until then), and opening it or its
+    // folder through the URL opener: a double click on the status line, or its context menu.
+    [[nodiscard]] const QString &reportPath() const { return m_reportPath; }
+    void openReport();
+    void openReportFolder();
+
+    // Whether the report job or a mail send is running.
+    [[nodiscard]] bool isBusy() const;
 
     [[nodiscard]] QString RptStatus() const;
     [[nodiscard]] bool tlsEnabled() const { return ChkBoxEmailTLS; }
@@ -73,10 +92,12 @@ public:
     // The About window while it is open.
     [[nodiscard]] Show_About_Window *aboutWindow() const;
 
-    QLineEdit *txt_RptStatus = nullptr;
+    StatusLine *txt_RptStatus = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing during a command stops it; the program ends once it has.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenus();
@@ -85,30 +106,48 @@ private:
     void create_tab_Settings(QWidget *page);
     void create_tab_EmaiCofigurations(QWidget *page);
 
-    // The button handlers: they catch what the command throws and show it in one line.
+    // The button handlers: they catch what the command throws and show it in one line, on the
+    // page where the click came from.
     void onSaveReportSettings();
     void onSaveEmailSettings();
     void onSendReportByEmail();
     void onSendTestEmail();
 
+    // Both report buttons, the File menu's report command, "Send Test Email" and both "Save"
+    // buttons; and the busy cursor over the window while they are off.
+    void setCommandsEnabled(bool enabled);
+    void onCommandRunning(bool running);
+    void showStatusMenu(const QPoint &position);
+
     // Created first, before the window's title, size or any widget.
     bool ChkBoxEmailTLS = false;
     QString EmailPwd;
 
+    QString m_settingsFolder;
     std::unique_ptr<PathChooser> m_ownChooser;
     std::unique_ptr<UrlOpener> m_ownUrlOpener;
     std::unique_ptr<ScriptShell> m_ownShell;
     PathChooser *m_chooser;
     UrlOpener *m_urlOpener;
-    ScriptShell *m_shell;
+    ScriptShell *m_shell = nullptr;
     MailSender *m_mailSender;
+    // Declared after everything its work uses, so that it is stopped and waited for first.
+    std::unique_ptr<BackgroundCommand> m_command;
 
     QTabWidget *m_notebook = nullptr;
     QWidget *m_mainPage = nullptr;
     QGridLayout *m_mainGrid = nullptr;
+    QPushButton *m_createButton = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    QAction *m_createAction = nullptr;
     ReportSettingsTab *m_reportTab = nullptr;
     EmailSettingsTab *m_emailTab = nullptr;
     QPointer<Show_About_Window> m_about;
+
+    // The job's last status text, which its progress follows in the status line.
+    QString m_jobStatus;
+    QString m_reportPath;
+    bool m_exitWhenStopped = false;
 };
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-// The About window: the product line and the maker's web address as a link.
+// The About window: the product line, the version and the maker's web address as a link.
 #pragma once
 
 #include <QWidget>
@@ -21,7 +21,12 @@ public:
     static inline const QSize Size{400, 80};
 
     QLabel *lbk_About1 = nullptr;
+    QLabel *lbk_Version = nullptr;
     HyperlinkLabel *lbk_About2 = nullptr;
+
+protected:
+    // Escape closes the window, as its close button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void create_about_widgets(UrlOpener &opener);

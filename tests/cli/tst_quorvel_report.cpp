@@ -1,7 +1,10 @@
 // quorvel-report as a user runs it: the sample report on this machine, a domain answered by the
 // fake PowerShell, and failures that say why, exit non-zero and leave the earlier report alone.
+#include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
 #include "mock/smtp_test_server.h"
+#include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "settings/email_settings.h"
 
@@ -14,7 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using quorvel::test::FakePowershellPath;
+using quorvel::test::makeOddFile;
+using quorvel::test::oddFileReason;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,14 +32,25 @@ struct Outcome {
     QString err;
 };
 
-// Runs quorvel-report in the resource folder, as `make report` does, or in `folder`.
-Outcome
-runReport(const QStringList &arguments, const QString &folder = {},
-          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
+// The address-space limit of the memory-limited runs: ulimit -v 2000000 (KiB).
+constexpr rlim_t MemoryLimit = rlim_t(2000000) * 1024;
+
+// Runs quorvel-report in the resource folder, as `make report` does, or in `folder`. A
+// memory-limited run starts the build without sanitizers (see tests/cli/CMakeLists.txt).
+Outcome runReport(const QStringList &arguments, const QString &folder = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                  bool memoryLimited = false) {
     QProcess process;
     process.setWorkingDirectory(folder.isEmpty() ? quorvel::test::resourcesDir() : folder);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
+    if (memoryLimited)
+        process.setChildProcessModifier([] {
+            const rlimit limit{MemoryLimit, MemoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    process.start(QString::fromUtf8(memoryLimited ? QUORVEL_UNSANITIZED_REPORT_PROGRAM
+                                                  : QUORVEL_REPORT_PROGRAM),
+                  arguments);
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -65,12 +84,20 @@ private Q_SLOTS:
     void sampleOptionAsksNothing();
     void domainReportThroughPowershell();
     void emptyUsersFailsAndKeepsReport();
+    void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
     void ldapOptionMistakes_data();
     void ldapOptionMistakes();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
+    void hostileImagesFail_data();
+    void hostileImagesFail();
+    void recordSetsThatAreNoFilesFail_data();
+    void recordSetsThatAreNoFilesFail();
+
+private:
+    QTemporaryDir m_odd; // pipes, loops and links made by the tests
 };
 
 void TestQuorvelReport::sampleReportWithoutPowershell() {
@@ -90,7 +117,8 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
     QVERIFY(outcome.out.contains(QLatin1String("Creating report... ")));
     QVERIFY(
         outcome.out.contains(QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")));
-    QVERIFY(outcome.err.isEmpty());
+    // Invented accounts never pass for the domain's: the run says where they came from.
+    QCOMPARE(outcome.err.trimmed(), quorvel::ReportJob::SampleDataNote);
     const QString text = pdfText(path);
     QVERIFY(text.contains(QLatin1String("krbtgt")));
 }
@@ -149,6 +177,33 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
 }
 
+// A collection script that never ends: stopped at QUORVEL_SCRIPT_TIMEOUT with what it started,
+// named in the failure, and the program exits 1 with the earlier report as it was.
+void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
+    QTemporaryDir out;
+    const QString report = out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+    FakePowershellPath fake;
+    fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+    fake.behave("USERS", "never-end");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_SCRIPT_TIMEOUT"), QStringLiteral("3"));
+    const Outcome outcome = runReport({QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err,
+             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s\n"));
+    QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    for (const FakePowershellPath::Start &start : fake.starts()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.pid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
+    }
+}
+
 void TestQuorvelReport::outputThatIsAFileFails() {
     const QString file = quorvel::test::resourcesDir() + QStringLiteral("/Images/Sun.png");
     const Outcome outcome =
@@ -161,39 +216,61 @@ void TestQuorvelReport::outputThatIsAFileFails() {
 void TestQuorvelReport::ldapOptionMistakes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("timeout"); // QUORVEL_LDAP_TIMEOUT, empty: unset
+    QTest::addColumn<QString>("caFile");  // QUORVEL_LDAP_CA_FILE: empty, "none" or an odd file
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // %1: the CA file's path
+    const QStringList server{QStringLiteral("--ldap"), QStringLiteral("ldaps://dc.invalid")};
     QTest::newRow("bind user without a server")
-        << QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")} << QString() << 2
-        << QStringLiteral("quorvel-report: --bind-user needs --ldap");
+        << QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")} << QString()
+        << QString() << 2 << QStringLiteral("quorvel-report: --bind-user needs --ldap");
     QTest::newRow("single DC without a server")
-        << QStringList{QStringLiteral("--ldap-single-dc")} << QString() << 2
+        << QStringList{QStringLiteral("--ldap-single-dc")} << QString() << QString() << 2
         << QStringLiteral("quorvel-report: --ldap-single-dc needs --ldap");
     for (const char *value : {"0", "-5", "ten", "86401"}) {
         QTest::addRow("time-out %s", value)
-            << QStringList{QStringLiteral("--ldap"), QStringLiteral("ldaps://dc.invalid")}
-            << QString::fromLatin1(value) << 1
+            << server << QString::fromLatin1(value) << QString() << 1
             << QStringLiteral("Report failed: QUORVEL_LDAP_TIMEOUT is \"%1\"; give the longest "
                               "wait for the LDAP server as whole seconds from 1 to 86400")
                    .arg(QString::fromLatin1(value));
     }
+    // The library would open a named pipe and wait for a writer for ever.
+    const QString refused = QStringLiteral(
+        "Report failed: LDAP server ldaps://dc.invalid: the CA file \"%1\" (QUORVEL_LDAP_CA_FILE) "
+        "cannot be used: ");
+    const QStringList bindUser =
+        server + QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")};
+    for (const QString &kind : {u"pipe"_s, u"device"_s, u"folder"_s})
+        QTest::addRow("CA file: %s", qPrintable(kind))
+            << bindUser << QString() << kind << 1 << refused + oddFileReason(kind);
+    QTest::newRow("CA file missing")
+        << server << QString() << u"none"_s << 1 << refused + u"it does not exist"_s;
 }
 
 // Mistakes in the LDAP options are named before any server is asked.
 void TestQuorvelReport::ldapOptionMistakes() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, timeout);
+    QFETCH(QString, caFile);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QUORVEL_LDAP_TIMEOUT"));
+    environment.remove(QStringLiteral("QUORVEL_LDAP_CA_FILE"));
+    environment.insert(QStringLiteral("QUORVEL_LDAP_PASSWORD"), QStringLiteral("secret"));
     if (!timeout.isEmpty())
         environment.insert(QStringLiteral("QUORVEL_LDAP_TIMEOUT"), timeout);
     QTemporaryDir out;
+    QTemporaryDir ca;
+    const QString caPath = ca.filePath(QStringLiteral("ca.pem"));
+    if (!caFile.isEmpty() && caFile != u"none")
+        makeOddFile(caFile, caPath);
+    if (!caFile.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), caPath);
     const Outcome outcome =
         runReport(arguments + QStringList{QStringLiteral("--output"), out.path()}, {}, environment);
     QCOMPARE(outcome.exitCode, exitCode);
-    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(message.contains(u"%1") ? message.arg(caPath) : message),
+             qPrintable(outcome.err));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("Quorvel.pdf"))));
 }
 
@@ -286,6 +363,103 @@ void TestQuorvelReport::mailWithoutSettingsFails() {
     QVERIFY2(outcome.err.startsWith(QLatin1String("Email failed: ")), qPrintable(outcome.err));
     // The report itself was made.
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))).isFile());
+}
+
+void TestQuorvelReport::hostileImagesFail_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("image"); // a fixture, or a kind of odd file
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("memoryLimited");
+    const QString tooLarge =
+        QStringLiteral(" pixels, more than the 16384 pixels a side and 100 million pixels in all "
+                       "that an image may have");
+    const QList<std::pair<QString, QString>> images{
+        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge},
+        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge},
+        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s},
+        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s},
+        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s},
+        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge},
+        {u"loop"_s, oddFileReason(u"loop"_s)},
+        {u"pipe"_s, oddFileReason(u"pipe"_s)},
+    };
+    for (const bool limited : {false, true}) {
+        const QString suffix = limited ? u", ulimit -v 2000000"_s : QString();
+        for (const auto &[image, reason] : images)
+            QTest::addRow("%s as --logo%s", qPrintable(image), qPrintable(suffix))
+                << u"--logo"_s << image << reason << limited;
+        for (const qsizetype row : {0, 3, 7})
+            QTest::addRow("%s as --cover%s", qPrintable(images[row].first), qPrintable(suffix))
+                << u"--cover"_s << images[row].first << images[row].second << limited;
+        // A good image makes the report under the limit too, so the limit alone fails nothing.
+        QTest::addRow("readable GIF as --logo%s", qPrintable(suffix))
+            << u"--logo"_s << u"logo.gif"_s << QString() << limited;
+    }
+}
+
+// Before, the huge ones took 3.6 to 12.9 GB and aborted under a memory limit, and the damaged
+// ones were embedded as they were, in a report that "succeeded".
+void TestQuorvelReport::hostileImagesFail() {
+    QFETCH(QString, option);
+    QFETCH(QString, image);
+    QFETCH(QString, reason);
+    QFETCH(bool, memoryLimited);
+    QString path = quorvel::test::fixturePath(u"images/"_s + image);
+    if (!QFileInfo::exists(path)) {
+        path = m_odd.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        makeOddFile(image, path);
+    }
+    QTemporaryDir out;
+    const Outcome outcome = runReport({u"--sample"_s, u"--output"_s, out.path(), option, path}, {},
+                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    if (reason.isEmpty()) {
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        QVERIFY(QFileInfo(out.filePath(u"Quorvel.pdf"_s)).size() > 0);
+        return;
+    }
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("memoryLimited");
+    const QString unreadable = u"the saved record set \"%1\" cannot be read: "_s;
+    for (const char *kind : {"pipe", "device", "folder", "loop"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << qint64(0)
+                            << unreadable + oddFileReason(QString::fromLatin1(kind)) << false;
+    QTest::newRow("beyond 2 GiB") << u"oversized"_s << (qint64(2) << 30) + 1
+                                  << unreadable +
+                                         u"it is larger than 2 GiB, the most such a file may hold"_s
+                                  << false;
+    // Within the bound, but more than the address space the run may take.
+    QTest::newRow("2 GiB, ulimit -v 2000000")
+        << u"oversized"_s << (qint64(2) << 30)
+        << u"out of memory while reading the saved record sets"_s << true;
+}
+
+// Before, a pipe held the run forever and /dev/zero filled the memory.
+void TestQuorvelReport::recordSetsThatAreNoFilesFail() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, failure);
+    QFETCH(bool, memoryLimited);
+    QTemporaryDir data;
+    const QString users = data.filePath(u"users.json"_s);
+    makeOddFile(kind, users, bytes);
+    for (const char *name : {"groups.json", "computers.json"})
+        quorvel::test::writeFile(data.filePath(QString::fromLatin1(name)), "[]");
+    QTemporaryDir out;
+    const Outcome outcome = runReport({u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
+                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, u"Report failed: "_s +
+                              (failure.contains(u"%1") ? failure.arg(users) : failure) + u"\n"_s);
+    QVERIFY(!QFileInfo::exists(out.filePath(u"Quorvel.pdf"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestQuorvelReport)

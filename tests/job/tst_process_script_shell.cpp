@@ -8,8 +8,17 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <stop_token>
+#include <thread>
+
 using namespace quorvel;
+using namespace std::chrono_literals;
 using quorvel::test::FakePowershellPath;
+
+namespace {
+// Ample for the fake, which answers at once.
+const ChildLimit Limit{QStringLiteral("Test-Script.ps1"), 60s};
+} // namespace
 
 class TestProcessScriptShell : public QObject {
     Q_OBJECT
@@ -26,6 +35,12 @@ private Q_SLOTS:
     void hostCheckCommandLine();
     void hostCheckNonZeroExitFails();
     void hostWithoutPowershellIsWorkstation();
+    void inputIsEmptyFromTheStart_data();
+    void inputIsEmptyFromTheStart();
+    void stuckChildStoppedWithWhatItStarted_data();
+    void stuckChildStoppedWithWhatItStarted();
+    void stopEndsTheChild_data();
+    void stopEndsTheChild();
 };
 
 void TestProcessScriptShell::scriptTravelsAsOneArgument() {
@@ -34,7 +49,7 @@ void TestProcessScriptShell::scriptTravelsAsOneArgument() {
     const QString script = QStringLiteral("$a = \"two words\"; 'single' | Out-Null\n"
                                           "Write-Output $env:X -- \"Jürgen\" `\"end\r\n");
     ProcessScriptShell shell;
-    (void)shell.runScript(script);
+    (void)shell.runScript(script, Limit);
     const auto starts = fake.starts();
     QCOMPARE(starts.size(), 1);
     QCOMPARE(starts[0].argv.mid(1), QStringList({QStringLiteral("-Command"), script}));
@@ -45,9 +60,9 @@ void TestProcessScriptShell::valuesOnlyInThatChildsEnvironment() {
     FakePowershellPath fake;
     ProcessScriptShell shell;
     const QString secret = QStringLiteral("s3cr3t pässword");
-    (void)shell.runScript(QStringLiteral("Send-It"),
+    (void)shell.runScript(QStringLiteral("Send-It"), Limit,
                           {{QStringLiteral("QUORVEL_TEST_VALUE"), secret}});
-    (void)shell.runScript(QStringLiteral("Send-Nothing"));
+    (void)shell.runScript(QStringLiteral("Send-Nothing"), Limit);
 
     const auto starts = fake.starts();
     QCOMPARE(starts.size(), 2);
@@ -77,7 +92,7 @@ void TestProcessScriptShell::outputDecoding() {
     FakePowershellPath fake;
     fake.answer("SCRIPT", fake.writeFile(QStringLiteral("out"), printed));
     ProcessScriptShell shell;
-    QCOMPARE(shell.runScript(QStringLiteral("Get-Something")), expected);
+    QCOMPARE(shell.runScript(QStringLiteral("Get-Something"), Limit), expected);
 }
 
 void TestProcessScriptShell::standardErrorKeptApart() {
@@ -85,11 +100,11 @@ void TestProcessScriptShell::standardErrorKeptApart() {
     fake.answer("SCRIPT", fake.writeFile(QStringLiteral("out"), "out\r\n"),
                 fake.writeFile(QStringLiteral("err"), "first\r\nsecond\r\n"), 3);
     ProcessScriptShell shell;
-    const ScriptOutput output = shell.runScriptCapturing(QStringLiteral("Get-Something"));
+    const ScriptOutput output = shell.runScriptCapturing(QStringLiteral("Get-Something"), Limit);
     QCOMPARE(output.standardOutput, QStringLiteral("out\n"));
     QCOMPARE(output.standardError, QStringLiteral("first\nsecond\n"));
     // A failing script still delivers what it printed.
-    QCOMPARE(shell.runScript(QStringLiteral("Get-Something")), QStringLiteral("out\n"));
+    QCOMPARE(shell.runScript(QStringLiteral("Get-Something"), Limit), QStringLiteral("out\n"));
 }
 
 void TestProcessScriptShell::noPowershellCannotRunScripts() {
@@ -99,7 +114,7 @@ void TestProcessScriptShell::noPowershellCannotRunScripts() {
     ProcessScriptShell shell;
     bool threw = false;
     try {
-        (void)shell.runScript(QStringLiteral("Get-Something"));
+        (void)shell.runScript(QStringLiteral("Get-Something"), Limit);
     } catch (const Error &error) {
         threw = error.message().contains(QLatin1String("PowerShell"));
     }
@@ -123,14 +138,14 @@ void TestProcessScriptShell::hostCheckReply() {
     FakePowershellPath fake;
     fake.answer("HOST", test::fixturePath(QStringLiteral("job/") + fixture));
     ProcessScriptShell shell;
-    QCOMPARE(shell.hostCheck(), reply);
+    QCOMPARE(shell.hostCheck(60s), reply);
 }
 
 void TestProcessScriptShell::hostCheckCommandLine() {
     FakePowershellPath fake;
     fake.answer("HOST", test::fixturePath(QStringLiteral("job/host-3.txt")));
     ProcessScriptShell shell;
-    (void)shell.hostCheck();
+    (void)shell.hostCheck(60s);
     const auto starts = fake.starts();
     QCOMPARE(starts.size(), 1);
     QCOMPARE(QFileInfo(starts[0].argv[0]).fileName(), QStringLiteral("powershell.exe"));
@@ -144,7 +159,7 @@ void TestProcessScriptShell::hostCheckNonZeroExitFails() {
     FakePowershellPath fake;
     fake.answer("HOST", test::fixturePath(QStringLiteral("job/host-2.txt")), {}, 1);
     ProcessScriptShell shell;
-    QVERIFY_THROWS_EXCEPTION(Error, (void)shell.hostCheck());
+    QVERIFY_THROWS_EXCEPTION(Error, (void)shell.hostCheck(60s));
 }
 
 void TestProcessScriptShell::hostWithoutPowershellIsWorkstation() {
@@ -152,9 +167,114 @@ void TestProcessScriptShell::hostWithoutPowershellIsWorkstation() {
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(empty.path()));
     ProcessScriptShell shell;
-    const QString reply = shell.hostCheck();
+    const QString reply = shell.hostCheck(60s);
     qputenv("PATH", oldPath);
     QCOMPARE(reply, QStringLiteral("1"));
+}
+
+void TestProcessScriptShell::inputIsEmptyFromTheStart_data() {
+    QTest::addColumn<QByteArray>("role");
+    QTest::newRow("script run") << QByteArray("SCRIPT");
+    QTest::newRow("host check") << QByteArray("HOST");
+}
+
+// A PowerShell that reads its input to the end (as Windows PowerShell does when the input is
+// redirected) must find the end at once, not wait on a pipe nobody closes.
+void TestProcessScriptShell::inputIsEmptyFromTheStart() {
+    QFETCH(QByteArray, role);
+    FakePowershellPath fake;
+    fake.answer(role.constData(), fake.writeFile(QStringLiteral("out"), "2\r\n"));
+    fake.behave(role.constData(), "read-input");
+    ProcessScriptShell shell;
+    const ChildLimit limit{QStringLiteral("Test-Script.ps1"), 20s};
+    if (role == "HOST")
+        QCOMPARE(shell.hostCheck(limit.timeout), QStringLiteral("2"));
+    else
+        QCOMPARE(shell.runScript(QStringLiteral("Get-Something"), limit), QStringLiteral("2\n"));
+}
+
+void TestProcessScriptShell::stuckChildStoppedWithWhatItStarted_data() {
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("script run") << QByteArray("SCRIPT")
+                                << QStringLiteral("Test-Script.ps1 did not finish within 1 s");
+    QTest::newRow("host check") << QByteArray("HOST")
+                                << QStringLiteral("The host check did not finish within 1 s");
+}
+
+void TestProcessScriptShell::stuckChildStoppedWithWhatItStarted() {
+    QFETCH(QByteArray, role);
+    QFETCH(QString, message);
+    FakePowershellPath fake;
+    fake.behave(role.constData(), "never-end");
+    ProcessScriptShell shell;
+    QString reason;
+    try {
+        if (role == "HOST")
+            (void)shell.hostCheck(1s);
+        else
+            (void)shell.runScript(QStringLiteral("Get-Something"),
+                                  {QStringLiteral("Test-Script.ps1"), 1s});
+    } catch (const Error &error) {
+        reason = error.message();
+    }
+    QCOMPARE(reason, message);
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 1);
+    QVERIFY(starts[0].pid > 0 && starts[0].helperPid > 0);
+    QVERIFY(!FakePowershellPath::isRunning(starts[0].pid));
+    // The helper is reaped by whoever adopted it; give that a moment.
+    QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(starts[0].helperPid), 10000);
+}
+
+void TestProcessScriptShell::stopEndsTheChild_data() {
+    QTest::addColumn<bool>("hostCheck");
+    QTest::addColumn<bool>("stopFirst");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("script stopped while it runs")
+        << false << false << QStringLiteral("Test-Script.ps1 was stopped.");
+    QTest::newRow("host check stopped while it runs")
+        << true << false << QStringLiteral("The host check was stopped.");
+    QTest::newRow("stopped before the start")
+        << false << true << QStringLiteral("Test-Script.ps1 was stopped.");
+}
+
+// A stuck child (a stand-in that never ends, with a helper of its own) is killed together with
+// its helper as soon as the stop comes, well within its time limit, and after a stop no child
+// is started at all.
+void TestProcessScriptShell::stopEndsTheChild() {
+    QFETCH(bool, hostCheck);
+    QFETCH(bool, stopFirst);
+    QFETCH(QString, message);
+    FakePowershellPath fake;
+    fake.behave(hostCheck ? "HOST" : "SCRIPT", "never-end");
+    std::stop_source stop;
+    ProcessScriptShell shell(stop.get_token());
+    if (stopFirst)
+        stop.request_stop();
+    std::jthread stopper([&] {
+        while (fake.starts().isEmpty() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.request_stop();
+    });
+
+    QString reason;
+    try {
+        if (hostCheck)
+            static_cast<void>(shell.hostCheck(Limit.timeout));
+        else
+            static_cast<void>(shell.runScript(QStringLiteral("Get-Forever"), Limit));
+    } catch (const Error &error) {
+        reason = error.message();
+    }
+    QCOMPARE(reason, message);
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), stopFirst ? 0 : 1);
+    if (!stopFirst) {
+        QVERIFY(starts[0].pid > 0 && starts[0].helperPid > 0);
+        QVERIFY(!FakePowershellPath::isRunning(starts[0].pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(starts[0].helperPid), 10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProcessScriptShell)

@@ -6,17 +6,27 @@
 #include "job/process_script_shell.h"
 #include "job/report_front_end.h"
 #include "job/report_job.h"
+#include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
+#include "mock/recording_script_shell.h"
 #include "mock/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 using namespace quorvel;
 using quorvel::test::FakePowershellPath;
@@ -32,6 +42,10 @@ public:
     QStringList calls;
     QStringList statuses;
     QList<ReportSettings> saved;
+    QList<ReportProgress> progress;
+    // How many statuses had been shown at each step.
+    QList<qsizetype> statusesBeforeProgress;
+    std::function<void(const ReportProgress &)> onProgress;
 
     [[nodiscard]] ReportSettings reportSettings() const override { return settings; }
     void BrowseRptPath() override {
@@ -44,6 +58,12 @@ public:
         saved << settings;
     }
     void showStatus(const QString &text) override { statuses << text; }
+    void showProgress(const ReportProgress &reached) override {
+        progress << reached;
+        statusesBeforeProgress << statuses.size();
+        if (onProgress)
+            onProgress(reached);
+    }
 };
 
 // Keeps what the job hands to the report instead of drawing it.
@@ -138,7 +158,17 @@ private Q_SLOTS:
     void emptyCollectionFails_data();
     void emptyCollectionFails();
     void failedHostCheckRunsNoScript();
+    void failedReportLeavesLastStatusAsFailure_data();
     void failedReportLeavesLastStatusAsFailure();
+    void scriptTimeoutSetting_data();
+    void scriptTimeoutSetting();
+    void childThatReadsOrNeverEnds_data();
+    void childThatReadsOrNeverEnds();
+    void progressOfADomainRun();
+    void sampleDataIsSaid_data();
+    void sampleDataIsSaid();
+    void stopEndsTheRunAndLeavesNoFile_data();
+    void stopEndsTheRunAndLeavesNoFile();
 
     void domainReportEndToEnd();
     void oneComputerGivesCompleteReport();
@@ -158,6 +188,7 @@ void TestReportJob::init() {
 
 void TestReportJob::cleanup() {
     QDir::setCurrent(m_oldCwd);
+    qunsetenv("QUORVEL_SCRIPT_TIMEOUT");
 }
 
 void TestReportJob::dataSource_data() {
@@ -245,6 +276,16 @@ void TestReportJob::imageFallbacks_data() {
     QTest::newRow("folder") << QDir::tempPath() << false;
     QTest::newRow("existing file")
         << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
+    const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
+    QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
+    QTest::newRow("link to nothing") << dangling << false;
+    // There but no image: handed on, so the report says what is wrong instead of quietly
+    // drawing the default.
+    for (const char *kind : {"pipe", "loop"}) {
+        const QString path = m_out.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
+        test::makeOddFile(QString::fromLatin1(kind), path);
+        QTest::newRow(kind) << path << true;
+    }
 }
 
 void TestReportJob::imageFallbacks() {
@@ -258,8 +299,10 @@ void TestReportJob::imageFallbacks() {
     QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
     QCOMPARE(call.arguments[1],
              kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
-    QVERIFY(QFileInfo(call.arguments[0]).isFile());
-    QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    if (!kept) {
+        QVERIFY(QFileInfo(call.arguments[0]).isFile());
+        QVERIFY(QFileInfo(call.arguments[1]).isFile());
+    }
 }
 
 void TestReportJob::existingFolderTouchesNoSettings() {
@@ -368,17 +411,271 @@ void TestReportJob::failedHostCheckRunsNoScript() {
     QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
 }
 
+void TestReportJob::failedReportLeavesLastStatusAsFailure_data() {
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("our error") << "error"
+                               << "Report failed: disk full";
+    // Not ours: they must end the command with their reason, not the program.
+    QTest::newRow("out of memory") << "bad_alloc"
+                                   << "Report failed: out of memory while drawing the report";
+    QTest::newRow("a library's exception") << "runtime_error"
+                                           << "Report failed: bad table";
+}
+
 void TestReportJob::failedReportLeavesLastStatusAsFailure() {
+    QFETCH(QString, thrown);
+    QFETCH(QString, status);
     JobRig rig(m_out.path());
     auto &[fake, frontEnd, shell, call] = rig;
     answerWorkstation(fake);
     ReportJob job(frontEnd, shell,
-                  [](const QString &, const QString &, const QString &, const QString &,
-                     const QString &,
-                     const QString &) { throw Error(QStringLiteral("disk full")); });
+                  [&thrown](const QString &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &) {
+                      if (thrown == u"bad_alloc")
+                          throw std::bad_alloc();
+                      if (thrown == u"runtime_error")
+                          throw std::runtime_error("bad table");
+                      throw Error(QStringLiteral("disk full"));
+                  });
     QVERIFY(!job.CreateReport());
-    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: disk full"));
-    QVERIFY_THROWS_EXCEPTION(Error, job.run());
+    QCOMPARE(frontEnd.statuses.last(), status);
+    QVERIFY_THROWS_EXCEPTION(std::exception, job.run());
+}
+
+void TestReportJob::scriptTimeoutSetting_data() {
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("hostSeconds"); // 0: the setting is refused and nothing runs
+    QTest::addColumn<int>("scriptSeconds");
+    QTest::newRow("unset: the defaults") << QByteArray() << 60 << 600;
+    QTest::newRow("empty: the defaults") << QByteArray("") << 60 << 600;
+    QTest::newRow("one value for every child") << QByteArray(" 42 ") << 42 << 42;
+    QTest::newRow("a day at most") << QByteArray("86400") << 86400 << 86400;
+    QTest::newRow("not a number") << QByteArray("soon") << 0 << 0;
+    QTest::newRow("zero") << QByteArray("0") << 0 << 0;
+    QTest::newRow("negative") << QByteArray("-3") << 0 << 0;
+    QTest::newRow("fraction") << QByteArray("2.5") << 0 << 0;
+    QTest::newRow("beyond a day") << QByteArray("86401") << 0 << 0;
+}
+
+void TestReportJob::scriptTimeoutSetting() {
+    QFETCH(QByteArray, setting);
+    QFETCH(int, hostSeconds);
+    QFETCH(int, scriptSeconds);
+    if (!setting.isNull())
+        qputenv("QUORVEL_SCRIPT_TIMEOUT", setting);
+
+    TestFrontEnd frontEnd;
+    frontEnd.settings.outputFolder = m_out.path();
+    test::RecordingScriptShell shell;
+    shell.productType = QStringLiteral("2");
+    shell.output = QStringLiteral("[]");
+    WriterCall call;
+    const bool done = ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport();
+
+    if (hostSeconds == 0) {
+        QVERIFY(!done);
+        QCOMPARE(frontEnd.statuses.last(),
+                 QStringLiteral("Report failed: QUORVEL_SCRIPT_TIMEOUT is \"%1\": set it to a "
+                                "whole number of seconds from 1 to 86400.")
+                     .arg(QString::fromLatin1(setting)));
+        QVERIFY(shell.hostChecks.isEmpty());
+        QVERIFY(shell.runs.isEmpty());
+        return;
+    }
+    QVERIFY(done);
+    QCOMPARE(shell.hostChecks, QList<std::chrono::seconds>{std::chrono::seconds(hostSeconds)});
+    QStringList names;
+    for (const test::RecordingScriptShell::Run &run : std::as_const(shell.runs)) {
+        names << run.limit.name;
+        QCOMPARE(run.limit.timeout.count(), scriptSeconds);
+    }
+    QCOMPARE(names, QStringList({QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
+                                 QStringLiteral("GetComputers.ps1")}));
+}
+
+void TestReportJob::childThatReadsOrNeverEnds_data() {
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("failure"); // empty: the report is made
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("host check reads its input")
+        << QByteArray("HOST") << QByteArray("read-input") << QString() << DomainRun;
+    QTest::newRow("GetUsers.ps1 reads its input")
+        << QByteArray("USERS") << QByteArray("read-input") << QString() << DomainRun;
+    QTest::newRow("host check never ends")
+        << QByteArray("HOST") << QByteArray("never-end")
+        << QStringLiteral("The host check did not finish within 3 s") << DomainRun.mid(0, 1);
+    QTest::newRow("GetUsers.ps1 never ends")
+        << QByteArray("USERS") << QByteArray("never-end")
+        << QStringLiteral("GetUsers.ps1 did not finish within 3 s") << DomainRun.mid(0, 2);
+    QTest::newRow("GetGroups.ps1 never ends")
+        << QByteArray("GROUPS") << QByteArray("never-end")
+        << QStringLiteral("GetGroups.ps1 did not finish within 3 s") << DomainRun.mid(0, 3);
+    QTest::newRow("GetComputers.ps1 never ends")
+        << QByteArray("COMPUTERS") << QByteArray("never-end")
+        << QStringLiteral("GetComputers.ps1 did not finish within 3 s") << DomainRun;
+}
+
+// A PowerShell that waits for the end of its input gets it at once; one that never ends is
+// stopped, with the helper it started, and the job says which script it was.
+void TestReportJob::childThatReadsOrNeverEnds() {
+    QFETCH(QByteArray, role);
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, roles);
+    qputenv("QUORVEL_SCRIPT_TIMEOUT", "3");
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, call] = rig;
+    answerDomain(fake);
+    fake.behave(role.constData(), mode);
+
+    const bool done = rig.run();
+    QCOMPARE(fake.roles(), roles);
+    if (failure.isEmpty()) {
+        QVERIFY(done);
+        QCOMPARE(call.count, 1);
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(call.count, 0);
+    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: ") + failure);
+    for (const FakePowershellPath::Start &start : fake.starts()) {
+        QVERIFY(!FakePowershellPath::isRunning(start.pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
+    }
+}
+
+// Every step between the two status texts, in the order of the run, each section with the
+// number of records it lists.
+void TestReportJob::progressOfADomainRun() {
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    ReportJob job(rig.frontEnd, rig.shell);
+    QVERIFY(job.CreateReport());
+    QVERIFY(!job.usedSampleData());
+
+    const auto records = [](const QString &name) {
+        return QJsonDocument::fromJson(lines(name).toUtf8()).array();
+    };
+    qsizetype enabled = 0;
+    const QJsonArray users = records(QStringLiteral("domain-users.json"));
+    for (const QJsonValue &user : users)
+        enabled += user[QLatin1String("Enabled")].toBool() ? 1 : 0;
+    QStringList groupNames;
+    QMap<QString, qsizetype> members;
+    for (const QJsonValue &member : records(QStringLiteral("domain-groups.json"))) {
+        const QString group = member[QLatin1String("Group")].toString();
+        if (members[group]++ == 0)
+            groupNames << group;
+    }
+    QVERIFY(groupNames.size() > 1);
+
+    using Step = ReportProgress::Step;
+    QStringList expected{u"collecting users"_qs, u"collecting groups"_qs,
+                         u"collecting computers"_qs,
+                         u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
+                         u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+    for (const QString &group : groupNames)
+        expected << u"%1: %2 members"_qs.arg(group).arg(members[group]);
+    expected << u"Logon Hours: %1 accounts"_qs.arg(users.size())
+             << u"Computers: %1 computers"_qs.arg(records(u"domain-computers.json"_qs).size())
+             << u"writing the report file"_qs;
+    QStringList seen;
+    qint64 elapsed = 0;
+    for (const ReportProgress &step : rig.frontEnd.progress) {
+        seen << progressText(step).section(u" ("_qs, 0, 0);
+        QVERIFY(!step.sampleData);
+        QVERIFY(step.elapsedMs >= elapsed);
+        elapsed = step.elapsedMs;
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(rig.frontEnd.progress.first().step, Step::Collecting);
+    QCOMPARE(rig.frontEnd.progress.last().step, Step::Writing);
+    // After "Generating Report..." and before "Report created".
+    QCOMPARE(rig.frontEnd.statusesBeforeProgress,
+             QList<qsizetype>(rig.frontEnd.progress.size(), 1));
+    QCOMPARE(rig.frontEnd.statuses.size(), 2);
+}
+
+void TestReportJob::sampleDataIsSaid_data() {
+    QTest::addColumn<QString>("hostReply");
+    QTest::addColumn<bool>("sampleOption");
+    QTest::addColumn<bool>("sampleData");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("workstation") << QStringLiteral("host-1.txt") << false << true << true;
+    // Asked for by the user: nothing to point out.
+    QTest::newRow("sample option") << QStringLiteral("host-2.txt") << true << true << false;
+    QTest::newRow("domain controller") << QStringLiteral("host-2.txt") << false << false << false;
+}
+
+void TestReportJob::sampleDataIsSaid() {
+    QFETCH(QString, hostReply);
+    QFETCH(bool, sampleOption);
+    QFETCH(bool, sampleData);
+    QFETCH(bool, said);
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    rig.fake.answer("HOST", fixture(hostReply));
+    ReportJob job = rig.job();
+    job.setSampleDataOnly(sampleOption);
+    QVERIFY(job.CreateReport());
+    QCOMPARE(job.usedSampleData(), said);
+    QVERIFY(!rig.frontEnd.progress.isEmpty());
+    for (const ReportProgress &step : rig.frontEnd.progress)
+        QCOMPARE(step.sampleData, sampleData);
+    // The status texts stay as they are.
+    QCOMPARE(rig.frontEnd.statuses.last(),
+             u"Report created: [ %1/Quorvel.pdf ]"_qs.arg(m_out.path()));
+}
+
+void TestReportJob::stopEndsTheRunAndLeavesNoFile_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("collecting") << QStringLiteral("collecting groups") << DomainRun.mid(0, 2);
+    QTest::newRow("drawing") << QStringLiteral("Computers") << DomainRun;
+    QTest::newRow("writing") << QStringLiteral("writing the report file") << DomainRun;
+}
+
+// A stop takes the failure path: the earlier report stays as it was, and neither a new report
+// nor the temporary file it is drawn into is left behind.
+void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
+    QFETCH(QString, stopAt);
+    QFETCH(QStringList, roles);
+    JobRig rig(m_out.path());
+    answerDomain(rig.fake);
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restoreTemporary = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
+    const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier report\n");
+    }
+
+    std::stop_source stop;
+    rig.frontEnd.onProgress = [&](const ReportProgress &step) {
+        if (progressText(step).startsWith(stopAt)) {
+            stop.request_stop();
+        }
+    };
+    ReportJob job(rig.frontEnd, rig.shell);
+    job.setStopToken(stop.get_token());
+    const bool created = job.CreateReport();
+
+    QVERIFY(!created);
+    QVERIFY(stop.stop_requested());
+    QCOMPARE(rig.frontEnd.statuses.last(),
+             u"Report failed: the run was stopped before the report was written"_qs);
+    QCOMPARE(rig.fake.roles(), roles);
+    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Quorvel.pdf")});
+    QVERIFY2(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             qPrintable(QDir(temporary.path()).entryList().join(u' ')));
+    QVERIFY(job.reportPath().isEmpty());
 }
 
 void TestReportJob::domainReportEndToEnd() {

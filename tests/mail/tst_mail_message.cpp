@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void acceptsAndSplits_data();
     void acceptsAndSplits();
     void failureNeverShowsThePassword();
+    void addressHeaderForms_data();
+    void addressHeaderForms();
+    void longAddressHeadersFolded();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +104,12 @@ void TestMailMessage::refusesBeforeSending_data() {
     QTest::newRow("one bad recipient among good") << "recipients"
                                                   << "alice@example.com, bob"
                                                   << "\"bob\" is not an e-mail address";
+    QTest::newRow("unquoted name with a comma") << "recipients"
+                                                << "Evil, Inc. <r@example.com>"
+                                                << "\"Evil\" is not an e-mail address";
+    QTest::newRow("quoted name never closed") << "recipients"
+                                              << "\"Evil, Inc. <r@example.com>"
+                                              << "is not an e-mail address";
     QTest::newRow("recipient injecting a command")
         << "recipients"
         << "alice@example.com\r\nRCPT TO:<thief@example.net>"
@@ -140,6 +150,7 @@ void TestMailMessage::acceptsAndSplits_data() {
     QTest::addColumn<QString>("expectedServer");
     QTest::addColumn<int>("expectedPort");
     QTest::addColumn<QStringList>("expectedAddresses");
+    QTest::addColumn<QStringList>("expectedNames");
     QTest::addColumn<QString>("outcome");
 
     QTest::newRow("two addresses")
@@ -147,26 +158,37 @@ void TestMailMessage::acceptsAndSplits_data() {
         << "587"
         << "alice@example.com,bob@example.org"
         << "mail.example.com" << 587 << QStringList{u"alice@example.com"_s, u"bob@example.org"_s}
+        << QStringList{QString(), QString()}
         << "Email sent: [ alice@example.com, bob@example.org ]";
     QTest::newRow("names, blanks and empty pieces")
         << " mail.example.com "
         << "25"
         << " Alice <alice@example.com> , ,bob@example.org,"
         << "mail.example.com" << 25 << QStringList{u"alice@example.com"_s, u"bob@example.org"_s}
+        << QStringList{u"Alice"_s, QString()}
         << "Email sent: [ Alice <alice@example.com>, bob@example.org ]";
+    QTest::newRow("commas inside quoted names")
+        << "mail.example.com"
+        << "587"
+        << "\"Evil, Inc.\" <evil@example.com>,\"Say \\\"a, b\\\"\" <ab@example.com>"
+        << "mail.example.com" << 587 << QStringList{u"evil@example.com"_s, u"ab@example.com"_s}
+        << QStringList{u"Evil, Inc."_s, u"Say \"a, b\""_s}
+        << "Email sent: [ \"Evil, Inc.\" <evil@example.com>, \"Say \\\"a, b\\\"\" "
+           "<ab@example.com> ]";
     QTest::newRow("digits of another script")
         << "10.0.0.5" << QString::fromUtf16(u"\uff12\uff15") << "alice@example.com"
-        << "10.0.0.5" << 25 << QStringList{u"alice@example.com"_s}
+        << "10.0.0.5" << 25 << QStringList{u"alice@example.com"_s} << QStringList{QString()}
         << "Email sent: [ alice@example.com ]";
     QTest::newRow("IPv6 literal") << "[::1]"
                                   << "465"
                                   << "alice@example.com"
                                   << "::1" << 465 << QStringList{u"alice@example.com"_s}
-                                  << "Email sent: [ alice@example.com ]";
+                                  << QStringList{QString()} << "Email sent: [ alice@example.com ]";
     QTest::newRow("international server name")
         << QString::fromUtf16(u"smtp.b\u00fccher.example") << "587"
         << "alice@example.com" << QString::fromUtf16(u"smtp.b\u00fccher.example") << 587
-        << QStringList{u"alice@example.com"_s} << "Email sent: [ alice@example.com ]";
+        << QStringList{u"alice@example.com"_s} << QStringList{QString()}
+        << "Email sent: [ alice@example.com ]";
 }
 
 void TestMailMessage::acceptsAndSplits() {
@@ -176,6 +198,7 @@ void TestMailMessage::acceptsAndSplits() {
     QFETCH(QString, expectedServer);
     QFETCH(int, expectedPort);
     QFETCH(QStringList, expectedAddresses);
+    QFETCH(QStringList, expectedNames);
     QFETCH(QString, outcome);
 
     MailFields fields = goodFields();
@@ -191,7 +214,9 @@ void TestMailMessage::acceptsAndSplits() {
     QCOMPARE(message.server, expectedServer);
     QCOMPARE(message.port, expectedPort);
     QCOMPARE(message.recipientAddresses, expectedAddresses);
+    QCOMPARE(message.recipientNames, expectedNames);
     QCOMPARE(message.senderAddress, QStringLiteral("reports@example.com"));
+    QCOMPARE(message.senderName, QStringLiteral("Reports; $Team"));
     QCOMPARE(message.password, QStringLiteral("pw"));
     QCOMPARE(message.subject, QStringLiteral("Quorvel System - Test Email"));
     QCOMPARE(message.body, QStringLiteral("Test email."));
@@ -206,6 +231,70 @@ void TestMailMessage::failureNeverShowsThePassword() {
     const QString outcome = TestEmail(goodFields(), password, m_report, sender);
     QVERIFY2(outcome.startsWith(u"Email failed: 535 authentication failed"), qPrintable(outcome));
     QVERIFY(!outcome.contains(password));
+}
+
+void TestMailMessage::addressHeaderForms_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("text"); // for a client that encodes names itself
+
+    QTest::newRow("no name") << QString() << QByteArray("To: r@x.example") << "r@x.example";
+    QTest::newRow("atoms as they are")
+        << "Bob O'Neil-Smith" << QByteArray("To: Bob O'Neil-Smith <r@x.example>")
+        << "Bob O'Neil-Smith <r@x.example>";
+    QTest::newRow("comma quoted") << "Evil, Inc." << QByteArray("To: \"Evil, Inc.\" <r@x.example>")
+                                  << "\"Evil, Inc.\" <r@x.example>";
+    QTest::newRow("address as a name quoted")
+        << "ceo@bank.example" << QByteArray("To: \"ceo@bank.example\" <r@x.example>")
+        << "\"ceo@bank.example\" <r@x.example>";
+    QTest::newRow("quote and backslash escaped")
+        << "a \"b\" \\c" << QByteArray("To: \"a \\\"b\\\" \\\\c\" <r@x.example>")
+        << "\"a \\\"b\\\" \\\\c\" <r@x.example>";
+    QTest::newRow("beyond ASCII encoded")
+        << QString::fromUtf16(u"J\u00fcrgen Gro\u00df")
+        << QByteArray("To: =?UTF-8?B?SsO8cmdlbiBHcm/Dnw==?= <r@x.example>")
+        << QString::fromUtf16(u"J\u00fcrgen Gro\u00df <r@x.example>");
+    QTest::newRow("encoded-word look-alike encoded")
+        << "=?UTF-8?Q?x?=" << QByteArray("To: =?UTF-8?B?PT9VVEYtOD9RP3g/PQ==?= <r@x.example>")
+        << "=?UTF-8?Q?x?= <r@x.example>";
+}
+
+void TestMailMessage::addressHeaderForms() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, text);
+    const Mailbox mailbox{name, u"r@x.example"_s};
+    QCOMPARE(mailboxHeader({mailbox}, "To"), header);
+    QCOMPARE(mailboxText(mailbox), text);
+    // What the text gives back when typed again is the same mailbox.
+    const std::optional<Mailbox> typed = parseMailbox(text);
+    QVERIFY(typed);
+    QCOMPARE(typed->name, name);
+    QCOMPARE(typed->address, mailbox.address);
+}
+
+// Long names and long lists stay within the line length, and no encoded word is longer than
+// 75 characters, while no character is split between two words.
+void TestMailMessage::longAddressHeadersFolded() {
+    QList<Mailbox> mailboxes;
+    mailboxes.append({QString::fromUtf16(u"\u00c9quipe ").repeated(30) +
+                          QString::fromUtf16(u"\U0001F4C8").repeated(20),
+                      u"team@example.com"_s});
+    mailboxes.append({u"The quarterly directory review board of the northern and eastern regions"_s,
+                      u"board@example.com"_s});
+    for (int i = 0; i < 40; ++i)
+        mailboxes.append({u"Reader %1"_s.arg(i), u"reader%1@example.com"_s.arg(i)});
+    const QByteArray header = mailboxHeader(mailboxes, "To");
+    QVERIFY(header.startsWith("To: "));
+    static const QRegularExpression word(u"=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="_s);
+    for (const QByteArray &line : header.split('\n')) {
+        QVERIFY2(line.size() <= 79, line.constData()); // 78 and the CR
+        for (const QRegularExpressionMatch &match : word.globalMatch(QString::fromLatin1(line))) {
+            QVERIFY(match.capturedLength() <= 75);
+            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).toLatin1());
+            QVERIFY2(QString::fromUtf8(bytes).toUtf8() == bytes, bytes.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMailMessage)

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void scriptReadsTheVariablesItIsGiven();
     void scriptVerdictBecomesTheOutcome_data();
     void scriptVerdictBecomesTheOutcome();
+    void scriptBoundedByTheMailTimeout_data();
+    void scriptBoundedByTheMailTimeout();
 
 private:
     QTemporaryDir m_dir;
@@ -56,6 +58,15 @@ void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment_data() {
         << "\"Reports; $Team\" <reports@example.com>"
         << "\"O'Brien; $x\" <ob@example.com>,bob@example.org"
         << "\"O'Brien; $x\" <ob@example.com>,bob@example.org";
+    // The platform's parser would take these names for further addresses unless quoted.
+    QTest::newRow("names with a comma or an address")
+        << "reporter"
+        << "pw"
+        << "\"Evil, Inc.\" <r@example.com>"
+        << "\"Evil, Inc.\" <evil@example.com>, ceo@bank.example <r@example.com>, "
+           "J\u00fcrgen Gro\u00df <jg@example.com>"
+        << "\"Evil, Inc.\" <evil@example.com>,\"ceo@bank.example\" <r@example.com>,"
+           "J\u00fcrgen Gro\u00df <jg@example.com>";
 }
 
 void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment() {
@@ -88,6 +99,7 @@ void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment() {
         {u"QUORVEL_MAIL_FROM"_s, sender},
         {u"QUORVEL_MAIL_TO"_s, to},
         {u"QUORVEL_MAIL_ATTACHMENT"_s, m_report},
+        {u"QUORVEL_MAIL_TIMEOUT"_s, u"100"_s},
     };
     QCOMPARE(run.values, expected);
     // The script run passes the script text as the command line: it must be the fixed text,
@@ -160,6 +172,47 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
     shell.errorOutput = errorOutput;
     PowerShellMailSender mailSender(shell);
     QCOMPARE(TestEmail(fields, u"pw"_s, m_report, mailSender), outcome);
+}
+
+void TestPowerShellMailSender::scriptBoundedByTheMailTimeout_data() {
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("clientTimeout");
+    QTest::addColumn<int>("childSeconds"); // 0: the setting is refused and nothing runs
+    QTest::newRow("default") << QByteArray() << "100" << 130;
+    QTest::newRow("QUORVEL_SMTP_TIMEOUT=5") << QByteArray("5") << "5" << 35;
+    QTest::newRow("not a number") << QByteArray("soon") << "" << 0;
+}
+
+// The SMTP client gets the bound of the send; the child that runs it gets that and the time
+// PowerShell may need to start.
+void TestPowerShellMailSender::scriptBoundedByTheMailTimeout() {
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, clientTimeout);
+    QFETCH(int, childSeconds);
+
+    qputenv("QUORVEL_SMTP_TIMEOUT", setting);
+    MailFields fields;
+    fields.server = u"mail.example.com"_s;
+    fields.port = u"587"_s;
+    fields.recipients = u"alice@example.com"_s;
+    fields.sender = u"reports@example.com"_s;
+    test::RecordingScriptShell shell;
+    shell.output = u"Quorvel-Mail: sent\n"_s;
+    PowerShellMailSender mailSender(shell);
+    const QString outcome = TestEmail(fields, u"pw"_s, m_report, mailSender);
+    qunsetenv("QUORVEL_SMTP_TIMEOUT");
+
+    if (childSeconds == 0) {
+        QCOMPARE(outcome, u"Email failed: QUORVEL_SMTP_TIMEOUT is \"soon\": set it to a whole "
+                          "number of seconds from 1 to 86400."_s);
+        QVERIFY(shell.runs.isEmpty());
+        return;
+    }
+    QCOMPARE(outcome, u"Email sent: [ alice@example.com ]"_s);
+    QCOMPARE(shell.runs.size(), 1);
+    QCOMPARE(shell.runs[0].values.value(u"QUORVEL_MAIL_TIMEOUT"_s), clientTimeout);
+    QCOMPARE(shell.runs[0].limit.name, u"The e-mail script"_s);
+    QCOMPARE(shell.runs[0].limit.timeout.count(), childSeconds);
 }
 
 QTEST_GUILESS_MAIN(TestPowerShellMailSender)

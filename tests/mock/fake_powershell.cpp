@@ -1,11 +1,17 @@
 // A stand-in for Windows PowerShell, installed as `powershell` and `powershell.exe` first on PATH
-// by the tests: it records its argument vector and environment and answers the host check and
-// each collection script from files the test names in its environment.
+// by the tests: it records its argument vector, environment and process id and answers the host
+// check and each collection script from files the test names in its environment.
 //
 //   FAKE_POWERSHELL_LOG             file to which one JSON line per start is appended
+//   FAKE_POWERSHELL_<ROLE>_SLEEP    milliseconds to wait before answering (a slow domain)
 //   FAKE_POWERSHELL_<ROLE>_OUT      file whose bytes go to standard output
 //   FAKE_POWERSHELL_<ROLE>_ERR      file whose bytes go to standard error
 //   FAKE_POWERSHELL_<ROLE>_EXIT     exit status (default 0)
+//   FAKE_POWERSHELL_<ROLE>_MODE     "read-input": reads standard input to its end first;
+//                                   "never-end": starts a helper child, then both wait forever
+//
+// Each log line holds the role, argv, environment, the process id and, in "never-end", the
+// helper's process id, so a test can see that a stopped run leaves nothing running.
 //
 // ROLE is HOST for the product-type query, USERS, GROUPS or COMPUTERS for the collection
 // scripts (told apart by their text), SCRIPT for any other -Command run.
@@ -17,8 +23,11 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +49,8 @@ QString roleOf(const QStringList &args) {
     return QStringLiteral("UNKNOWN");
 }
 
-void record(const QString &logPath, const QStringList &argv, const QString &role) {
+void record(const QString &logPath, const QStringList &argv, const QString &role,
+            qint64 helperPid) {
     if (logPath.isEmpty())
         return;
     QJsonObject environment;
@@ -49,7 +59,9 @@ void record(const QString &logPath, const QStringList &argv, const QString &role
         environment.insert(key, system.value(key));
     const QJsonObject entry{{QStringLiteral("role"), role},
                             {QStringLiteral("argv"), QJsonArray::fromStringList(argv)},
-                            {QStringLiteral("env"), environment}};
+                            {QStringLiteral("env"), environment},
+                            {QStringLiteral("pid"), static_cast<qint64>(::getpid())},
+                            {QStringLiteral("helperPid"), helperPid}};
     QFile log(logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
         log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
@@ -69,6 +81,11 @@ void copyTo(const QByteArray &fileVariable, FILE *stream) {
     std::fflush(stream);
 }
 
+[[noreturn]] void waitForever() {
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -76,9 +93,29 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i)
         all << QString::fromLocal8Bit(argv[i]);
     const QString role = roleOf(all.mid(1));
-    record(qEnvironmentVariable("FAKE_POWERSHELL_LOG"), all, role);
-
     const QByteArray prefix = "FAKE_POWERSHELL_" + role.toLatin1();
+    const QByteArray mode = qgetenv((prefix + "_MODE").constData());
+
+    qint64 helperPid = 0;
+    if (mode == "never-end") {
+        const pid_t helper = ::fork();
+        if (helper == 0)
+            waitForever();
+        helperPid = helper;
+    }
+    record(qEnvironmentVariable("FAKE_POWERSHELL_LOG"), all, role, helperPid);
+    if (mode == "never-end")
+        waitForever();
+    if (mode == "read-input") {
+        char buffer[4096];
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+    }
+    bool slow = false;
+    const int sleepMs = qEnvironmentVariableIntValue((prefix + "_SLEEP").constData(), &slow);
+    if (slow)
+        QThread::msleep(static_cast<unsigned long>(sleepMs));
+
     copyTo(prefix + "_OUT", stdout);
     copyTo(prefix + "_ERR", stderr);
     bool ok = false;

@@ -16,11 +16,14 @@ namespace quorvel::test {
 
 class FakePowershellPath {
 public:
-    // One start of the fake: its role (HOST, USERS, GROUPS, COMPUTERS, SCRIPT), argv, environment.
+    // One start of the fake: its role (HOST, USERS, GROUPS, COMPUTERS, SCRIPT), argv,
+    // environment, process id and the id of the helper child it started (0 when none).
     struct Start {
         QString role;
         QStringList argv;
         QJsonObject env;
+        qint64 pid = 0;
+        qint64 helperPid = 0;
     };
 
     FakePowershellPath()
@@ -55,6 +58,28 @@ public:
         set(role, "_EXIT", QByteArray::number(exitStatus));
     }
 
+    // Makes a role wait `milliseconds` before it answers.
+    void sleep(const char *role, int milliseconds) {
+        set(role, "_SLEEP", QByteArray::number(milliseconds));
+    }
+
+    // How a role behaves besides what it prints: "read-input" reads its standard input to the
+    // end first, "never-end" starts a helper child and never ends.
+    void behave(const char *role, const QByteArray &mode) { set(role, "_MODE", mode); }
+
+    // Whether the process is still running (a zombie awaiting its parent counts as ended).
+    [[nodiscard]] static bool isRunning(qint64 pid) {
+        if (pid <= 0)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
+        return state != 'Z' && state != 'X';
+    }
+
     // Writes `bytes` into a file of the fake's folder and returns its path.
     [[nodiscard]] QString writeFile(const QString &name, const QByteArray &bytes) const {
         QFile file(m_dir.filePath(name));
@@ -76,7 +101,9 @@ public:
             for (const QJsonValue &arg : entry.value(QStringLiteral("argv")).toArray())
                 argv << arg.toString();
             result.append({entry.value(QStringLiteral("role")).toString(), argv,
-                           entry.value(QStringLiteral("env")).toObject()});
+                           entry.value(QStringLiteral("env")).toObject(),
+                           entry.value(QStringLiteral("pid")).toInteger(),
+                           entry.value(QStringLiteral("helperPid")).toInteger()});
         }
         return result;
     }

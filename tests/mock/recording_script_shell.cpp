@@ -3,19 +3,15 @@
 
 namespace quorvel::test {
 
-QString RecordingScriptShell::runScript(const QString &script,
-                                        const QMap<QString, QString> &values) {
-    runs.append({script, values});
-    return output;
-}
-
 ScriptOutput RecordingScriptShell::runScriptCapturing(const QString &script,
+                                                      const ChildLimit &limit,
                                                       const QMap<QString, QString> &values) {
-    runs.append({script, values});
+    runs.append({script, limit, values});
     return {output, errorOutput};
 }
 
-QString RecordingScriptShell::hostCheck() {
+QString RecordingScriptShell::hostCheck(std::chrono::seconds timeout) {
+    hostChecks.append(timeout);
     return productType;
 }
 

@@ -1,5 +1,5 @@
-// An in-process ScriptShell for tests: records every script run (text and environment values)
-// and answers with a preset standard output, so no child process is started.
+// An in-process ScriptShell for tests: records every script run (text, limit and environment
+// values) and answers with a preset standard output, so no child process is started.
 #pragma once
 
 #include "job/script_shell.h"
@@ -12,6 +12,7 @@ class RecordingScriptShell : public ScriptShell {
 public:
     struct Run {
         QString script;
+        ChildLimit limit;
         QMap<QString, QString> values;
     };
 
@@ -21,12 +22,12 @@ public:
     // What the host check answers.
     QString productType = QStringLiteral("1");
     QList<Run> runs;
+    // The time limit of every host check, in order.
+    QList<std::chrono::seconds> hostChecks;
 
-    [[nodiscard]] QString runScript(const QString &script,
-                                    const QMap<QString, QString> &values = {}) override;
-    [[nodiscard]] ScriptOutput
-    runScriptCapturing(const QString &script, const QMap<QString, QString> &values = {}) override;
-    [[nodiscard]] QString hostCheck() override;
+    [[nodiscard]] ScriptOutput runScriptCapturing(const QString &script, const ChildLimit &limit,
+                                                  const QMap<QString, QString> &values) override;
+    [[nodiscard]] QString hostCheck(std::chrono::seconds timeout) override;
 };
 
 } // namespace quorvel::test

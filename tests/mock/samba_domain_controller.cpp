@@ -94,7 +94,13 @@ QString SambaDomainController::namespaceUnavailableReason() {
     const NamespaceRun made = ip({QStringLiteral("netns"), QStringLiteral("add"), probe});
     if (made.exitCode != 0)
         return QStringLiteral("cannot make a network namespace: ") + made.err.trimmed();
+    // Entering one needs a private mount namespace, which fails where "/" is not a mount point
+    // (a plain chroot): then no domain controller can run here.
+    const NamespaceRun entered =
+        ip({QStringLiteral("netns"), QStringLiteral("exec"), probe, QStringLiteral("true")});
     (void)ip({QStringLiteral("netns"), QStringLiteral("delete"), probe});
+    if (entered.exitCode != 0)
+        return QStringLiteral("cannot enter a network namespace: ") + entered.err.trimmed();
     return {};
 }
 

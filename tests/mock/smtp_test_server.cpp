@@ -66,7 +66,8 @@ TestCertificates TestCertificates::make(const QString &folder) {
 }
 
 SmtpTestServer::SmtpTestServer(const QString &mailFolder, const QString &user,
-                               const QString &password, const TestCertificates *certificates)
+                               const QString &password, const TestCertificates *certificates,
+                               SmtpServerOptions options)
     : m_mailFolder(mailFolder)
     , m_passwordFile(QDir(mailFolder).filePath(QStringLiteral(".password"))) {
     QFile passwordFile(m_passwordFile);
@@ -87,6 +88,10 @@ SmtpTestServer::SmtpTestServer(const QString &mailFolder, const QString &user,
     if (certificates != nullptr)
         arguments << QStringLiteral("--cert") << certificates->certFile << QStringLiteral("--key")
                   << certificates->keyFile;
+    if (options.smtpUtf8)
+        arguments << QStringLiteral("--smtputf8");
+    if (options.silentQuit)
+        arguments << QStringLiteral("--silent-quit");
     // Debian's aiosmtpd belongs to the system interpreter, whatever python3 comes first on PATH.
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(10000)) {

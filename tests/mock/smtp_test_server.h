@@ -19,13 +19,18 @@ struct TestCertificates {
     [[nodiscard]] static TestCertificates make(const QString &folder);
 };
 
+struct SmtpServerOptions {
+    bool smtpUtf8 = false;   // offers SMTPUTF8
+    bool silentQuit = false; // takes the message, then never answers QUIT
+};
+
 class SmtpTestServer {
 public:
     // Starts a server that requires AUTH as `user` with `password`; with `certificates` it
     // requires STARTTLS before AUTH, without them it offers no STARTTLS. Messages go to
     // `mailFolder`. Check `isRunning()` after construction.
     SmtpTestServer(const QString &mailFolder, const QString &user, const QString &password,
-                   const TestCertificates *certificates);
+                   const TestCertificates *certificates, SmtpServerOptions options = {});
     ~SmtpTestServer();
     SmtpTestServer(const SmtpTestServer &) = delete;
     SmtpTestServer &operator=(const SmtpTestServer &) = delete;

@@ -1,12 +1,14 @@
-// The .deb as a user gets it: built with CPack, unpacked with dpkg-deb into a scratch root,
-// its control data read back, and its quorvel-report run from folders that hold no images of
-// their own (or wrong ones), so the report must come from the package's data folder.
+// The .deb as a user gets it: built with CPack, checked by lintian, unpacked with dpkg-deb into
+// a scratch root, its control data and manual pages read back, and its quorvel-report run from
+// folders that hold no images of their own (or wrong ones), so the report must come from the
+// package's data folder.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,54 @@ QStringList packageNames(const QString &depends) {
     return names;
 }
 
+// The shared libraries an ELF program names (its NEEDED entries).
+QStringList neededLibraries(const QString &program) {
+    const Outcome headers = run(tool("objdump"), {QStringLiteral("-p"), program});
+    if (headers.exitCode != 0)
+        qFatal("objdump -p %s failed: %s", qPrintable(program), qPrintable(headers.explained()));
+    static const QRegularExpression needed(QStringLiteral("^\\s*NEEDED\\s+(\\S+)$"),
+                                           QRegularExpression::MultilineOption);
+    QStringList libraries;
+    for (auto it = needed.globalMatch(headers.out); it.hasNext();)
+        libraries << it.next().captured(1);
+    return libraries;
+}
+
+// The options a manual page describes: the tags of the .TP paragraphs of its OPTIONS section,
+// with roff's \- read as a hyphen ("-h", "--help", "--output", ...).
+QSet<QString> manualPageOptions(const QString &page) {
+    const qsizetype start = page.indexOf(QStringLiteral("\n.SH OPTIONS\n"));
+    if (start < 0)
+        return {};
+    const qsizetype end = page.indexOf(QStringLiteral("\n.SH "), start + 1);
+    const QStringList lines = page.mid(start, end - start).split(QLatin1Char('\n'));
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
+    QSet<QString> options;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != QLatin1String(".TP"))
+            continue;
+        const QString tag =
+            QString(lines[i + 1]).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (auto it = option.globalMatch(tag); it.hasNext();)
+            options << it.next().captured(1);
+    }
+    return options;
+}
+
+// The options --help lists: the first column of the indented option lines.
+QSet<QString> helpOptions(const QString &help) {
+    static const QRegularExpression line(QStringLiteral("^  (-\\S.*?)(?:\\s{2,}|$)"),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
+    QSet<QString> options;
+    for (auto lines = line.globalMatch(help); lines.hasNext();) {
+        const QString column = lines.next().captured(1);
+        for (auto it = option.globalMatch(column); it.hasNext();)
+            options << it.next().captured(1);
+    }
+    return options;
+}
+
 } // namespace
 
 class TestPackage : public QObject {
@@ -75,6 +125,11 @@ private Q_SLOTS:
     void dependsOnTheLibraries();
     void dependsOnEveryLinkedLibrary_data();
     void dependsOnEveryLinkedLibrary();
+    void programsDoNotLinkLibharu_data();
+    void programsDoNotLinkLibharu();
+    void lintianFindsNoFault();
+    void manualPageNamesEveryOption_data();
+    void manualPageNamesEveryOption();
     void installResolves();
     void desktopEntryIsValid();
     void sampleReportFromAnyFolder_data();
@@ -120,12 +175,17 @@ void TestPackage::contents_data() {
     QTest::addColumn<bool>("executable");
 
     QTest::newRow("quorvel-report") << "bin/quorvel-report" << true;
+    QTest::newRow("quorvel-report(1)") << "share/man/man1/quorvel-report.1.gz" << false;
+    QTest::newRow("copyright") << "share/doc/quorvel/copyright" << false;
+    QTest::newRow("changelog") << "share/doc/quorvel/changelog.Debian.gz" << false;
+    QTest::newRow("lintian overrides") << "share/lintian/overrides/quorvel" << false;
     QTest::newRow("default cover") << "share/quorvel/Covers/Cover-01.png" << false;
     for (const char *image : {"logo", "check", "check-Final", "Moon", "Sun"})
         QTest::newRow(image)
             << QStringLiteral("share/quorvel/Images/%1.png").arg(QLatin1String(image)) << false;
 #ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
     QTest::newRow("quorvel") << "bin/quorvel" << true;
+    QTest::newRow("quorvel(1)") << "share/man/man1/quorvel.1.gz" << false;
     QTest::newRow("desktop entry") << "share/applications/quorvel.desktop" << false;
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/quorvel.svg" << false;
     QTest::newRow("256 px icon") << "share/icons/hicolor/256x256/apps/quorvel.png" << false;
@@ -149,8 +209,6 @@ void TestPackage::dependsOnTheLibraries_data() {
 
     QTest::newRow("Qt Core") << "Qt"
                              << "libqt6core6";
-    QTest::newRow("libharu") << "libharu"
-                             << "libhpdf-";
     QTest::newRow("ICU") << "ICU"
                          << "libicu";
     QTest::newRow("OpenSSL") << "OpenSSL"
@@ -191,14 +249,10 @@ void TestPackage::dependsOnEveryLinkedLibrary_data() {
 // installs it on a machine that lacks it.
 void TestPackage::dependsOnEveryLinkedLibrary() {
     QFETCH(QString, program);
-    const Outcome headers = run(tool("objdump"), {QStringLiteral("-p"), installed(program)});
-    QVERIFY2(headers.exitCode == 0, qPrintable(headers.explained()));
-    static const QRegularExpression needed(QStringLiteral("^\\s*NEEDED\\s+(\\S+)$"),
-                                           QRegularExpression::MultilineOption);
+    const QStringList libraries = neededLibraries(installed(program));
+    QVERIFY(!libraries.isEmpty());
     const QStringList depends = packageNames(m_depends);
-    int libraries = 0;
-    for (auto it = needed.globalMatch(headers.out); it.hasNext(); ++libraries) {
-        const QString library = it.next().captured(1);
+    for (const QString &library : libraries) {
         // "libc6:amd64, libc6:i386: /lib/x86_64-linux-gnu/libc.so.6" and the like.
         const Outcome owner =
             run(tool("dpkg-query"), {QStringLiteral("-S"), QStringLiteral("*/") + library});
@@ -217,7 +271,97 @@ void TestPackage::dependsOnEveryLinkedLibrary() {
                                           .arg(program, library, owners.join(QStringLiteral(", ")),
                                                m_depends)));
     }
-    QVERIFY(libraries > 0);
+}
+
+void TestPackage::programsDoNotLinkLibharu_data() {
+    dependsOnEveryLinkedLibrary_data();
+}
+
+// libharu serves only the comparison backend of the benchmark and the pixel test; an installed
+// program that named it would pull it onto every machine for nothing.
+void TestPackage::programsDoNotLinkLibharu() {
+    QFETCH(QString, program);
+    const QStringList libraries = neededLibraries(installed(program));
+    QVERIFY2(!libraries.isEmpty(), qPrintable(program));
+    for (const QString &library : libraries)
+        QVERIFY2(!library.startsWith(QLatin1String("libhpdf")),
+                 qPrintable(QStringLiteral("%1 links %2").arg(program, library)));
+    QVERIFY2(!m_depends.contains(QLatin1String("libhpdf")), qPrintable(m_depends));
+}
+
+// Debian's own checks of the package: no error and no warning. Informational tags may stay,
+// except that the hardening ones are faults too: a program built without the stack protector,
+// PIE, read-only relocations or immediate binding shows only an "I:" line. The one hardening
+// tag allowed is the fortified libc calls' on an unoptimised build, where they cannot be had
+// (the test build is such a build; the release build is fortified).
+void TestPackage::lintianFindsNoFault() {
+    const Outcome checked =
+        run(tool("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--fail-on"),
+                              QStringLiteral("error,warning"), m_deb});
+    QVERIFY2(checked.exitCode == 0, qPrintable(checked.explained()));
+    static const QRegularExpression tagLine(QStringLiteral("^([EWIXPO]): \\S+: (\\S+)"),
+                                            QRegularExpression::MultilineOption);
+    QStringList faults;
+    for (auto it = tagLine.globalMatch(checked.out); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QString kind = tag.captured(1);
+        const QString name = tag.captured(2);
+        const bool hardening = name.startsWith(QLatin1String("hardening-"));
+#ifndef QUORVEL_FORTIFIED_BUILD
+        if (name == QLatin1String("hardening-no-fortify-functions"))
+            continue;
+#endif
+        if (kind == QLatin1String("E") || kind == QLatin1String("W") || hardening)
+            faults << tag.captured(0);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") +
+                                          checked.explained()));
+}
+
+void TestPackage::manualPageNamesEveryOption_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("anOption");
+    // Qt's own options, which the page describes too and --help leaves out.
+    QTest::addColumn<QStringList>("toolkitOptions");
+    QTest::newRow("quorvel-report") << "quorvel-report"
+                                    << "--output" << QStringList();
+#ifdef QUORVEL_PACKAGE_HAS_DESKTOP_PROGRAM
+    QTest::newRow("quorvel") << "quorvel"
+                             << "--user-settings"
+                             << QStringList{QStringLiteral("-platform"), QStringLiteral("-display"),
+                                            QStringLiteral("-style"), QStringLiteral("-reverse")};
+#endif
+}
+
+// The installed manual page describes exactly the options the installed program's --help lists
+// (and the toolkit's): a new option needs its paragraph, a removed one must lose it.
+void TestPackage::manualPageNamesEveryOption() {
+    QFETCH(QString, program);
+    QFETCH(QString, anOption);
+    QFETCH(QStringList, toolkitOptions);
+    const Outcome page =
+        run(tool("gzip"), {QStringLiteral("-d"), QStringLiteral("-c"),
+                           installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))});
+    QVERIFY2(page.exitCode == 0, qPrintable(page.explained()));
+    static const QRegularExpression placeholder(QStringLiteral("@[A-Z_]+@"));
+    QVERIFY2(!page.out.contains(placeholder), qPrintable(placeholder.match(page.out).captured()));
+
+    const Outcome help =
+        run(installed(QStringLiteral("bin/") + program), {QStringLiteral("--help")});
+    QVERIFY2(help.exitCode == 0, qPrintable(help.explained()));
+    QSet<QString> listed = helpOptions(help.out);
+    QVERIFY2(listed.contains(anOption), qPrintable(help.out));
+    listed.unite(QSet<QString>(toolkitOptions.cbegin(), toolkitOptions.cend()));
+
+    const QSet<QString> described = manualPageOptions(page.out);
+    QStringList undocumented = QSet<QString>(listed).subtract(described).values();
+    QStringList stale = QSet<QString>(described).subtract(listed).values();
+    undocumented.sort();
+    stale.sort();
+    QVERIFY2(undocumented.isEmpty() && stale.isEmpty(),
+             qPrintable(QStringLiteral("not in the manual page: %1; not in --help: %2")
+                            .arg(undocumented.join(QStringLiteral(", ")),
+                                 stale.join(QStringLiteral(", ")))));
 }
 
 // What `apt-get install ./quorvel_*.deb` would do here, without doing it: every dependency

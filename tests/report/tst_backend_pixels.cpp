@@ -2,8 +2,8 @@
 // report rendered with both, pages rasterised by pdftoppm and compared pixel by pixel.
 #include "mock/test_paths.h"
 #include "report/haru_backend.h"
+#include "report/image_file.h"
 #include "report/pdf_file_backend.h"
-#include "report/png_image.h"
 #include "report_fixture.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ DecodedImage rasterise(const QString &pdf, int page, const QString &prefix) {
     pdftoppm.start("pdftoppm", {"-r", "100", "-png", "-singlefile", "-f", QString::number(page),
                                 "-l", QString::number(page), pdf, prefix});
     pdftoppm.waitForFinished(60000);
-    return decodePng(prefix + ".png");
+    return readImageFile(prefix + ".png").pixels;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "directory/sample_data_set.h"
 #include "mock/test_paths.h"
+#include "report/haru_backend.h"
 #include "report/report_document.h"
 
 #include <QDir>
@@ -29,8 +30,9 @@ Run run(const QString &program, const QStringList &arguments) {
             QString::fromUtf8(process.readAllStandardOutput())};
 }
 
-void writeSampleReport(const QString &path, const QString &logo = QString()) {
-    ReportDocument document;
+void writeSampleReport(const QString &path, const QString &logo = QString(),
+                       std::unique_ptr<PdfBackend> backend = nullptr) {
+    ReportDocument document(std::move(backend));
     document.CreateReport(logo.isEmpty() ? QDir::current().filePath("Images/logo.png") : logo,
                           QDir::current().filePath("Covers/Cover-01.png"), LoadData(), path,
                           LoadGroups(), LoadComputers());
@@ -109,15 +111,20 @@ void TestReportPdf::sampleReportReadsBack() {
 
 void TestReportPdf::gifAndJpegLogos_data() {
     QTest::addColumn<QString>("logo");
-    QTest::newRow("gif with transparency") << "logo.gif";
-    QTest::newRow("jpeg") << "logo.jpg";
-    QTest::newRow("png without alpha") << "opaque.png";
+    QTest::addColumn<bool>("haru");
+    for (const bool haru : {false, true}) {
+        const char *backend = haru ? "libharu" : "own writer";
+        QTest::addRow("gif with transparency, %s", backend) << "logo.gif" << haru;
+        QTest::addRow("jpeg, %s", backend) << "logo.jpg" << haru;
+        QTest::addRow("png without alpha, %s", backend) << "opaque.png" << haru;
+    }
 }
 
 void TestReportPdf::gifAndJpegLogos() {
     QFETCH(QString, logo);
-    const QString pdf = m_out.filePath("logo-" + logo + ".pdf");
-    writeSampleReport(pdf, fixturePath("images/" + logo));
+    QFETCH(bool, haru);
+    const QString pdf = m_out.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+    writeSampleReport(pdf, fixturePath("images/" + logo), haru ? makeHaruBackend() : nullptr);
     QCOMPARE(run("qpdf", {"--check", pdf}).exitCode, 0);
     QVERIFY(run("pdfimages", {"-list", pdf}).out.contains(" 60    20 "));
 }

@@ -291,6 +291,27 @@ void TestEmailSettings::failedSaveKeepsEarlierFile_data() {
     broken.server = u"smtp"_s + QChar(0xdc00);
     QTest::newRow("text the encoding cannot hold")
         << broken << u"new pw"_s << Passphrase << u"encoding"_s;
+
+    // Any of these would shift the later lines: the password token would land among the
+    // recipients and the stored password be lost.
+    const struct {
+        const char *label;
+        QString EmailSettings::*field;
+        QString value;
+    } lineBreaks[] = {
+        {"Email Server", &EmailSettings::server, u"smtp.example.com\n"_s},
+        {"Port", &EmailSettings::port, u"5\r\n87"_s},
+        {"Username", &EmailSettings::user, u"reports\r@example.com"_s},
+        {"Email Addresses", &EmailSettings::recipients, u"a@example.com\nb@example.com"_s},
+        {"Email From", &EmailSettings::sender, u"quorvel@example.com\u2028"_s},
+    };
+    for (const auto &row : lineBreaks) {
+        EmailSettings settings = Full;
+        settings.*row.field = row.value;
+        QTest::addRow("line break in %s", row.label)
+            << settings << u"new pw"_s << Passphrase
+            << u"\"%1\" holds a line break"_s.arg(QLatin1String(row.label));
+    }
 }
 
 void TestEmailSettings::failedSaveKeepsEarlierFile() {

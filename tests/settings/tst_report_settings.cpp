@@ -1,6 +1,7 @@
 // The report settings file: tolerant loading, exact bytes on saving, failures that keep the
 // earlier file and the loaded settings intact.
 #include "common/error.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
 #include "settings/report_settings.h"
 #include "stdout_capture.h"
@@ -87,27 +88,38 @@ void TestReportSettings::missingFileChangesNothing() {
 }
 
 void TestReportSettings::unreadableFileChangesNothing_data() {
-    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("kind"); // a kind of odd file, or "content"
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("a folder in its place") << true << QByteArray();
-    QTest::newRow("not UTF-8") << false << QByteArray("A\n\xff\xfe\nC");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder in its place")
+        << u"folder"_s << QByteArray() << test::oddFileReason(u"folder"_s);
+    QTest::newRow("not UTF-8") << u"content"_s << QByteArray("A\n\xff\xfe\nC")
+                               << u"it is not text in the system's encoding"_s;
+    // A pipe without a writer would hold the window's start forever, /dev/zero fill its memory.
+    for (const char *kind : {"pipe", "device", "loop"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << QByteArray()
+                            << test::oddFileReason(QString::fromLatin1(kind));
+    QTest::newRow("beyond 1 MiB") << u"content"_s << QByteArray(1024 * 1024 + 1, '\n')
+                                  << u"it is larger than 1 MiB"_s;
 }
 
 void TestReportSettings::unreadableFileChangesNothing() {
-    QFETCH(bool, directory);
+    QFETCH(QString, kind);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"configurations.cnf"_s);
-    if (directory)
-        QVERIFY(QDir().mkdir(path));
-    else
+    if (kind == u"content")
         writeFile(path, content);
+    else
+        test::makeOddFile(kind, path);
     ReportSettings settings = Earlier;
     try {
         loadReportSettings(settings, dir.path());
         QFAIL("an unreadable file loaded");
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(u"configurations.cnf"), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
     QCOMPARE(settings, Earlier);
 }
@@ -165,22 +177,40 @@ void TestReportSettings::usesTheCurrentWorkingDirectory() {
 void TestReportSettings::failedSaveKeepsEarlierFile_data() {
     QTest::addColumn<ReportSettings>("settings");
     QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("text the encoding cannot hold")
-        << ReportSettings{u"logo"_s, QString(QChar(0xd800)), u"out"_s} << QString();
+        << ReportSettings{u"logo"_s, QString(QChar(0xd800)), u"out"_s} << QString()
+        << u"encoding"_s;
     QTest::newRow("folder that does not exist")
-        << ReportSettings{u"logo"_s, u"cover"_s, u"out"_s} << u"missing"_s;
+        << ReportSettings{u"logo"_s, u"cover"_s, u"out"_s} << u"missing"_s << QString();
+    // A path may hold a line break (a file name can); written out, it would shift the lines.
+    QTest::newRow("line feed in the logo")
+        << ReportSettings{u"/img/lo\ngo.png"_s, u"cover"_s, u"out"_s} << QString()
+        << u"\"Company Logo\" holds a line break"_s;
+    QTest::newRow("CR LF in the cover")
+        << ReportSettings{u"logo"_s, u"/img/co\r\nver.png"_s, u"out"_s} << QString()
+        << u"\"Cover\" holds a line break"_s;
+    QTest::newRow("carriage return ending the output folder")
+        << ReportSettings{u"logo"_s, u"cover"_s, u"/srv/out\r"_s} << QString()
+        << u"\"Output Report\" holds a line break"_s;
 }
 
 void TestReportSettings::failedSaveKeepsEarlierFile() {
     QFETCH(ReportSettings, settings);
     QFETCH(QString, subfolder);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"configurations.cnf"_s);
     const QByteArray earlier("old-logo.png\r\nold-cover.png\r\n/old/out");
     writeFile(path, earlier);
     const QString folder = subfolder.isEmpty() ? dir.path() : dir.filePath(subfolder);
     test::StdoutCapture out;
-    QVERIFY_THROWS_EXCEPTION(Error, saveReportSettings(settings, folder));
+    try {
+        saveReportSettings(settings, folder);
+        QFAIL("the save succeeded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
     QCOMPARE(out.text(), QByteArray());
     QCOMPARE(readFile(path), earlier);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void link();
     void grabStopsTheMainWindow();
     void reopenedWindowIsFresh();
+    void closing_data();
+    void closing();
 };
 
 void TestAboutWindow::windowAndTexts() {
@@ -73,7 +75,12 @@ void TestAboutWindow::windowAndTexts() {
     QCOMPARE(about->lbk_About2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(about->lbk_About2->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!about->lbk_About2->font().underline());
-    QVERIFY(about->lbk_About1->geometry().bottom() < about->lbk_About2->geometry().top());
+    // The version under the name, above the link.
+    QCOMPARE(about->lbk_Version->text(), u"Version "_s + QLatin1String(QUORVEL_VERSION));
+    QCOMPARE(about->lbk_Version->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QVERIFY(about->lbk_About1->geometry().bottom() < about->lbk_Version->geometry().top());
+    QVERIFY(about->lbk_Version->geometry().bottom() < about->lbk_About2->geometry().top());
+    QVERIFY(about->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     about->close();
 }
 
@@ -125,6 +132,7 @@ void TestAboutWindow::grabStopsTheMainWindow() {
     about->close();
     QTRY_VERIFY(!window.aboutWindow());
     clickThroughWindowSystem(window, create);
+    QVERIFY(test::finished(window));
     QCOMPARE(fixture.chooser.folderRequests, 1);
 
     // A page's buttons are stopped the same way.
@@ -153,6 +161,32 @@ void TestAboutWindow::reopenedWindowIsFresh() {
     QCOMPARE(second->lbk_About2->url(), QStringLiteral(QUORVEL_MAKER_URL));
     QCOMPARE(window.findChildren<Show_About_Window *>().size(), 1);
     second->close();
+}
+
+void TestAboutWindow::closing_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+void TestAboutWindow::closing() {
+    QFETCH(bool, escape);
+    test::WindowFixture fixture;
+    MainWindow &window = fixture.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<Show_About_Window> about = openFromHelpMenu(window);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+
+    if (escape)
+        QTest::keyClick(about->windowHandle(), Qt::Key_Escape);
+    else
+        about->windowHandle()->close();
+    QTRY_VERIFY(!about);
+    QVERIFY(!window.aboutWindow());
+    // The grab went with it: the main window takes clicks again.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestAboutWindow)

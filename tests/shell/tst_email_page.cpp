@@ -60,6 +60,7 @@ class TestEmailPage : public QObject {
 private Q_SLOTS:
     void portField_data();
     void portField();
+    void passwordMaskedWithStars();
 
     void bothMailButtonsSendTheSameMessage();
     void mailFailureShowsWhereTheClickCameFrom_data();
@@ -164,6 +165,18 @@ void TestEmailPage::portField() {
     QCOMPARE(field.alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 }
 
+void TestEmailPage::passwordMaskedWithStars() {
+    test::WindowFixture fixture;
+    MainWindow &window = fixture.start();
+    window.show();
+    window.notebook()->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *password = window.emailSettingsTab()->text_email_password;
+    QTest::keyClicks(password, u"pa$$ word"_s);
+    QCOMPARE(password->text(), u"pa$$ word"_s);
+    QCOMPARE(password->displayText(), u"*********"_s);
+}
+
 void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     test::WindowFixture fixture;
     MainWindow &window = fixture.start();
@@ -173,11 +186,13 @@ void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     QTest::mouseClick(email->button_save, Qt::LeftButton);
 
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString sent = u"Email sent: [ alice@example.com, bob@example.org ]"_s;
     QCOMPARE(window.RptStatus(), sent);
     QVERIFY(email->status().isEmpty());
 
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), sent);
 
     QCOMPARE(fixture.sender.sent.size(), 2);
@@ -211,6 +226,7 @@ void TestEmailPage::mailFailureShowsWhereTheClickCameFrom() {
     fixture.sender.failure = u"The server refused the sign-in."_s;
 
     QTest::mouseClick(window.findChild<QPushButton *>(buttonName), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     const QString failed = u"Email failed: The server refused the sign-in."_s;
     QCOMPARE(onEmailPage ? window.emailSettingsTab()->status() : window.RptStatus(), failed);
     QVERIFY((onEmailPage ? window.RptStatus() : window.emailSettingsTab()->status()).isEmpty());
@@ -234,11 +250,13 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     // Typed but not saved: the password in memory (none yet) is the one sent.
     QTest::keyClicks(email->text_email_password, ServerPassword);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QVERIFY2(email->status().startsWith(u"Email failed: "_s), qPrintable(email->status()));
     QCOMPARE(smtp.received().size(), 0);
 
     QTest::mouseClick(email->button_save, Qt::LeftButton);
     QTest::mouseClick(email->button_test_email, Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(email->status(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 1);
     QCOMPARE(smtp.received().first()[u"login"_s].toString(), ServerUser);
@@ -247,6 +265,7 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     email->clearPasswordField();
     QTest::keyClicks(email->text_email_password, u"wrong"_s);
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_send_report"_s), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(window.RptStatus(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 2);
     qunsetenv("QUORVEL_SMTP_CA_FILE");

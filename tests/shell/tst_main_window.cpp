@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +70,8 @@ private Q_SLOTS:
 
     void savedSettingsComeBackAfterRestart();
     void failedSaveIsShownAndKeepsTheEarlierFile();
+    void pastedLineBreaksNeverReachTheFiles();
+    void settingsLiveInTheFolderGiven();
 };
 
 void TestMainWindow::centring_data() {
@@ -288,6 +291,7 @@ void TestMainWindow::reportCommands() {
             menuEntry(window, "menu_file", u"Create Quorvel"_s)->trigger();
         else
             QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
+        QVERIFY(test::finished(window));
     };
 
     // No folder set and the chooser cancelled: the settings are written all the same.
@@ -327,6 +331,7 @@ void TestMainWindow::createReportWritesTheReport() {
     MainWindow &window = fixture.start(true);
 
     QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
+    QVERIFY(test::finished(window));
     QCOMPARE(window.RptStatus(), u"Report created: [ %1/Quorvel.pdf ]"_s.arg(out));
     QVERIFY(readFile(out + u"/Quorvel.pdf"_s).startsWith("%PDF-"));
     QCOMPARE(fixture.chooser.folderRequests, 0);
@@ -441,8 +446,16 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     window.showStatus(QString());
     window.emailSettingsTab()->showStatus(QString());
 
+    // Each failure is shown on the page whose "Save" was clicked; the report settings' also in
+    // the first page's status line.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.notebook()->setCurrentIndex(1);
     QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
-    QVERIFY2(window.RptStatus().contains(u"configurations.cnf"_s), qPrintable(window.RptStatus()));
+    const QString reason = window.reportSettingsTab()->status();
+    QVERIFY2(reason.contains(u"configurations.cnf"_s), qPrintable(reason));
+    QCOMPARE(window.reportSettingsTab()->txt_RptSettingsStatus->toolTip(), reason);
+    QCOMPARE(window.RptStatus(), reason);
 
     EmailSettingsTab *email = window.emailSettingsTab();
     QTest::keyClicks(email->text_email_password, u"new password"_s);
@@ -451,6 +464,88 @@ void TestMainWindow::failedSaveIsShownAndKeepsTheEarlierFile() {
     // The password in memory changes only with a saved file.
     QVERIFY(window.emailPassword().isEmpty());
     QVERIFY(QFileInfo(fixture.file(u"email-configurations.cnf"_s)).isDir());
+}
+
+// A line break pasted into a field would shift every later line of its file: every single-line
+// field turns it into a space, the port field refuses it, and a path holding one is not saved.
+void TestMainWindow::pastedLineBreaksNeverReachTheFiles() {
+    test::WindowFixture fixture;
+    const QByteArray earlierReport("old logo\nold cover\nold folder");
+    writeFile(fixture.file(u"configurations.cnf"_s), earlierReport);
+    MainWindow &window = fixture.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.notebook()->setCurrentIndex(2);
+    EmailSettingsTab *email = window.emailSettingsTab();
+    const auto paste = [](QLineEdit *field, const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    };
+
+    QLineEdit *const fields[] = {email->text_email_server,   email->text_email_username,
+                                 email->text_email_password, email->text_email_addr_from,
+                                 email->text_email_addr,     email->text_testemail_addr};
+    for (QLineEdit *field : fields) {
+        paste(field, u"first\r\nsecond\nthird\r"_s);
+        QCOMPARE(field->text(), u"first second third "_s);
+    }
+    QTest::keyClicks(email->text_email_port, u"587"_s);
+    paste(email->text_email_port, u"25\n"_s);
+    QCOMPARE(email->text_email_port->text(), u"587"_s);
+    QTest::mouseClick(email->button_save, Qt::LeftButton);
+    QVERIFY(email->status().isEmpty());
+
+    // A chosen path may hold a line break (a file name can): it is kept, but not saved.
+    window.notebook()->setCurrentIndex(1);
+    fixture.chooser.file = u"/img/com\npany.png"_s;
+    QTest::mouseClick(button(window, "button_logo"), Qt::LeftButton);
+    QCOMPARE(window.reportSettingsTab()->text_logo->text(), u"/img/com\npany.png"_s);
+    QTest::mouseClick(button(window, "button_save_report_settings"), Qt::LeftButton);
+    const QString reason = window.reportSettingsTab()->status();
+    QVERIFY2(reason.contains(u"\"Company Logo\" holds a line break"_s), qPrintable(reason));
+    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), earlierReport);
+
+    // Every line back where it belongs, the password included.
+    MainWindow &again = fixture.start();
+    QCOMPARE(again.emailSettingsTab()->settings(),
+             (EmailSettings{u"first second third"_s, u"587"_s, false, u"first second third"_s,
+                            u"first second third"_s, u"first second third"_s}));
+    QCOMPARE(again.emailPassword(), u"first second third "_s);
+    QVERIFY(again.emailSettingsTab()->status().isEmpty());
+    QCOMPARE(again.reportSettingsTab()->settings(),
+             (ReportSettings{u"old logo"_s, u"old cover"_s, u"old folder"_s}));
+}
+
+// The installed program keeps its settings in a folder of the user's; the working directory's
+// files are neither read nor written then.
+void TestMainWindow::settingsLiveInTheFolderGiven() {
+    test::WindowFixture fixture;
+    fixture.linkResources();
+    const QString folder = fixture.file(u"config/quorvel"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray workingDirectory("cwd logo\ncwd cover\ncwd folder");
+    writeFile(fixture.file(u"configurations.cnf"_s), workingDirectory);
+    {
+        MainWindow &window = fixture.start(false, folder);
+        QCOMPARE(window.reportSettingsTab()->settings(), ReportSettings());
+        // The report job asks for the missing folder and saves the settings there too.
+        const QString out = fixture.file(u"out"_s);
+        QVERIFY(QDir().mkpath(out));
+        fixture.chooser.folder = out;
+        QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
+        QVERIFY(test::finished(window));
+        QCOMPARE(readFile(folder + u"/configurations.cnf"_s), ("\n\n" + out).toUtf8());
+        QTest::keyClicks(window.emailSettingsTab()->text_email_server, u"smtp.example.com"_s);
+        QTest::mouseClick(window.emailSettingsTab()->button_save, Qt::LeftButton);
+        QVERIFY(window.emailSettingsTab()->status().isEmpty());
+    }
+    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), workingDirectory);
+    QVERIFY(!QFileInfo::exists(fixture.file(u"email-configurations.cnf"_s)));
+
+    MainWindow &window = fixture.start(false, folder);
+    QCOMPARE(window.reportSettingsTab()->settings().outputFolder, fixture.file(u"out"_s));
+    QCOMPARE(window.emailSettingsTab()->settings().server, u"smtp.example.com"_s);
 }
 
 QTEST_MAIN(TestMainWindow)

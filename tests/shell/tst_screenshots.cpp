@@ -1,7 +1,10 @@
-// Renders each page of the main window and the About window to PNG on the offscreen platform,
-// and checks that at the fixed sizes no widget is clipped, squeezed or overlapping another.
+// Renders each page of the main window, the window in the middle of a report run and the About
+// window to PNG on the offscreen platform, and checks that at the fixed sizes no widget is
+// clipped, squeezed or overlapping another.
 // The pictures go to $QUORVEL_SCREENSHOT_DIR (`make screenshots` points it at docs/screenshots),
 // else to a temporary folder.
+#include "directory/sample_data_set.h"
+#include "directory/scripts/collection_scripts.h"
 #include "mock/fake_path_chooser.h"
 #include "mock/recording_mail_sender.h"
 #include "mock/recording_script_shell.h"
@@ -13,12 +16,38 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A domain controller whose computer collection waits until the test lets it go on, so that
+// the window can be pictured in the middle of a run.
+class HeldShell : public ScriptShell {
+public:
+    [[nodiscard]] ScriptOutput runScriptCapturing(const QString &script, const ChildLimit &,
+                                                  const QMap<QString, QString> & = {}) override {
+        if (script == GetComputers()) {
+            m_held.acquire();
+            return {LoadComputers(), QString()};
+        }
+        return {script == GetGroups() ? LoadGroups() : LoadData(), QString()};
+    }
+    [[nodiscard]] QString hostCheck(std::chrono::seconds) override { return u"2"_s; }
+
+    void letGo() { m_held.release(); }
+
+private:
+    QSemaphore m_held;
+};
+
+} // namespace
 
 class TestScreenshots : public QObject {
     Q_OBJECT
@@ -27,6 +56,7 @@ private Q_SLOTS:
     void initTestCase();
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
+    void reportInProgress();
     void aboutFitsItsWindow();
 
 private:
@@ -119,6 +149,24 @@ void TestScreenshots::pagesFitTheWindow() {
     // The notebook keeps the height of its tallest page inside the 700 x 223 content.
     QVERIFY(window.centralWidget()->rect().contains(window.notebook()->geometry()));
     save(&window, file);
+}
+
+void TestScreenshots::reportInProgress() {
+    HeldShell shell;
+    QVERIFY(QDir().mkpath(u"Reports"_s));
+    MainWindow window({&m_chooser, &m_opener, &shell, &m_sender});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.reportSettingsTab()->setSettings({QString(), QString(), u"Reports"_s});
+    QTest::mouseClick(window.findChild<QPushButton *>(u"button_create_report"_s), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return window.RptStatus().contains(u"collecting computers"_s); },
+                            30000));
+    QApplication::processEvents();
+
+    checkTidy(window.notebook()->currentWidget());
+    save(&window, u"report-in-progress.png"_s);
+    shell.letGo();
+    QVERIFY(QTest::qWaitFor([&] { return !window.isBusy(); }, 30000));
 }
 
 void TestScreenshots::aboutFitsItsWindow() {

@@ -7,6 +7,7 @@
 #include "mock/recording_script_shell.h"
 #include "mock/recording_url_opener.h"
 #include "mock/test_paths.h"
+#include "settings/tabs/status_line.h"
 #include "shell/main_window.h"
 
 #include <QDir>
@@ -19,6 +20,11 @@
 namespace quorvel::test {
 
 inline const QString Passphrase = QStringLiteral("Lumen5Q8v2b");
+
+// Waits until the window's running command (the report job or a mail send) has ended.
+[[nodiscard]] inline bool finished(const MainWindow &window, int timeoutMs = 60000) {
+    return QTest::qWaitFor([&] { return !window.isBusy(); }, timeoutMs);
+}
 
 class WindowFixture {
 public:
@@ -45,11 +51,13 @@ public:
             QFile::link(resourcesDir() + QLatin1Char('/') + folder, file(folder));
     }
 
-    // A window started in the working directory; `realShell` leaves the real script shell in.
-    MainWindow &start(bool realShell = false) {
+    // A window started in the working directory (or with its settings in `settingsFolder`);
+    // `realShell` leaves the real script shell in.
+    MainWindow &start(bool realShell = false, const QString &settingsFolder = {}) {
         m_window.reset();
         m_window = std::make_unique<MainWindow>(
-            MainWindow::Seams{&chooser, &opener, realShell ? nullptr : &shell, &sender});
+            MainWindow::Seams{&chooser, &opener, realShell ? nullptr : &shell, &sender},
+            settingsFolder);
         return *m_window;
     }
     // Starts with the platform's own mail sender (libcurl here).

@@ -3,11 +3,14 @@
 #include "settings/tabs/email_settings_tab.h"
 
 #include "settings/tabs/port_field.h"
+#include "settings/tabs/single_line_field.h"
+#include "settings/tabs/status_line.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace quorvel {
@@ -17,8 +20,23 @@ namespace {
 QLineEdit *entry(QWidget *page, const QString &name) {
     auto *field = new QLineEdit(page);
     field->setObjectName(name);
+    keepOnOneLine(field);
     return field;
 }
+
+// Every style masks passwords with a character of its own ("●" in most); this page's field
+// shows one "*" per character, at once.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -54,6 +72,10 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
     label("Password", 1, 3);
     text_email_password = entry(page, QStringLiteral("text_email_password"));
     text_email_password->setEchoMode(QLineEdit::Password);
+    // A widget does not own the style it is given; the field does, as its child.
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(text_email_password);
+    text_email_password->setStyle(stars);
     grid->addWidget(text_email_password, 1, 4, 1, 2);
 
     label("Email From", 2, 0);
@@ -75,15 +97,7 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
 
     // Row 5: the outcome of "Send Test Email" and "Save", a read-only line the user can scroll
     // when the reason is long.
-    txt_EmailStatus = new QLineEdit(page);
-    txt_EmailStatus->setObjectName(QStringLiteral("txt_EmailStatus"));
-    txt_EmailStatus->setReadOnly(true);
-    txt_EmailStatus->setFrame(false);
-    txt_EmailStatus->setFocusPolicy(Qt::ClickFocus);
-    txt_EmailStatus->setAlignment(Qt::AlignCenter);
-    QPalette flat = txt_EmailStatus->palette();
-    flat.setColor(QPalette::Base, Qt::transparent);
-    txt_EmailStatus->setPalette(flat);
+    txt_EmailStatus = new StatusLine(page, QStringLiteral("txt_EmailStatus"));
     grid->addWidget(txt_EmailStatus, 5, 0, 1, 7);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
@@ -123,9 +137,12 @@ void EmailSettingsTab::clearPasswordField() {
 }
 
 void EmailSettingsTab::showStatus(const QString &text) {
-    txt_EmailStatus->setText(text);
-    txt_EmailStatus->setCursorPosition(0);
-    txt_EmailStatus->setToolTip(text);
+    txt_EmailStatus->showStatus(text);
+}
+
+void EmailSettingsTab::setCommandsEnabled(bool enabled) {
+    button_test_email->setEnabled(enabled);
+    button_save->setEnabled(enabled);
 }
 
 QString EmailSettingsTab::status() const {

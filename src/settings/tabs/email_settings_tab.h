@@ -14,6 +14,7 @@ class QWidget;
 namespace quorvel {
 
 class PortField;
+class StatusLine;
 
 class EmailSettingsTab : public QObject {
     Q_OBJECT
@@ -31,8 +32,11 @@ public:
     [[nodiscard]] QString passwordText() const;
     void clearPasswordField();
 
-    // Replaces the page's one-line status.
+    // Replaces the page's one-line status and its tooltip.
     void showStatus(const QString &text);
+
+    // "Send Test Email" and "Save" take clicks (false while a command runs).
+    void setCommandsEnabled(bool enabled);
     [[nodiscard]] QString status() const;
 
     QLineEdit *text_email_server = nullptr;
@@ -43,7 +47,7 @@ public:
     QLineEdit *text_email_addr_from = nullptr;
     QLineEdit *text_email_addr = nullptr;
     QLineEdit *text_testemail_addr = nullptr;
-    QLineEdit *txt_EmailStatus = nullptr;
+    StatusLine *txt_EmailStatus = nullptr;
     QPushButton *button_test_email = nullptr;
     QPushButton *button_save = nullptr;
 

@@ -3,6 +3,7 @@
 #include "settings/tabs/report_settings_tab.h"
 
 #include "settings/tabs/path_chooser.h"
+#include "settings/tabs/status_line.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -62,7 +63,10 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
         ++row;
     }
 
-    // Row 3 stays empty; the empty label of row 4 keeps "Save" apart from the fields.
+    // Row 3: the outcome of "Save", empty while there is nothing to say; the empty label of
+    // row 4 keeps "Save" apart from the fields.
+    txt_RptSettingsStatus = new StatusLine(page, QStringLiteral("txt_RptSettingsStatus"));
+    grid->addWidget(txt_RptSettingsStatus, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QString(), page), 4, 0);
 
     button_save = new QPushButton(QStringLiteral("Save"), page);
@@ -71,6 +75,14 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
     grid->addWidget(button_save, 5, 0, 1, 3);
     // No row has a weight: spare height stays below "Save".
     grid->setRowStretch(6, 1);
+}
+
+void ReportSettingsTab::showStatus(const QString &text) {
+    txt_RptSettingsStatus->showStatus(text);
+}
+
+QString ReportSettingsTab::status() const {
+    return txt_RptSettingsStatus->text();
 }
 
 ReportSettings ReportSettingsTab::settings() const {
@@ -95,6 +107,10 @@ void ReportSettingsTab::BrowseRptPath() {
     const QString folder = m_chooser.existingFolder(m_page->window());
     if (!folder.isEmpty())
         text_rpt_path->setText(folder);
+}
+
+void ReportSettingsTab::setCommandsEnabled(bool enabled) {
+    button_save->setEnabled(enabled);
 }
 
 void ReportSettingsTab::chooseImageInto(QLineEdit *field) {

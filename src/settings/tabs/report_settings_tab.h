@@ -1,5 +1,5 @@
-// The "Report Settings" page: the logo, cover and output-folder fields with their choosers and
-// the "Save" button.
+// The "Report Settings" page: the logo, cover and output-folder fields with their choosers, a
+// one-line status in the otherwise empty row 3, and the "Save" button.
 #pragma once
 
 #include "settings/report_settings.h"
@@ -13,6 +13,7 @@ class QWidget;
 namespace quorvel {
 
 class PathChooser;
+class StatusLine;
 
 class ReportSettingsTab : public QObject {
     Q_OBJECT
@@ -26,10 +27,17 @@ public:
     // Replaces each field's whole text.
     void setSettings(const ReportSettings &settings);
 
+    // Replaces the page's one-line status (the outcome of "Save") and its tooltip.
+    void showStatus(const QString &text);
+    [[nodiscard]] QString status() const;
+
     // The choosers: a picked path replaces the field's text, a cancel leaves it as it was.
     void BrowseLogo();
     void BrowseCover();
     void BrowseRptPath();
+
+    // "Save" takes clicks (false while a command runs).
+    void setCommandsEnabled(bool enabled);
 
     static inline const QString ChooserTitle = QStringLiteral("Select a File");
     static inline const QString ChooserStartFolder = QStringLiteral("/");
@@ -39,6 +47,7 @@ public:
     QLineEdit *text_logo = nullptr;
     QLineEdit *text_cover = nullptr;
     QLineEdit *text_rpt_path = nullptr;
+    StatusLine *txt_RptSettingsStatus = nullptr;
     QPushButton *button_save = nullptr;
 
 Q_SIGNALS:

@@ -1,12 +1,12 @@
 // Parses each .ps1 named on the command line with tree-sitter's PowerShell grammar and fails on
-// any ERROR or missing node, printing where it is.
-import { Parser, Language } from 'web-tree-sitter';
+// any ERROR or missing node, printing where it is. Parser and grammar come from vendor/.
+import { Parser, Language } from './vendor/web-tree-sitter/web-tree-sitter.js';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
-const require = createRequire(import.meta.url);
 await Parser.init();
-const grammar = require.resolve('tree-sitter-powershell/tree-sitter-powershell.wasm');
+const grammar = fileURLToPath(
+  new URL('./vendor/tree-sitter-powershell/tree-sitter-powershell.wasm', import.meta.url));
 const parser = new Parser();
 parser.setLanguage(await Language.load(grammar));
 

@@ -1,0 +1,34 @@
+// How far a report run has come, as every front end shows it: the desktop window in its status
+// line, quorvel-report on the terminal.
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+struct ReportProgress {
+    enum class Step {
+        Collecting, // a record set is being obtained; `subject` is "users", "groups" or "computers"
+        Drawing,    // a report section is being drawn; `subject` is its title
+        Writing,    // every page is drawn and the report file is being written
+    };
+
+    Step step = Step::Collecting;
+    QString subject;
+    // How many accounts, members or computers the section lists (`unit` names them); -1 when
+    // the step has no count.
+    qsizetype count = -1;
+    QString unit;
+    // The record sets are the built-in sample data, not the directory's.
+    bool sampleData = false;
+    // Since the run started.
+    qint64 elapsedMs = 0;
+
+    friend bool operator==(const ReportProgress &, const ReportProgress &) = default;
+};
+
+// One short line for a person: "collecting users (2 s)", "Enabled Accounts: 1,204 accounts
+// (5 s)", "reading the sample data (0 s)", "writing the report file (12 s)".
+[[nodiscard]] QString progressText(const ReportProgress &progress);
+
+} // namespace quorvel

@@ -1,0 +1,22 @@
+// What a report document tells whoever watches it draw: each section as it begins and the
+// moment the file is written. Throwing from here ends the report like any failure: no file is
+// left behind.
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+class ReportObserver {
+public:
+    virtual ~ReportObserver() = default;
+
+    // A section begins: its title ("Enabled Accounts", a group's name, "Logon Hours",
+    // "Computers") and how many `unit` ("accounts", "members", "computers") it lists.
+    virtual void sectionStarted(const QString &title, qsizetype count, const QString &unit) = 0;
+
+    // Every page is drawn; the report file is written next.
+    virtual void writingStarted() = 0;
+};
+
+} // namespace quorvel

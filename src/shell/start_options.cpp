@@ -1,0 +1,59 @@
+// The desktop program's command line.
+#include "shell/start_options.h"
+
+#include "common/error.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace quorvel {
+
+QString userSettingsFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("quorvel"));
+}
+
+StartOptions startOptionsFromArguments(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quorvel: the Active Directory health report, in a window."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption folder(
+        QStringLiteral("settings-dir"),
+        QStringLiteral("Keep configurations.cnf and email-configurations.cnf in DIR instead of "
+                       "the working directory."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption user(QStringLiteral("user-settings"),
+                                  QStringLiteral("Keep the settings files in %1.")
+                                      .arg(QDir::toNativeSeparators(userSettingsFolder())));
+    parser.addOptions({folder, user});
+    if (!parser.parse(arguments))
+        throw Error(parser.errorText());
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return {QString(), parser.helpText()};
+    if (!parser.positionalArguments().isEmpty())
+        throw Error(QStringLiteral("unexpected argument %1")
+                        .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(folder) && parser.isSet(user))
+        throw Error(QStringLiteral("--settings-dir and --user-settings exclude each other"));
+    if (parser.isSet(user))
+        return {userSettingsFolder(), QString()};
+    if (parser.isSet(folder)) {
+        if (parser.value(folder).isEmpty())
+            throw Error(QStringLiteral("--settings-dir needs a folder"));
+        return {parser.value(folder), QString()};
+    }
+    return {};
+}
+
+void prepareSettingsFolder(const QString &folder) {
+    if (folder.isEmpty() || QDir(folder).exists())
+        return;
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+}
+
+} // namespace quorvel
