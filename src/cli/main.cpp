@@ -7,6 +7,7 @@
 #include "directory/ldap_settings.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
+#include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
 #include "settings/email_settings.h"
 #include "settings/settings_passphrase.h"
@@ -16,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <termios.h>
@@ -25,15 +27,17 @@ using namespace quorvel;
 
 namespace {
 
-// The e-mail settings file of the working directory, as the desktop's "Email Configurations"
-// tab would have loaded it.
-QString mailReport(const QString &reportPath, ScriptShell &shell) {
-    EmailSettings settings;
+// The send with the e-mail settings file of the working directory, as the desktop's "Email
+// Configurations" tab would have loaded it; a file that does not load sends nothing.
+MailOutcome mailReport(const QString &reportPath, MailSender &sender) {
+    const Result<QString> passphrase = settingsPassphrase();
+    if (!passphrase)
+        return MailOutcome::failed(passphrase.failure().message);
+    MailFields fields;
     QString EmailPwd;
-    loadEmailSettings(settings, EmailPwd, settingsPassphrase());
-    const MailFields fields{settings.server, settings.port,       settings.tls,
-                            settings.user,   settings.recipients, settings.sender};
-    return sendReportMail(fields, EmailPwd, reportPath, shell);
+    if (const Result<void> loaded = loadEmailSettings(fields, EmailPwd, *passphrase); !loaded)
+        return MailOutcome::failed(loaded.failure().message);
+    return sendReportMail(fields, EmailPwd, reportPath, sender);
 }
 
 // Reads a password from the terminal without echoing it; nothing when there is no terminal.
@@ -142,6 +146,7 @@ int main(int argc, char *argv[]) {
 
     CommandLineFrontEnd frontEnd({parser.value(logo), parser.value(cover), parser.value(output)});
     ProcessScriptShell shell;
+    const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
     ReportJob job(frontEnd, shell);
     job.setSampleDataOnly(parser.isSet(sample));
     job.setDataFolder(parser.value(data));
@@ -168,7 +173,10 @@ int main(int argc, char *argv[]) {
 
     if (parser.isSet(mail)) {
         try {
-            QTextStream(stdout) << mailReport(reportPath, shell) << Qt::endl;
+            const MailOutcome outcome = mailReport(reportPath, *mailSender);
+            QTextStream(outcome.sent ? stdout : stderr) << outcome.text << Qt::endl;
+            if (!outcome.sent)
+                return 1;
         } catch (const std::exception &failure) {
             QTextStream(stderr) << "Email failed: " << failureReason(failure) << Qt::endl;
             return 1;

@@ -3,6 +3,7 @@
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
+#include "mock/result_check.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
@@ -320,15 +321,15 @@ void TestQuorvelReport::mailSendsTheReport() {
                                        &certificates);
     QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
 
-    quorvel::EmailSettings settings{QStringLiteral("127.0.0.1"),
-                                    QString::number(smtp.port()),
-                                    true,
-                                    QStringLiteral("reporter"),
-                                    QStringLiteral("admin@example.com"),
-                                    QStringLiteral("reports@example.com")};
+    quorvel::MailFields settings{QStringLiteral("127.0.0.1"),
+                                 QString::number(smtp.port()),
+                                 true,
+                                 QStringLiteral("reporter"),
+                                 QStringLiteral("admin@example.com"),
+                                 QStringLiteral("reports@example.com")};
     QString EmailPwd;
-    quorvel::saveEmailSettings(settings, EmailPwd, QStringLiteral("pa55 word"), Passphrase,
-                               folder.path());
+    QUORVEL_VERIFY_OK(quorvel::saveEmailSettings(settings, EmailPwd, QStringLiteral("pa55 word"),
+                                                 Passphrase, folder.path()));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"), Passphrase);
