@@ -196,6 +196,9 @@ QString ReportJob::runSteps(const char *&step) {
     } else if (!m_sampleOnly && ldap) {
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        if (ldap->everyDomainController)
+            collector.readEveryDomainController(
+                *ldap, [](const QString &line) { QTextStream(stderr) << line << Qt::endl; });
         collecting("users");
         users = collector.users();
         collecting("groups");
