@@ -1,6 +1,7 @@
 // quorvel-report: the report job without a window, for scripts, scheduled tasks and `make report`.
 //   quorvel-report [--output DIR] [--logo FILE] [--cover FILE] [--sample] [--mail]
-//                  [--ldap URI [--bind-user USER]] [--data DIR] [--save-data DIR]
+//                  [--ldap URI [--bind-user USER] [--ldap-single-dc]] [--data DIR]
+//                  [--save-data DIR]
 #include "cli/command_line_front_end.h"
 #include "common/error.h"
 #include "directory/ldap_settings.h"
@@ -66,14 +67,10 @@ std::optional<QString> askPassword(const QString &prompt) {
 
 // The LDAP settings of the command line over those of the environment; the password only ever
 // comes from QUORVEL_LDAP_PASSWORD or the terminal, never from an argument.
-LdapSettings ldapSettings(const QString &uri, const QString &bindUser) {
-    LdapSettings settings = ldapSettingsFromEnvironment().value_or(LdapSettings{});
-    if (settings.uri.isEmpty()) {
-        settings.user = qEnvironmentVariable("QUORVEL_LDAP_USER");
-        settings.password = qEnvironmentVariable("QUORVEL_LDAP_PASSWORD");
-        settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
-    }
+LdapSettings ldapSettings(const QString &uri, const QString &bindUser, bool singleDc) {
+    LdapSettings settings = ldapSettingsOfEnvironment();
     settings.uri = uri;
+    settings.everyDomainController = !singleDc;
     if (!bindUser.isEmpty())
         settings.user = bindUser;
     if (!settings.user.isEmpty() && settings.password.isEmpty()) {
@@ -124,6 +121,10 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
                        "Kerberos)."),
         QStringLiteral("USER"));
+    const QCommandLineOption singleDc(
+        QStringLiteral("ldap-single-dc"),
+        QStringLiteral("Read the last logon only from the LDAP server given, not from every "
+                       "domain controller of the domain."));
     const QCommandLineOption data(
         QStringLiteral("data"),
         QStringLiteral("Build the report from users.json, groups.json and computers.json in "
@@ -134,7 +135,8 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Also write the three record sets to users.json, groups.json and "
                        "computers.json in this folder."),
         QStringLiteral("DIR"));
-    parser.addOptions({output, logo, cover, sample, mail, ldap, bindUser, data, saveData});
+    parser.addOptions(
+        {output, logo, cover, sample, mail, ldap, bindUser, singleDc, data, saveData});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "quorvel-report: unexpected argument "
@@ -149,15 +151,19 @@ int main(int argc, char *argv[]) {
     job.setSampleDataOnly(parser.isSet(sample));
     job.setDataFolder(parser.value(data));
     job.setSaveDataFolder(parser.value(saveData));
-    if (parser.isSet(bindUser) && !parser.isSet(ldap)) {
-        QTextStream(stderr) << "quorvel-report: --bind-user needs --ldap" << Qt::endl;
-        return 2;
+    for (const QCommandLineOption *option : {&bindUser, &singleDc}) {
+        if (parser.isSet(*option) && !parser.isSet(ldap)) {
+            QTextStream(stderr) << "quorvel-report: --" << option->names().constFirst()
+                                << " needs --ldap" << Qt::endl;
+            return 2;
+        }
     }
 
     QString reportPath;
     try {
         if (parser.isSet(ldap))
-            job.setLdapSettings(ldapSettings(parser.value(ldap), parser.value(bindUser)));
+            job.setLdapSettings(
+                ldapSettings(parser.value(ldap), parser.value(bindUser), parser.isSet(singleDc)));
         reportPath = job.run();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.

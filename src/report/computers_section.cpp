@@ -2,6 +2,7 @@
 #include "report/report_document.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/record_text.h"
 
 #include <QJsonObject>
@@ -70,7 +71,7 @@ QDateTime parseTimestamp(const QJsonValue &value) {
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
-                    .arg(textForm(value)));
+                    .arg(excerpt(textForm(value))));
 }
 
 double enabledSortKey(const QJsonValue &value) {

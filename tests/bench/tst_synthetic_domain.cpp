@@ -84,7 +84,7 @@ private Q_SLOTS:
     void distinctHoursChangeOnlyTheHours();
     void refusesAnEmptyDomain();
     void reportOfASmallDomainIsWritten();
-    void benchProgramPrintsOneLinePerSize();
+    void benchProgramPrintsOneLinePerSizeAndCase();
 };
 
 void TestSyntheticDomain::setsHaveTheRecordForms_data() {
@@ -259,9 +259,10 @@ void TestSyntheticDomain::reportOfASmallDomainIsWritten() {
         QVERIFY2(text.contains(title), qPrintable(title));
 }
 
-void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
+void TestSyntheticDomain::benchProgramPrintsOneLinePerSizeAndCase() {
     int exitCode = -1;
-    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "50,60"}, &exitCode);
+    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+                            {"--sizes", "50,60", "--cases", "groups-10000"}, &exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(!out.contains("warning") && !out.contains("failed"), qPrintable(out));
     // accounts, report seconds, pages, file MiB, peak RSS MiB
@@ -275,16 +276,28 @@ void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
         QVERIFY(match.captured(3).toInt() > 1);
         QVERIFY(match.captured(5).toDouble() > 0);
     }
-    // Both domains, one after the other.
+    // Both domains, one after the other, then the case.
     QCOMPARE(sizes, QStringList({"50", "60", "50", "60"}));
     const qsizetype sharedAt = out.indexOf(QStringLiteral("Domain \"shared\""));
-    QVERIFY(sharedAt >= 0 && sharedAt < out.indexOf(QStringLiteral("Domain \"distinct\"")));
-    const QString one =
-        run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "50", "--domains", "distinct"});
+    const qsizetype distinctAt = out.indexOf(QStringLiteral("Domain \"distinct\""));
+    QVERIFY(sharedAt >= 0 && sharedAt < distinctAt);
+    // case, report seconds, peak RSS MiB, what it holds
+    const QRegularExpression caseRow(
+        QStringLiteral(
+            "^\\s+groups-10000\\s+(\\d+\\.\\d+)\\s+(\\d+\\.\\d)\\s+10,000 distinct groups"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch caseMatch = caseRow.match(out);
+    QVERIFY2(caseMatch.hasMatch(), qPrintable(out));
+    QVERIFY(caseMatch.capturedStart() > distinctAt);
+
+    const QString one = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+                            {"--sizes", "50", "--domains", "distinct", "--cases", "none"});
     QVERIFY(one.contains(QStringLiteral("Domain \"distinct\"")) && !one.contains("shared"));
+    QVERIFY(!one.contains(QStringLiteral("Hostile input")));
 
     for (const QStringList &wrong : {QStringList{"--sizes", "10,zero"},
-                                     QStringList{"--sizes", "10", "--domains", "shared,few"}}) {
+                                     QStringList{"--sizes", "10", "--domains", "shared,few"},
+                                     QStringList{"--sizes", "10", "--cases", "no-such"}}) {
         QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), wrong, &exitCode), QString());
         QCOMPARE(exitCode, 2);
     }
