@@ -63,6 +63,8 @@ private:
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+    // A progress note: to the observer when there is one, else a line on standard output.
+    void progressNote(const char *line);
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;

@@ -18,6 +18,8 @@
 
 #include <sys/resource.h>
 
+#include <tuple>
+
 using quorvel::test::FakePowershellPath;
 using quorvel::test::makeOddFile;
 using quorvel::test::oddFileReason;
@@ -68,6 +70,11 @@ QString pdfText(const QString &path) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The last line of a program's output.
+QString lastLine(const QString &text) {
+    return text.section(u'\n', -2, -2);
+}
+
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -108,14 +115,13 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
 
     QCOMPARE(outcome.exitCode, 0);
     const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    QVERIFY2(outcome.out.contains(QStringLiteral("Generating Report... [ ") + path +
-                                  QStringLiteral(" ]")),
-             qPrintable(outcome.out));
-    QVERIFY(outcome.out.contains(QLatin1String("Creating report... ")));
-    QVERIFY(
-        outcome.out.contains(QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")));
+    // Standard output: the report's notes and the outcome, once; nothing of the progress.
+    QCOMPARE(outcome.out, u"Creating report... \nReport was created... \nReport created: [ "_s +
+                              path + u" ]\n"_s);
     // Invented accounts never pass for the domain's: the run says where they came from.
-    QCOMPARE(outcome.err.trimmed(), quorvel::ReportJob::SampleDataNote);
+    QCOMPARE(outcome.err.section(u'\n', 0, 0),
+             u"This host is not a domain controller: the report shows the built-in sample data "
+             "(use --ldap URI to collect a domain)"_s);
     const QString text = pdfText(path);
     QVERIFY(text.contains(QLatin1String("krbtgt")));
 }
@@ -164,8 +170,9 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
     const Outcome outcome = runReport({QStringLiteral("--output"), out.path()});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String(
-                 "Report failed: The user collection script (GetUsers) printed nothing")),
+    QVERIFY2(lastLine(outcome.err)
+                 .startsWith(QLatin1String(
+                     "Report failed: The user collection script (GetUsers) printed nothing")),
              qPrintable(outcome.err));
     QVERIFY(outcome.err.contains(QLatin1String("Get-ADDomainController")));
     QVERIFY(outcome.err.contains(QLatin1String("Active Directory module")));
@@ -191,8 +198,8 @@ void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
     environment.insert(QStringLiteral("QUORVEL_SCRIPT_TIMEOUT"), QStringLiteral("3"));
     const Outcome outcome = runReport({QStringLiteral("--output"), out.path()}, {}, environment);
     QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err,
-             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s\n"));
+    QCOMPARE(lastLine(outcome.err),
+             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s"));
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
     QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
     for (const FakePowershellPath::Start &start : fake.starts()) {
@@ -206,7 +213,7 @@ void TestQuorvelReport::outputThatIsAFileFails() {
     const Outcome outcome =
         runReport({QStringLiteral("--sample"), QStringLiteral("--output"), file});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String("Report failed: the output folder")),
+    QVERIFY2(lastLine(outcome.err).startsWith(QLatin1String("Report failed: the output folder")),
              qPrintable(outcome.err));
 }
 
@@ -295,8 +302,9 @@ void TestQuorvelReport::mailWithoutSettingsFails() {
     const Outcome outcome = runReport({QStringLiteral("--sample"), QStringLiteral("--mail"),
                                        QStringLiteral("--output"), QStringLiteral("reports")},
                                       folder.path(), environment);
-    QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String("Email failed: ")), qPrintable(outcome.err));
+    QCOMPARE(outcome.exitCode, 3);
+    QVERIFY2(lastLine(outcome.err).startsWith(QLatin1String("Email failed: ")),
+             qPrintable(outcome.err));
     // The report itself was made.
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))).isFile());
 }
@@ -306,57 +314,73 @@ void TestQuorvelReport::hostileImagesFail_data() {
     QTest::addColumn<QString>("image"); // a fixture, or a kind of odd file
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("memoryLimited");
+    QTest::addColumn<bool>("unreadable"); // refused as a usage error, before the run
     const QString tooLarge =
         QStringLiteral(" pixels, more than the 16384 pixels a side and 100 million pixels in all "
                        "that an image may have");
-    const QList<std::pair<QString, QString>> images{
-        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge},
-        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge},
-        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s},
-        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s},
-        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s},
-        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge},
-        {u"loop"_s, oddFileReason(u"loop"_s)},
-        {u"pipe"_s, oddFileReason(u"pipe"_s)},
+    const QList<std::tuple<QString, QString, bool>> images{
+        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge, false},
+        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge, false},
+        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s,
+         false},
+        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s,
+         false},
+        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s, false},
+        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge, false},
+        {u"loop"_s, oddFileReason(u"loop"_s), true},
+        {u"pipe"_s, oddFileReason(u"pipe"_s), true},
     };
     for (const bool limited : {false, true}) {
         const QString suffix = limited ? u", ulimit -v 2000000"_s : QString();
-        for (const auto &[image, reason] : images)
+        for (const auto &[image, reason, unreadable] : images)
             QTest::addRow("%s as --logo%s", qPrintable(image), qPrintable(suffix))
-                << u"--logo"_s << image << reason << limited;
-        for (const qsizetype row : {0, 3, 7})
-            QTest::addRow("%s as --cover%s", qPrintable(images[row].first), qPrintable(suffix))
-                << u"--cover"_s << images[row].first << images[row].second << limited;
+                << u"--logo"_s << image << reason << limited << unreadable;
+        for (const qsizetype row : {0, 3, 7}) {
+            const auto &[image, reason, unreadable] = images[row];
+            QTest::addRow("%s as --cover%s", qPrintable(image), qPrintable(suffix))
+                << u"--cover"_s << image << reason << limited << unreadable;
+        }
         // A good image makes the report under the limit too, so the limit alone fails nothing.
         QTest::addRow("readable GIF as --logo%s", qPrintable(suffix))
-            << u"--logo"_s << u"logo.gif"_s << QString() << limited;
+            << u"--logo"_s << u"logo.gif"_s << QString() << limited << false;
     }
 }
 
 // Before, the huge ones took 3.6 to 12.9 GB and aborted under a memory limit, and the damaged
-// ones were embedded as they were, in a report that "succeeded".
+// ones were embedded as they were, in a report that "succeeded". What cannot be read at all is
+// a mistake on the command line; what does not decode fails the report, and the output folder
+// it had made goes again.
 void TestQuorvelReport::hostileImagesFail() {
     QFETCH(QString, option);
     QFETCH(QString, image);
     QFETCH(QString, reason);
     QFETCH(bool, memoryLimited);
+    QFETCH(bool, unreadable);
     QString path = quorvel::test::fixturePath(u"images/"_s + image);
     if (!QFileInfo::exists(path)) {
         path = m_odd.filePath(QString::fromLatin1(QTest::currentDataTag()));
         makeOddFile(image, path);
     }
-    QTemporaryDir out;
-    const Outcome outcome = runReport({u"--sample"_s, u"--output"_s, out.path(), option, path}, {},
-                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    QTemporaryDir parent;
+    const QString out = parent.filePath(u"out"_s);
+    const Outcome outcome =
+        runReport({u"--quiet"_s, u"--sample"_s, u"--output"_s, out, option, path}, {},
+                  QProcessEnvironment::systemEnvironment(), memoryLimited);
     if (reason.isEmpty()) {
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
-        QVERIFY(QFileInfo(out.filePath(u"Quorvel.pdf"_s)).size() > 0);
+        QVERIFY(QFileInfo(out + u"/Quorvel.pdf"_s).size() > 0);
         return;
     }
-    QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err, u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    if (unreadable) {
+        QCOMPARE(outcome.exitCode, 2);
+        QCOMPARE(outcome.err, u"quorvel-report: %1 \"%2\" cannot be read: %3\nTry 'quorvel-report "
+                              "--help'.\n"_s.arg(option, path, reason));
+    } else {
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.err,
+                 u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+    }
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
@@ -390,8 +414,9 @@ void TestQuorvelReport::recordSetsThatAreNoFilesFail() {
     for (const char *name : {"groups.json", "computers.json"})
         quorvel::test::writeFile(data.filePath(QString::fromLatin1(name)), "[]");
     QTemporaryDir out;
-    const Outcome outcome = runReport({u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
-                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    const Outcome outcome =
+        runReport({u"-q"_s, u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
+                  QProcessEnvironment::systemEnvironment(), memoryLimited);
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err, u"Report failed: "_s +
                               (failure.contains(u"%1") ? failure.arg(users) : failure) + u"\n"_s);
