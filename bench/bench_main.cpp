@@ -7,8 +7,8 @@
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "job/resource_folder.h"
-#include "report/haru_backend.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/haru_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
 
@@ -143,7 +143,7 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
     auto owned = std::make_unique<PhaseTimingBackend>(std::move(pdfBackend), clock, prefixes);
     PhaseTimingBackend *backend = owned.get();
     const CollectionClock collectionClock;
-    ReportDocument document(std::move(owned), &collectionClock);
+    ReportDocument document(resourceFolderResolver(), std::move(owned), &collectionClock);
     clock.restart();
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
                           resource_path(QStringLiteral("Covers\\Cover-01.png")), domain.users,

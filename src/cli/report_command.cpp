@@ -2,6 +2,7 @@
 #include "cli/report_command.h"
 
 #include "cli/command_line_front_end.h"
+#include "cli/command_line_mail.h"
 #include "cli/exit_status.h"
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
@@ -9,31 +10,20 @@
 #include "common/error.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
-#include "mail/report_mail.h"
-#include "settings/email_settings.h"
-#include "settings/settings_passphrase.h"
+#include "mail/platform_mail_sender.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace quorvel {
 
 namespace {
 
-// The e-mail settings file of the working directory, as the desktop's "Email Configurations"
-// tab would have loaded it.
-QString mailReport(const QString &reportPath, ScriptShell &shell) {
-    EmailSettings settings;
-    QString EmailPwd;
-    loadEmailSettings(settings, EmailPwd, settingsPassphrase());
-    const MailFields fields{settings.server, settings.port,       settings.tls,
-                            settings.user,   settings.recipients, settings.sender};
-    return sendReportMail(fields, EmailPwd, reportPath, shell);
-}
-
-int runReport(const ReportOptions &options) {
+int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
     ProcessScriptShell shell;
+    const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
     ReportJob job(frontEnd, shell);
     job.setMakeOutputFolder(true);
     job.setSampleDataOnly(options.sample);
@@ -54,12 +44,13 @@ int runReport(const ReportOptions &options) {
     frontEnd.printLastStatus();
 
     if (options.mail) {
-        try {
-            frontEnd.printOut(mailReport(reportPath, shell));
-        } catch (const std::exception &failure) {
-            frontEnd.printError(QStringLiteral("Email failed: ") + failureReason(failure));
+        const MailOutcome outcome =
+            mailFromCommandLine(reportPath, mailEnvironment, options.mailTo, *mailSender);
+        if (!outcome.sent) {
+            frontEnd.printError(outcome.text);
             return MailFailed;
         }
+        frontEnd.printOut(outcome.text);
     }
     return ReportWritten;
 }
@@ -68,10 +59,17 @@ int runReport(const ReportOptions &options) {
 
 int runReportCommand(const QStringList &arguments) {
     ReportOptions options;
+    MailEnvironment mailEnvironment;
     try {
         options = parseReportOptions(arguments);
         if (!options.help && !options.version)
             checkReportFiles(options);
+        if (options.mail) {
+            const Result<MailEnvironment> read = MailEnvironment::read();
+            if (!read)
+                throw UsageError(read.failure().message);
+            mailEnvironment = *read;
+        }
     } catch (const UsageError &error) {
         printText(stderr, QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
                               .arg(error.message()));
@@ -85,7 +83,7 @@ int runReportCommand(const QStringList &arguments) {
         printText(stdout, reportVersionText());
         return ReportWritten;
     }
-    return runReport(options);
+    return runReport(options, mailEnvironment);
 }
 
 } // namespace quorvel

@@ -5,7 +5,8 @@
 
 #include "build_config.h"
 #include "common/input_file.h"
-#include "report/image_file.h"
+#include "mail/mailbox.h"
+#include "pdf/image_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -231,6 +232,20 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
         if (given.value(dashed(first)) && given.value(dashed(second)))
             throw UsageError(QStringLiteral("%1 and %2 cannot be used together")
                                  .arg(dashed(first), dashed(second)));
+    }
+    if (!options.mailTo.isEmpty()) {
+        qsizetype addresses = 0;
+        for (const QString &piece : splitAddressList(options.mailTo)) {
+            const QString recipient = piece.trimmed();
+            if (recipient.isEmpty())
+                continue;
+            if (!parseMailbox(recipient))
+                throw UsageError(
+                    QStringLiteral("--mail-to: \"%1\" is not an e-mail address").arg(recipient));
+            ++addresses;
+        }
+        if (addresses == 0)
+            throw UsageError(QStringLiteral("option '--mail-to' needs a value (ADDR[,ADDR...])"));
     }
     return options;
 }

@@ -113,7 +113,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QStr
         return;
     }
     DocumentProgress observer(*this);
-    ReportDocument document;
+    ReportDocument document(resourceFolderResolver());
     document.setObserver(&observer);
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
 }

@@ -5,8 +5,7 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "directory/record_text.h"
-#include "job/resource_folder.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -18,8 +17,10 @@
 
 namespace quorvel {
 
-ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
+ReportDocument::ReportDocument(const ResourceResolver &resources,
+                               std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
+    , m_resources(resources)
     , m_clock(clock ? *clock : systemClock()) {}
 
 void ReportDocument::header() {
@@ -67,7 +68,7 @@ void ReportDocument::drawCover(const QString &cover) {
 }
 
 QString ReportDocument::resourceImage(const QString &relativePath) const {
-    return resource_path(relativePath);
+    return m_resources.path(relativePath);
 }
 
 QString ReportDocument::checkBoxImage(bool ticked) const {

@@ -1,7 +1,8 @@
 // The report document: cover, header, footer, the four sections and their assembly.
 #pragma once
 
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
+#include "report/resource_resolver.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -16,9 +17,11 @@ class ReportObserver;
 
 class ReportDocument : public PdfWriter {
 public:
-    // Portrait, millimetres, US Letter; draws through `backend` (our streaming PDF writer when
-    // null) and takes today's date from `clock` (the machine's clock when null).
-    explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
+    // Portrait, millimetres, US Letter; finds its own images through `resources`, draws through
+    // `backend` (our streaming PDF writer when null) and takes today's date from `clock` (the
+    // machine's clock when null). `resources` and `clock` must outlive the document.
+    explicit ReportDocument(const ResourceResolver &resources,
+                            std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
     // Draws the whole report and writes it to `Output`; throws Error on any failure, leaving
@@ -62,6 +65,7 @@ private:
     void beginTableRows();
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
+    const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
     // A progress note: to the observer when there is one, else a line on standard output.
     void progressNote(const char *line);

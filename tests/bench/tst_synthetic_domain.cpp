@@ -3,6 +3,7 @@
 // program prints a line for each size it is given.
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
+#include "job/resource_folder.h"
 #include "mock/test_paths.h"
 #include "report/report_document.h"
 
@@ -200,7 +201,7 @@ void TestSyntheticDomain::reportOfASmallDomainIsWritten() {
     QVERIFY(folder.isValid());
     const QString pdf = folder.filePath("Quorvel.pdf");
     QVERIFY(QDir::setCurrent(test::resourcesDir()));
-    ReportDocument document;
+    ReportDocument document(resourceFolderResolver());
     document.CreateReport(QDir::current().filePath("Images/logo.png"),
                           QDir::current().filePath("Covers/Cover-01.png"), domain.users, pdf,
                           domain.groups, domain.computers);

@@ -3,6 +3,7 @@
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
+#include "mock/result_check.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
+    void mailWithoutTheWindow_data();
+    void mailWithoutTheWindow();
     void hostileImagesFail_data();
     void hostileImagesFail();
     void recordSetsThatAreNoFilesFail_data();
@@ -263,15 +266,15 @@ void TestQuorvelReport::mailSendsTheReport() {
                                        &certificates);
     QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
 
-    quorvel::EmailSettings settings{QStringLiteral("127.0.0.1"),
-                                    QString::number(smtp.port()),
-                                    true,
-                                    QStringLiteral("reporter"),
-                                    QStringLiteral("admin@example.com"),
-                                    QStringLiteral("reports@example.com")};
+    quorvel::MailFields settings{QStringLiteral("127.0.0.1"),
+                                 QString::number(smtp.port()),
+                                 true,
+                                 QStringLiteral("reporter"),
+                                 QStringLiteral("admin@example.com"),
+                                 QStringLiteral("reports@example.com")};
     QString EmailPwd;
-    quorvel::saveEmailSettings(settings, EmailPwd, QStringLiteral("pa55 word"), Passphrase,
-                               folder.path());
+    QUORVEL_VERIFY_OK(quorvel::saveEmailSettings(settings, EmailPwd, QStringLiteral("pa55 word"),
+                                                 Passphrase, folder.path()));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"), Passphrase);
@@ -294,19 +297,115 @@ void TestQuorvelReport::mailSendsTheReport() {
         fileBytes(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))));
 }
 
+// Written, not mailed: the run names what is missing and how to give it, and needs no
+// passphrase for it.
 void TestQuorvelReport::mailWithoutSettingsFails() {
     QTemporaryDir folder;
     QVERIFY(copyResources(folder.path()));
+    QTemporaryDir config;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"), Passphrase);
+    environment.remove(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     const Outcome outcome = runReport({QStringLiteral("--sample"), QStringLiteral("--mail"),
                                        QStringLiteral("--output"), QStringLiteral("reports")},
                                       folder.path(), environment);
     QCOMPARE(outcome.exitCode, 3);
-    QVERIFY2(lastLine(outcome.err).startsWith(QLatin1String("Email failed: ")),
-             qPrintable(outcome.err));
+    QCOMPARE(lastLine(outcome.err),
+             u"Email failed: No mail server is set: set QUORVEL_SMTP_SERVER, or save it in the "
+             "e-mail settings (email-configurations.cnf)."_s);
     // The report itself was made.
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))).isFile());
+    QVERIFY(QDir(config.path()).isEmpty());
+}
+
+void TestQuorvelReport::mailWithoutTheWindow_data() {
+    QTest::addColumn<bool>("settingsFile"); // to a dead port, old recipients, the real login
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<bool>("passphraseKnown"); // QUORVEL_SETTINGS_PASSPHRASE is set
+    const QStringList all{u"QUORVEL_SMTP_SERVER=127.0.0.1"_s,
+                          u"QUORVEL_SMTP_PORT={port}"_s,
+                          u"QUORVEL_SMTP_USER=reporter"_s,
+                          u"QUORVEL_SMTP_PASSWORD=pa55 word"_s,
+                          u"QUORVEL_SMTP_FROM=Reports <reports@example.com>"_s,
+                          u"QUORVEL_SMTP_TO=admin@example.com, audit@example.com"_s};
+    QTest::newRow("the variables alone, no settings file")
+        << false << all << QStringList()
+        << QStringList{u"admin@example.com"_s, u"audit@example.com"_s} << false;
+    // The file's server, user and stored password; the variables' port and recipients.
+    QTest::newRow("variables over the file's fields")
+        << true << QStringList{u"QUORVEL_SMTP_PORT={port}"_s, u"QUORVEL_SMTP_TO=new@example.com"_s}
+        << QStringList() << QStringList{u"new@example.com"_s} << true;
+    // The stored password is not needed, so neither is the passphrase it was saved under.
+    QTest::newRow("password variable over the stored one")
+        << true << QStringList{u"QUORVEL_SMTP_PORT={port}"_s, u"QUORVEL_SMTP_PASSWORD=pa55 word"_s}
+        << QStringList() << QStringList{u"old@example.com"_s} << false;
+    QTest::newRow("--mail-to over the variables")
+        << false << all << QStringList{u"--mail-to"_s, u"one@example.com,two@example.com"_s}
+        << QStringList{u"one@example.com"_s, u"two@example.com"_s} << false;
+}
+
+// quorvel-report --mail on a server that never ran the window: the STARTTLS server receives the
+// report, and no passphrase file appears unless a stored password had to be read.
+void TestQuorvelReport::mailWithoutTheWindow() {
+    QFETCH(bool, settingsFile);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, recipients);
+    QFETCH(bool, passphraseKnown);
+    QTemporaryDir folder;
+    QVERIFY(copyResources(folder.path()));
+    QVERIFY(QDir(folder.path()).mkdir(u"ca"_s) && QDir(folder.path()).mkdir(u"mail"_s));
+    const auto certificates = quorvel::test::TestCertificates::make(folder.filePath(u"ca"_s));
+    quorvel::test::SmtpTestServer smtp(folder.filePath(u"mail"_s), u"reporter"_s, u"pa55 word"_s,
+                                       &certificates);
+    QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
+    if (settingsFile) {
+        QString EmailPwd;
+        QUORVEL_VERIFY_OK(
+            quorvel::saveEmailSettings({u"127.0.0.1"_s, u"1"_s, false, u"reporter"_s,
+                                        u"old@example.com"_s, u"reports@example.com"_s},
+                                       EmailPwd, u"pa55 word"_s, Passphrase, folder.path()));
+    }
+
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(u"QUORVEL_SMTP_") || name == u"QUORVEL_SETTINGS_PASSPHRASE")
+            environment.remove(name);
+    }
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"QUORVEL_SMTP_CA_FILE"_s, certificates.caFile);
+    if (passphraseKnown)
+        environment.insert(u"QUORVEL_SETTINGS_PASSPHRASE"_s, Passphrase);
+    for (const QString &variable : std::as_const(variables))
+        environment.insert(
+            variable.section(u'=', 0, 0),
+            variable.section(u'=', 1).replace(u"{port}"_s, QString::number(smtp.port())));
+    const Outcome outcome =
+        runReport(QStringList{u"--sample"_s, u"--mail"_s, u"--output"_s, u"reports"_s} + options,
+                  folder.path(), environment);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QCOMPARE(lastLine(outcome.out), u"Email sent: [ %1 ]"_s.arg(recipients.join(u", "_s)));
+    QVERIFY(!outcome.out.contains(u"pa55"_s) && !outcome.err.contains(u"pa55"_s));
+
+    const auto received = smtp.received();
+    QCOMPARE(received.size(), 1);
+    QStringList envelope;
+    for (const QJsonValue &to : received.first().value(u"rcptTos"_s).toArray())
+        envelope << to.toString();
+    QCOMPARE(envelope, recipients);
+    QVERIFY(received.first().value(u"tls"_s).toBool());
+    const QJsonArray attachments = received.first().value(u"attachments"_s).toArray();
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(QByteArray::fromBase64(
+                 attachments.first().toObject().value(u"data"_s).toString().toLatin1()),
+             fileBytes(folder.filePath(u"reports/Quorvel.pdf"_s)));
+    QVERIFY2(
+        QDir(config.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        qPrintable(
+            QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
 }
 
 void TestQuorvelReport::hostileImagesFail_data() {

@@ -95,12 +95,14 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitStatus");
     QTest::addColumn<QString>("firstErrorLine");
-    QTest::addColumn<QString>("host"); // the host check's answer, or empty: no PowerShell
-    QTest::addColumn<int>("full");     // the stream that goes to /dev/full
+    QTest::addColumn<QString>("host");          // the host check's answer, or empty: no PowerShell
+    QTest::addColumn<int>("full");              // the stream that goes to /dev/full
+    QTest::addColumn<QStringList>("variables"); // NAME=value set for the run
 
     const auto row = [](const char *name, const QStringList &arguments, int status,
-                        const QString &line, const QString &host = {}, Stream full = Stream::None) {
-        QTest::newRow(name) << arguments << status << line << host << int(full);
+                        const QString &line, const QString &host = {}, Stream full = Stream::None,
+                        const QStringList &variables = {}) {
+        QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
     };
     const auto usage = [&](const char *name, const QStringList &arguments, const QString &line) {
         row(name, arguments, 2, u"quorvel-report: "_s + line);
@@ -127,6 +129,12 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--bind-user needs --ldap"_s);
     usage("recipients without mail", {u"--mail-to"_s, u"admin@example.com"_s},
           u"--mail-to needs --mail"_s);
+    usage("recipient that is no address",
+          {u"--mail"_s, u"--mail-to"_s, u"admin@example.com, Evil, Inc. <r@example.com>"_s},
+          u"--mail-to: \"Evil\" is not an e-mail address"_s);
+    row("mail port that is no number", {u"--sample"_s, u"--mail"_s}, 2,
+        u"quorvel-report: QUORVEL_SMTP_PORT is \"25 \", not a port number from 1 to 65535"_s, {},
+        Stream::None, {u"QUORVEL_SMTP_PORT=25 "_s});
 
     // Options that cannot go together.
     usage("sample and LDAP", {u"--sample"_s, u"--ldap"_s, u"ldaps://dc1.example.com"_s},
@@ -179,8 +187,8 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     // Written, but not mailed: nothing says where to send it.
     row("mail without any settings",
         {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 3,
-        u"Email failed: No mail server is set. Enter it under \"Email Server\" and save the "
-        "e-mail settings."_s);
+        u"Email failed: No mail server is set: set QUORVEL_SMTP_SERVER, or save it in the e-mail "
+        "settings (email-configurations.cnf)."_s);
 
     // Lost messages are no success.
     row("standard output full", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 1, sampleAsked, {},
@@ -199,6 +207,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     QFETCH(QString, firstErrorLine);
     QFETCH(QString, host);
     QFETCH(int, full);
+    QFETCH(QStringList, variables);
     for (QString &argument : arguments)
         argument = expand(argument);
     firstErrorLine = expand(firstErrorLine);
@@ -224,6 +233,8 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
     environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
+    for (const QString &variable : std::as_const(variables))
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
 
     const Outcome outcome = run(arguments, environment, Stream(full));
     QVERIFY2(outcome.exitCode == exitStatus,

@@ -1,9 +1,9 @@
 // Our streaming PDF writer draws the same pages as the libharu backend it replaced: a mid-size
 // report rendered with both, pages rasterised by pdftoppm and compared pixel by pixel.
 #include "mock/test_paths.h"
-#include "report/haru_backend.h"
-#include "report/image_file.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/haru_backend.h"
+#include "pdf/image_file.h"
+#include "pdf/pdf_file_backend.h"
 #include "report_fixture.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ void writeReport(std::unique_ptr<PdfBackend> backend, const QString &path) {
              {"Lastlogon", i % 9 == 0 ? "1600-12-31 19:00:00" : "2024-07-01 08:00:00"}}));
 
     FixedClock clock(QDateTime(QDate(2024, 8, 9), QTime(12, 0)));
-    ReportDocument document(std::move(backend), &clock);
+    ReportDocument document(resourceFolderResolver(), std::move(backend), &clock);
     document.CreateReport(QDir::current().filePath("Images/logo.png"),
                           QDir::current().filePath("Covers/Cover-01.png"), jsonText(users), path,
                           jsonText(groups), jsonText(computers));

@@ -1,6 +1,7 @@
 // The group membership section: where blocks and member rows land, page changes inside and
 // between blocks, the texts and styles drawn, and records the section refuses.
 #include "common/error.h"
+#include "job/resource_folder.h"
 #include "mock/recording_backend.h"
 #include "report/report_document.h"
 
@@ -75,7 +76,7 @@ QString jsonText(const QJsonArray &records) {
 // set.
 struct Section {
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
-    ReportDocument doc{std::make_unique<RecordingBackend>(recording)};
+    ReportDocument doc{resourceFolderResolver(), std::make_unique<RecordingBackend>(recording)};
 
     Section() {
         doc.Fecha = QStringLiteral("August 09, 2024");

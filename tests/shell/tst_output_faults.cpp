@@ -3,6 +3,7 @@
 // quorvel-report, both settings files through the window's Save. Each attempt must fail with the
 // system's reason, show no success, and leave every earlier file byte for byte, with no
 // temporary file behind.
+#include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "settings/email_settings.h"
 #include "settings/stdout_capture.h"
@@ -147,9 +148,9 @@ void TestOutputFaults::writeEarlierFiles(const QString &target, const QString &f
     } else {
         test::StdoutCapture quiet;
         QString password = QString::fromUtf8(EarlierPassword);
-        saveEmailSettings({u"smtp.old.example"_s, u"25"_s, true, u"old user"_s,
-                           u"old@example.com"_s, u"Old <old@example.com>"_s},
-                          password, QString(), test::Passphrase, folder);
+        QUORVEL_VERIFY_OK(saveEmailSettings({u"smtp.old.example"_s, u"25"_s, true, u"old user"_s,
+                                             u"old@example.com"_s, u"Old <old@example.com>"_s},
+                                            password, QString(), test::Passphrase, folder));
     }
 }
 
