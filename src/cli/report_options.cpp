@@ -298,7 +298,7 @@ QString reportHelpText() {
     const std::pair<const char *, const char *> statuses[] = {
         {"0", "the report was written (and mailed, with --mail)"},
         {"1", "the report failed: nothing was written (or a message could not be printed)"},
-        {"2", "the command line is wrong: nothing was done"},
+        {"2", "the command line (or QUORVEL_SMTP_PORT) is wrong: nothing was done"},
         {"3", "the report was written, but the mail failed"},
     };
     for (const auto &[status, text] : statuses)
