@@ -10,6 +10,8 @@
 #include <array>
 
 #ifdef Q_OS_WIN
+#include <string>
+
 #include <windows.h>
 #else
 #include <bsd/readpassphrase.h>
