@@ -1,8 +1,10 @@
 // quorvel-bench: synthetic domains of growing size, each rendered into a report by a process of
-// its own, so that every size's peak memory is its own.
-//   quorvel-bench [--sizes 1000,10000,100000]
-// The program runs itself with --one N for each size and prints one line per size.
+// its own, so that every size's peak memory is its own; then the hostile-input cases.
+//   quorvel-bench [--sizes 1000,10000,100000] [--cases all|none|NAME,...]
+// The program runs itself with --one N for each size and --case NAME for each case and prints
+// one line for each.
 #include "bench/collection_clock.h"
+#include "bench/hostile_cases.h"
 #include "bench/phase_timing_backend.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
@@ -204,6 +206,18 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
     QTextStream(stdout) << line << Qt::endl;
 }
 
+// Renders the report of one hostile case and prints its RESULT line for the parent.
+void runCase(const QString &name) {
+    if (!QDir::setCurrent(QStringLiteral(QUORVEL_BENCH_RESOURCES)))
+        throw Error(QStringLiteral("The resource folder %1 is missing; the report draws its images "
+                                   "from there.")
+                        .arg(QStringLiteral(QUORVEL_BENCH_RESOURCES)));
+    const double seconds = runHostileCase(name);
+    QTextStream(stdout) << kResultTag << " case=" << name
+                        << " report=" << QString::number(seconds, 'f', 3)
+                        << " peak_kib=" << peakResidentKiB() << Qt::endl;
+}
+
 // The RESULT line of a child's standard output as key-value pairs; empty when there is none.
 QHash<QString, QString> parseResult(const QString &childOutput) {
     QHash<QString, QString> result;
@@ -228,7 +242,49 @@ QString column(const QString &text, int width) {
     return text.rightJustified(width);
 }
 
-int runAll(const QList<int> &sizes, const QString &backendName, const QString &keepFolder) {
+// Runs this program again with `arguments`; the child's RESULT pairs, or its failure in `failure`.
+QHash<QString, QString> runChild(const QStringList &arguments, QString &failure) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    const QHash<QString, QString> result =
+        parseResult(QString::fromUtf8(child.readAllStandardOutput()));
+    const QString errors = QString::fromUtf8(child.readAllStandardError()).trimmed();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || result.isEmpty()) {
+        failure = errors.isEmpty() ? child.errorString() : errors;
+        return {};
+    }
+    return result;
+}
+
+// One line per hostile case: its report time and peak memory; the number of failed cases.
+int runCases(const QStringList &names, QTextStream &out) {
+    out << Qt::endl
+        << "Hostile input: the report of a " << kHostileBaseAccounts
+        << "-account domain with one part made large, each case in a process of its own."
+        << Qt::endl;
+    out << column(QStringLiteral("case"), 16) << column(QStringLiteral("report s"), 10)
+        << column(QStringLiteral("peak RSS MiB"), 14) << "  what" << Qt::endl;
+    int failures = 0;
+    for (const QString &name : names) {
+        QString failure;
+        const QHash<QString, QString> result = runChild({QStringLiteral("--case"), name}, failure);
+        if (result.isEmpty()) {
+            ++failures;
+            out << column(name, 16) << "   failed: " << failure << Qt::endl;
+            continue;
+        }
+        out << column(name, 16) << column(result.value(QStringLiteral("report")), 10)
+            << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
+            << hostileCaseDescription(name) << Qt::endl;
+    }
+    return failures;
+}
+
+int runAll(const QList<int> &sizes, const QStringList &caseNames, const QString &backendName,
+           const QString &keepFolder) {
     makeBackend(backendName); // refuses an unknown name before any child starts
     QTextStream out(stdout);
     out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
@@ -248,24 +304,16 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
     QList<QHash<QString, QString>> results;
     int failures = 0;
     for (const int size : sizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         QStringList arguments{QStringLiteral("--one"), QString::number(size),
                               QStringLiteral("--backend"), backendName};
         // An empty --keep would make the child keep its report in the resource folder.
         if (!keepFolder.isEmpty())
             arguments << QStringLiteral("--keep") << keepFolder;
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        child.waitForFinished(-1);
-        const QHash<QString, QString> result =
-            parseResult(QString::fromUtf8(child.readAllStandardOutput()));
-        const QString errors = QString::fromUtf8(child.readAllStandardError()).trimmed();
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
-            result.isEmpty()) {
+        QString failure;
+        const QHash<QString, QString> result = runChild(arguments, failure);
+        if (result.isEmpty()) {
             ++failures;
-            out << column(QString::number(size), 14)
-                << "   failed: " << (errors.isEmpty() ? child.errorString() : errors) << Qt::endl;
+            out << column(QString::number(size), 14) << "   failed: " << failure << Qt::endl;
             continue;
         }
         out << column(result.value(QStringLiteral("accounts")), 14)
@@ -314,7 +362,24 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
                "report)"
             << Qt::endl;
     }
+    if (!caseNames.isEmpty())
+        failures += runCases(caseNames, out);
     return failures == 0 ? 0 : 1;
+}
+
+// "all", "none" or names of hostile cases separated by commas; throws Error on an unknown name.
+QStringList parseCases(const QString &text) {
+    if (text == u"all")
+        return hostileCaseNames();
+    if (text == u"none")
+        return {};
+    QStringList names;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        (void)hostileCaseDescription(name); // refuses an unknown name before any child starts
+        names << name;
+    }
+    return names;
 }
 
 // "1000,10000" as sizes; throws Error on anything else.
@@ -361,7 +426,17 @@ int main(int argc, char *argv[]) {
         QStringLiteral("keep"),
         QStringLiteral("Keep each report as DIR/Quorvel-N.pdf instead of a temporary file."),
         QStringLiteral("DIR"));
-    parser.addOptions({sizes, one, backend, keep});
+    const QCommandLineOption caseList(
+        QStringLiteral("cases"),
+        QStringLiteral("Hostile-input cases: all, none, or names from %1.")
+            .arg(hostileCaseNames().join(QStringLiteral(", "))),
+        QStringLiteral("LIST"), QStringLiteral("all"));
+    QCommandLineOption oneCase(QStringLiteral("case"),
+                               QStringLiteral("Measure one hostile case in this process (used "
+                                              "internally)."),
+                               QStringLiteral("NAME"));
+    oneCase.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({sizes, one, backend, keep, caseList, oneCase});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -381,7 +456,12 @@ int main(int argc, char *argv[]) {
             runOne(parseSizes(parser.value(one)).constFirst(), parser.value(backend), keepFolder);
             return 0;
         }
-        return runAll(parseSizes(parser.value(sizes)), parser.value(backend), keepFolder);
+        if (parser.isSet(oneCase)) {
+            runCase(parser.value(oneCase));
+            return 0;
+        }
+        return runAll(parseSizes(parser.value(sizes)), parseCases(parser.value(caseList)),
+                      parser.value(backend), keepFolder);
     } catch (const Error &error) {
         QTextStream(stderr) << "quorvel-bench: " << error.message() << Qt::endl;
         return 2;

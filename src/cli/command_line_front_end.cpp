@@ -39,6 +39,11 @@ void CommandLineFrontEnd::showNote(const QString &note) {
     printOut(note);
 }
 
+void CommandLineFrontEnd::showNotice(const QString &notice) {
+    if (!m_quiet)
+        print(stderr, notice);
+}
+
 void CommandLineFrontEnd::printLastStatus() {
     m_progress.finish();
     printOut(m_status);

@@ -28,6 +28,7 @@ public:
     void showDataSource(const DataSource &source) override;
     void showProgress(const ReportProgress &progress) override;
     void showNote(const QString &note) override;
+    void showNotice(const QString &notice) override;
 
     // The run is over: the progress line is taken away for good.
     void finishProgress() { m_progress.finish(); }

@@ -8,14 +8,10 @@
 
 namespace quorvel {
 
-LdapSettings ldapLogin(const QString &uri, const QString &bindUser) {
-    LdapSettings settings = ldapSettingsFromEnvironment().value_or(LdapSettings{});
-    if (settings.uri.isEmpty()) {
-        settings.user = qEnvironmentVariable("QUORVEL_LDAP_USER");
-        settings.password = qEnvironmentVariable("QUORVEL_LDAP_PASSWORD");
-        settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
-    }
+LdapSettings ldapLogin(const QString &uri, const QString &bindUser, bool singleDc) {
+    LdapSettings settings = ldapSettingsOfEnvironment();
     settings.uri = uri;
+    settings.everyDomainController = !singleDc;
     if (!bindUser.isEmpty())
         settings.user = bindUser;
     if (!settings.user.isEmpty() && settings.password.isEmpty()) {

@@ -10,7 +10,9 @@
 namespace quorvel {
 
 // `bindUser` empty keeps QUORVEL_LDAP_USER; with neither, the bind uses Kerberos and no
-// password is asked for. Throws Error when a password is needed and none can be had.
-[[nodiscard]] LdapSettings ldapLogin(const QString &uri, const QString &bindUser);
+// password is asked for. `singleDc` reads the last logon from `uri` alone. Throws Error when a
+// password is needed and none can be had, and when QUORVEL_LDAP_TIMEOUT is no time.
+[[nodiscard]] LdapSettings ldapLogin(const QString &uri, const QString &bindUser,
+                                     bool singleDc = false);
 
 } // namespace quorvel

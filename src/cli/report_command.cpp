@@ -33,7 +33,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     QString reportPath;
     try {
         if (!options.ldapUri.isEmpty())
-            job.setLdapSettings(ldapLogin(options.ldapUri, options.bindUser));
+            job.setLdapSettings(ldapLogin(options.ldapUri, options.bindUser, options.ldapSingleDc));
         reportPath = job.run();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.

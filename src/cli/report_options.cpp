@@ -47,6 +47,9 @@ constexpr std::array Options{
     OptionSpec{"bind-user", nullptr, "USER", "ldap",
                "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
                "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal."},
+    OptionSpec{"ldap-single-dc", nullptr, nullptr, "ldap",
+               "Read the last logon only from the LDAP server given, not from every domain "
+               "controller of the domain."},
     OptionSpec{"data", nullptr, "DIR", nullptr,
                "Build the report from users.json, groups.json and computers.json in this "
                "folder instead of collecting the domain."},
@@ -107,6 +110,8 @@ void store(ReportOptions &options, const OptionSpec &option, const QString &valu
         options.ldapUri = value;
     else if (name == "bind-user")
         options.bindUser = value;
+    else if (name == "ldap-single-dc")
+        options.ldapSingleDc = true;
     else if (name == "data")
         options.data = value;
     else if (name == "save-data")
@@ -281,6 +286,7 @@ QString reportHelpText() {
         {"QUORVEL_LDAP_USER", "the bind user when --bind-user is not given"},
         {"QUORVEL_LDAP_PASSWORD", "the bind user's password (else asked on the terminal)"},
         {"QUORVEL_LDAP_CA_FILE", "PEM file of the authorities of the LDAP server"},
+        {"QUORVEL_LDAP_TIMEOUT", "seconds any one LDAP network wait may take (default 30)"},
         {"QUORVEL_SMTP_SERVER", "the mail server, over the settings file's"},
         {"QUORVEL_SMTP_PORT", "its port"},
         {"QUORVEL_SMTP_USER", "the mail user"},

@@ -18,6 +18,7 @@ struct ReportOptions {
     bool sample = false;
     QString ldapUri;
     QString bindUser;
+    bool ldapSingleDc = false; // the last logon from the --ldap server alone
     QString data;
     QString saveData;
     bool mail = false;

@@ -1,4 +1,4 @@
-// The default ways a front end says the data source and the report's notes.
+// The default ways a front end says the data source, the report's notes and the notices.
 #include "job/report_front_end.h"
 
 #include "job/report_job.h"
@@ -18,6 +18,12 @@ void ReportFrontEnd::showNote(const QString &note) {
     std::fputs(note.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+void ReportFrontEnd::showNotice(const QString &notice) {
+    std::fputs(notice.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 } // namespace quorvel

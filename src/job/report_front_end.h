@@ -39,6 +39,10 @@ public:
     // One of the report's progress notes ("Creating report... "); by default a line on
     // standard output.
     virtual void showNote(const QString &note);
+
+    // Something the collection met that the report does not show (a domain controller that
+    // could not be read); by default a line on standard error.
+    virtual void showNotice(const QString &notice);
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "common/input_file.h"
 #include "common/seconds_setting.h"
 #include "directory/ldap_collector.h"
@@ -203,6 +204,9 @@ QString ReportJob::runSteps(const char *&step) {
         m_frontEnd.showDataSource(source);
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        if (ldap->everyDomainController)
+            collector.readEveryDomainController(
+                *ldap, [this](const QString &line) { m_frontEnd.showNotice(line); });
         users = collectSet("users", [&] { return collector.users(); });
         groups = collectSet("groups", [&] { return collector.groups(); });
         computers = collectSet("computers", [&] { return collector.computers(); });
@@ -281,14 +285,15 @@ QString ReportJob::collect(const QString &script, const QString &fileName, const
     const ChildLimit limit{fileName,
                            secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
     const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
-    if (!output.standardOutput.trimmed().isEmpty())
+    if (!QStringView(output.standardOutput).trimmed().isEmpty())
         return output.standardOutput;
 
     QString reason = what + QStringLiteral(" printed nothing");
-    const QString firstError = output.standardError.trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QStringView errors = QStringView(output.standardError).trimmed();
+    const qsizetype lineEnd = errors.indexOf(u'\n');
+    const QStringView firstError = (lineEnd < 0 ? errors : errors.first(lineEnd)).trimmed();
     if (!firstError.isEmpty())
-        reason +=
-            QStringLiteral(" (PowerShell said: ") + firstError.trimmed() + QStringLiteral(")");
+        reason += QStringLiteral(" (PowerShell said: ") + excerpt(firstError) + QStringLiteral(")");
     reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
                              "PowerShell and a reachable domain controller.");
     throw Error(reason);

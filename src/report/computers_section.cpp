@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/record_text.h"
 
 #include <QJsonObject>
@@ -71,7 +72,7 @@ QDateTime parseTimestamp(const QJsonValue &value) {
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
-                    .arg(textForm(value)));
+                    .arg(excerpt(textForm(value))));
 }
 
 double enabledSortKey(const QJsonValue &value) {

@@ -132,14 +132,13 @@ void ReportDocument::printGroupSection(const QString &Groups) {
         if (count++ == 0)
             groupNames << group.toString();
     }
-    // Every block reads the same set: it is parsed and sorted here once, not once per block.
-    m_groupsText = Groups;
-    m_sortedGroups = sort_json_by_key(groupRecords, QStringLiteral("AccountName"));
+    // Every block reads the same set: it is parsed, sorted and grouped here once, not per block.
+    groupMembersOnce(Groups, groupRecords);
     for (const QString &groupName : groupNames) {
         sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
         PrintGroup(groupName, Groups);
     }
-    m_sortedGroups.reset();
+    m_groupMembers.reset();
     m_groupsText.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "pdf/pdf_writer.h"
 #include "report/resource_resolver.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -63,7 +64,10 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
-    [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
+    // Sorts `records` (the set of the text `Groups`) by account name and keeps them by group.
+    void groupMembersOnce(const QString &Groups, const QJsonArray &records);
+    // The members of one group, in the order they are listed, from the kept grouping of `Groups`.
+    [[nodiscard]] QJsonArray groupMembers(const QString &Groups, const QString &GroupName);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
@@ -73,7 +77,7 @@ private:
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
     QString m_groupsText;
-    std::optional<QJsonArray> m_sortedGroups;
+    std::optional<QHash<QString, QJsonArray>> m_groupMembers;
 };
 
 } // namespace quorvel

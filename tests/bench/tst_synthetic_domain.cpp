@@ -83,7 +83,7 @@ private Q_SLOTS:
     void sameSeedSameDomain();
     void refusesAnEmptyDomain();
     void reportOfASmallDomainIsWritten();
-    void benchProgramPrintsOneLinePerSize();
+    void benchProgramPrintsOneLinePerSizeAndCase();
 };
 
 void TestSyntheticDomain::setsHaveTheRecordForms_data() {
@@ -219,9 +219,10 @@ void TestSyntheticDomain::reportOfASmallDomainIsWritten() {
         QVERIFY2(text.contains(title), qPrintable(title));
 }
 
-void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
+void TestSyntheticDomain::benchProgramPrintsOneLinePerSizeAndCase() {
     int exitCode = -1;
-    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "50,60"}, &exitCode);
+    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+                            {"--sizes", "50,60", "--cases", "groups-10000"}, &exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(!out.contains("warning") && !out.contains("failed"), qPrintable(out));
     // accounts, report seconds, pages, file MiB, peak RSS MiB
@@ -236,8 +237,18 @@ void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
         QVERIFY(match.captured(5).toDouble() > 0);
     }
     QCOMPARE(sizes, QStringList({"50", "60"}));
+    // case, report seconds, peak RSS MiB, what it holds
+    const QRegularExpression caseRow(
+        QStringLiteral(
+            "^\\s+groups-10000\\s+(\\d+\\.\\d+)\\s+(\\d+\\.\\d)\\s+10,000 distinct groups"),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(caseRow.match(out).hasMatch(), qPrintable(out));
 
     QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "10,zero"}, &exitCode),
+             QString());
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "10", "--cases", "no-such"},
+                 &exitCode),
              QString());
     QCOMPARE(exitCode, 2);
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -93,6 +94,10 @@ private Q_SLOTS:
     void emptyUsersFailsAndKeepsReport();
     void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
+    void hostileValuesQuotedShort_data();
+    void hostileValuesQuotedShort();
+    void ldapOptionMistakes_data();
+    void ldapOptionMistakes();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
@@ -218,6 +223,115 @@ void TestQuorvelReport::outputThatIsAFileFails() {
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(lastLine(outcome.err).startsWith(QLatin1String("Report failed: the output folder")),
              qPrintable(outcome.err));
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a megabyte of last logon in a saved set")
+        << "data"
+        << "Report failed: A computer's \"Lastlogon\" (";
+    QTest::newRow("a megabyte line of script errors")
+        << "powershell"
+        << "Report failed: The user collection script (GetUsers) printed nothing "
+           "(PowerShell said: ";
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort() {
+    // The failure line quotes the value's beginning and ends as usual; it does not carry the
+    // megabyte along.
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    const QByteArray huge(1 << 20, 'x');
+    QTemporaryDir out;
+    // Quiet: the failure is all that is printed.
+    QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--output"), out.path()};
+    FakePowershellPath fake;
+    if (source == u"data") {
+        const QString data = out.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        for (const QString &name : {QStringLiteral("users.json"), QStringLiteral("groups.json")})
+            QVERIFY(QFile::copy(fixture(QStringLiteral("domain-") + name), data + u'/' + name));
+        QFile computers(data + QStringLiteral("/computers.json"));
+        QVERIFY(computers.open(QIODevice::WriteOnly));
+        computers.write(R"([{"CompEnabled":true,"ClientID":null,"IPv4Address":null,)"
+                        R"("TimeCreated":"2025-03-04 08:16:30","ComputerName":"PC1",)"
+                        R"("OperatingSystem":"Windows 11","Lastlogon":")" +
+                        huge + "\"}]");
+        computers.close();
+        arguments << QStringLiteral("--data") << data;
+    } else {
+        fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+        fake.answer("USERS", {},
+                    fake.writeFile(QStringLiteral("huge.err"), huge + "\nAt line:1\n"));
+    }
+    const Outcome outcome = runReport(arguments);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(message + QStringLiteral("xxxx")),
+             qPrintable(outcome.err.left(500)));
+    QVERIFY2(outcome.err.size() < 600, qPrintable(outcome.err.left(600)));
+    QVERIFY(outcome.err.contains(QString(QChar(0x2026))));
+}
+
+void TestQuorvelReport::ldapOptionMistakes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("timeout"); // QUORVEL_LDAP_TIMEOUT, empty: unset
+    QTest::addColumn<QString>("caFile");  // QUORVEL_LDAP_CA_FILE: empty, "none" or an odd file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // %1: the CA file's path
+    const QStringList server{QStringLiteral("--ldap"), QStringLiteral("ldaps://dc.invalid")};
+    QTest::newRow("bind user without a server")
+        << QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")} << QString()
+        << QString() << 2 << QStringLiteral("quorvel-report: --bind-user needs --ldap");
+    QTest::newRow("single DC without a server")
+        << QStringList{QStringLiteral("--ldap-single-dc")} << QString() << QString() << 2
+        << QStringLiteral("quorvel-report: --ldap-single-dc needs --ldap");
+    for (const char *value : {"0", "-5", "ten", "86401"}) {
+        QTest::addRow("time-out %s", value)
+            << server << QString::fromLatin1(value) << QString() << 1
+            << QStringLiteral("Report failed: QUORVEL_LDAP_TIMEOUT is \"%1\"; give the longest "
+                              "wait for the LDAP server as whole seconds from 1 to 86400")
+                   .arg(QString::fromLatin1(value));
+    }
+    // The library would open a named pipe and wait for a writer for ever.
+    const QString refused = QStringLiteral(
+        "Report failed: LDAP server ldaps://dc.invalid: the CA file \"%1\" (QUORVEL_LDAP_CA_FILE) "
+        "cannot be used: ");
+    const QStringList bindUser =
+        server + QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")};
+    for (const QString &kind : {u"pipe"_s, u"device"_s, u"folder"_s})
+        QTest::addRow("CA file: %s", qPrintable(kind))
+            << bindUser << QString() << kind << 1 << refused + oddFileReason(kind);
+    QTest::newRow("CA file missing")
+        << server << QString() << u"none"_s << 1 << refused + u"it does not exist"_s;
+}
+
+// Mistakes in the LDAP options are named before any server is asked.
+void TestQuorvelReport::ldapOptionMistakes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, timeout);
+    QFETCH(QString, caFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVEL_LDAP_TIMEOUT"));
+    environment.remove(QStringLiteral("QUORVEL_LDAP_CA_FILE"));
+    environment.insert(QStringLiteral("QUORVEL_LDAP_PASSWORD"), QStringLiteral("secret"));
+    if (!timeout.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_TIMEOUT"), timeout);
+    QTemporaryDir out;
+    QTemporaryDir ca;
+    const QString caPath = ca.filePath(QStringLiteral("ca.pem"));
+    if (!caFile.isEmpty() && caFile != u"none")
+        makeOddFile(caFile, caPath);
+    if (!caFile.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), caPath);
+    const Outcome outcome =
+        runReport(arguments + QStringList{QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(message.contains(u"%1") ? message.arg(caPath) : message),
+             qPrintable(outcome.err));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("Quorvel.pdf"))));
 }
 
 void TestQuorvelReport::noSettingsFileWritten() {
