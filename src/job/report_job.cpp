@@ -10,8 +10,10 @@
 #include "directory/ldap_collector.h"
 #include "directory/ldap_connection.h"
 #include "directory/logon_hours.h"
+#include "directory/record_count.h"
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
+#include "job/made_folder.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
@@ -93,6 +95,7 @@ public:
         m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
     }
     void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
+    void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
     ReportJob &m_job;
@@ -162,7 +165,10 @@ QString ReportJob::runSteps(const char *&step) {
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
 
     QString folder = initial.outputFolder;
-    if (!isExistingFolder(folder)) {
+    const bool makeFolder = m_makeOutputFolder && !isExistingFolder(folder);
+    if (makeFolder) {
+        MadeFolder::checkCanMake(folder);
+    } else if (!isExistingFolder(folder)) {
         m_frontEnd.BrowseRptPath();
         throwIfStopped();
         m_frontEnd.SaveRptConfigurations();
@@ -179,55 +185,64 @@ QString ReportJob::runSteps(const char *&step) {
     QString users;
     QString groups;
     QString computers;
-    const auto collecting = [this](const char *set) {
-        progress(progressStep(ReportProgress::Step::Collecting, QLatin1String(set)));
-    };
     step = "collecting the domain";
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
     throwIfStopped();
+    DataSource source;
     if (!m_dataFolder.isEmpty()) {
         step = "reading the saved record sets";
-        collecting("users");
-        users = readSet(m_dataFolder, UsersFile);
-        collecting("groups");
-        groups = readSet(m_dataFolder, GroupsFile);
-        collecting("computers");
-        computers = readSet(m_dataFolder, ComputersFile);
+        source.kind = DataSource::Kind::SavedRecordSets;
+        source.location = m_dataFolder;
+        m_frontEnd.showDataSource(source);
+        users = collectSet("users", [&] { return readSet(m_dataFolder, UsersFile); });
+        groups = collectSet("groups", [&] { return readSet(m_dataFolder, GroupsFile); });
+        computers = collectSet("computers", [&] { return readSet(m_dataFolder, ComputersFile); });
     } else if (!m_sampleOnly && ldap) {
+        source.kind = DataSource::Kind::Ldap;
+        source.location = ldap->uri;
+        source.user = ldap->user;
+        m_frontEnd.showDataSource(source);
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
         if (ldap->everyDomainController)
             collector.readEveryDomainController(
-                *ldap, [](const QString &line) { QTextStream(stderr) << line << Qt::endl; });
-        collecting("users");
-        users = collector.users();
-        collecting("groups");
-        groups = collector.groups();
-        collecting("computers");
-        computers = collector.computers();
-    } else if (m_sampleOnly ||
-               m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
-                   QLatin1String("1")) {
-        m_sampleData = true;
-        // Said where the user looks, without changing the status texts: a report of invented
-        // accounts must not pass for the domain's.
-        m_usedSampleData = !m_sampleOnly;
-        if (m_usedSampleData)
-            QTextStream(stderr) << SampleDataNote << Qt::endl;
-        collecting("users");
-        users = LoadData();
-        groups = LoadGroups();
-        computers = LoadComputers();
+                *ldap, [this](const QString &line) { m_frontEnd.showNotice(line); });
+        users = collectSet("users", [&] { return collector.users(); });
+        groups = collectSet("groups", [&] { return collector.groups(); });
+        computers = collectSet("computers", [&] { return collector.computers(); });
     } else {
-        collecting("users");
-        users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
-                        QStringLiteral("The user collection script (GetUsers)"));
-        collecting("groups");
-        groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
-                         QStringLiteral("The group collection script (GetGroups)"));
-        collecting("computers");
-        computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
-                            QStringLiteral("The computer collection script (GetComputers)"));
+        const QString hostReply =
+            m_sampleOnly
+                ? QString()
+                : m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout));
+        if (m_sampleOnly || hostReply == QLatin1String("1")) {
+            m_sampleData = true;
+            // A report of invented accounts must not pass for the domain's: the front end says
+            // where they came from, without changing the status texts.
+            m_usedSampleData = !m_sampleOnly;
+            source.kind = DataSource::Kind::SampleData;
+            source.requested = m_sampleOnly;
+            m_frontEnd.showDataSource(source);
+            users = collectSet("users", [] { return LoadData(); });
+            groups = collectSet("groups", [] { return LoadGroups(); });
+            computers = collectSet("computers", [] { return LoadComputers(); });
+        } else {
+            source.kind = DataSource::Kind::PowerShell;
+            source.hostReply = hostReply;
+            m_frontEnd.showDataSource(source);
+            users = collectSet("users", [&] {
+                return collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
+                               QStringLiteral("The user collection script (GetUsers)"));
+            });
+            groups = collectSet("groups", [&] {
+                return collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
+                               QStringLiteral("The group collection script (GetGroups)"));
+            });
+            computers = collectSet("computers", [&] {
+                return collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
+                               QStringLiteral("The computer collection script (GetComputers)"));
+            });
+        }
     }
     throwIfStopped();
 
@@ -240,11 +255,28 @@ QString ReportJob::runSteps(const char *&step) {
     }
 
     step = "drawing the report";
+    std::optional<MadeFolder> made;
+    if (makeFolder)
+        made.emplace(folder);
     drawReport(logo, cover, users, reportPath, groups, computers);
+    if (made)
+        made->keep();
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
+}
+
+template <typename Get> QString ReportJob::collectSet(const char *set, Get get) {
+    const QString name = QLatin1String(set);
+    // The groups set holds one record per member of a group.
+    const QString unit = name == u"groups" ? QStringLiteral("group members") : name;
+    progress(progressStep(ReportProgress::Step::Collecting, name));
+    QString text = get();
+    // A set that is no array has no count to tell; the report says what is wrong with it.
+    if (const qsizetype count = countJsonRecords(text); count >= 0)
+        progress(progressStep(ReportProgress::Step::Collecting, name, count, unit));
+    return text;
 }
 
 // The output is passed on untouched; only a script that printed nothing at all is stopped here,

@@ -17,14 +17,6 @@
 
 namespace quorvel {
 
-namespace {
-void progressNote(const char *line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-} // namespace
-
 ReportDocument::ReportDocument(const ResourceResolver &resources,
                                std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
@@ -124,6 +116,16 @@ void ReportDocument::printAccountSections(const QJsonArray &accounts) {
 void ReportDocument::sectionStarted(const QString &title, qsizetype count, const QString &unit) {
     if (m_observer)
         m_observer->sectionStarted(title, count, unit);
+}
+
+void ReportDocument::progressNote(const char *line) {
+    if (m_observer) {
+        m_observer->progressNote(QLatin1String(line));
+        return;
+    }
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 void ReportDocument::printGroupSection(const QString &Groups) {

@@ -80,6 +80,8 @@ private:
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+    // A progress note: to the observer when there is one, else a line on standard output.
+    void progressNote(const char *line);
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
