@@ -3,7 +3,7 @@
 // exposes no timing hooks, and its section titles are fixed texts, so the titles serve as marks.
 #pragma once
 
-#include "report/pdf_backend.h"
+#include "pdf/pdf_backend.h"
 
 #include <QElapsedTimer>
 

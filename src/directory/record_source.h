@@ -3,25 +3,32 @@
 // for the three sets and tells it nothing else.
 #pragma once
 
+#include "directory/data_source.h"
 #include "directory/record_sets.h"
 
 #include <QLatin1StringView>
+#include <QString>
 
 namespace quorvel {
 
-// What a source tells the run while it collects.
+// What a source tells the run while it collects. Each call may throw Error when the run was
+// stopped, which ends the collection there.
 class CollectionObserver {
 public:
     virtual ~CollectionObserver() = default;
 
-    // The sets will be the built-in sample data, not a domain's. `forWantOfADomain` when the
-    // source fell back to them because this host has no domain to read (a workstation), not
-    // because they were asked for.
-    virtual void usingSampleData(bool forWantOfADomain) = 0;
+    // Where the sets come from, found before the first set is collected.
+    virtual void collectingFrom(const DataSource &source) = 0;
 
-    // A set is about to be obtained: "users", "groups" or "computers". Throws Error when the run
-    // was stopped, which ends the collection there.
+    // A set is about to be obtained: "users", "groups" or "computers".
     virtual void collecting(QLatin1StringView set) = 0;
+
+    // The set has been obtained and read: it holds `count` records.
+    virtual void collected(QLatin1StringView set, qsizetype count) = 0;
+
+    // Something the collection met that the report does not show (a domain controller that could
+    // not be read).
+    virtual void notice(const QString &line) = 0;
 };
 
 class RecordSource {
@@ -34,5 +41,14 @@ public:
     // What the run is doing while it collects, as a failure for want of memory names it.
     [[nodiscard]] virtual const char *collectionStep() const { return "collecting the domain"; }
 };
+
+// One set obtained by `get` (which returns its records), the observer told before and after.
+template <typename Get>
+[[nodiscard]] auto collectSet(CollectionObserver &observer, QLatin1StringView set, Get get) {
+    observer.collecting(set);
+    auto records = get();
+    observer.collected(set, static_cast<qsizetype>(records.size()));
+    return records;
+}
 
 } // namespace quorvel

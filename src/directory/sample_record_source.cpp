@@ -6,10 +6,17 @@
 namespace quorvel {
 
 RecordSets SampleRecordSource::collect(CollectionObserver &observer) {
-    observer.usingSampleData(m_forWantOfADomain);
-    // The three sets are there at once: one step.
-    observer.collecting(QLatin1StringView("users"));
-    return sampleRecordSets();
+    DataSource source;
+    source.kind = DataSource::Kind::SampleData;
+    source.requested = !m_forWantOfADomain;
+    observer.collectingFrom(source);
+    const RecordSets &sample = sampleRecordSets();
+    RecordSets sets;
+    sets.users = collectSet(observer, QLatin1StringView("users"), [&] { return sample.users; });
+    sets.groups = collectSet(observer, QLatin1StringView("groups"), [&] { return sample.groups; });
+    sets.computers =
+        collectSet(observer, QLatin1StringView("computers"), [&] { return sample.computers; });
+    return sets;
 }
 
 } // namespace quorvel

@@ -8,8 +8,8 @@ namespace quorvel {
 
 class SampleRecordSource : public RecordSource {
 public:
-    // `forWantOfADomain` when a host with no domain to read falls back to the sample, so that the
-    // run says so.
+    // `forWantOfADomain` when a host with no domain to read falls back to the sample (rather than
+    // the sample being asked for), so that the front end says so.
     explicit SampleRecordSource(bool forWantOfADomain = false)
         : m_forWantOfADomain(forWantOfADomain) {}
 

@@ -30,13 +30,20 @@ QString readSet(const QString &folder, const QString &name) {
 } // namespace
 
 RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
+    DataSource source;
+    source.kind = DataSource::Kind::SavedRecordSets;
+    source.location = m_folder;
+    observer.collectingFrom(source);
     RecordSets sets;
-    observer.collecting(QLatin1StringView("users"));
-    sets.users = readUsers(readSet(m_folder, SavedRecordSets::UsersFile));
-    observer.collecting(QLatin1StringView("groups"));
-    sets.groups = readGroupMembers(readSet(m_folder, SavedRecordSets::GroupsFile));
-    observer.collecting(QLatin1StringView("computers"));
-    sets.computers = readComputers(readSet(m_folder, SavedRecordSets::ComputersFile));
+    sets.users = collectSet(observer, QLatin1StringView("users"), [&] {
+        return readUsers(readSet(m_folder, SavedRecordSets::UsersFile));
+    });
+    sets.groups = collectSet(observer, QLatin1StringView("groups"), [&] {
+        return readGroupMembers(readSet(m_folder, SavedRecordSets::GroupsFile));
+    });
+    sets.computers = collectSet(observer, QLatin1StringView("computers"), [&] {
+        return readComputers(readSet(m_folder, SavedRecordSets::ComputersFile));
+    });
     return sets;
 }
 

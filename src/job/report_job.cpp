@@ -5,6 +5,7 @@
 #include "common/input_file.h"
 #include "directory/record_source.h"
 #include "directory/saved_record_sets.h"
+#include "job/made_folder.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
@@ -15,6 +16,7 @@
 #include <QTextStream>
 
 #include <new>
+#include <optional>
 
 namespace quorvel {
 
@@ -46,23 +48,32 @@ ReportProgress progressStep(ReportProgress::Step step, const QString &subject = 
 
 } // namespace
 
-// Each set the source begins is a step of the run: shown, and a point where a stop is obeyed.
+// Each set the source begins and ends is a step of the run: shown, and a point where a stop is
+// obeyed.
 class ReportJob::CollectionProgress : public CollectionObserver {
 public:
     explicit CollectionProgress(ReportJob &job)
         : m_job(job) {}
 
-    void usingSampleData(bool forWantOfADomain) override {
-        m_job.m_sampleData = true;
-        // Said where the user looks, without changing the status texts: a report of invented
-        // accounts must not pass for the domain's.
-        m_job.m_usedSampleData = forWantOfADomain;
-        if (forWantOfADomain)
-            QTextStream(stderr) << SampleDataNote << Qt::endl;
+    void collectingFrom(const DataSource &source) override {
+        if (source.kind == DataSource::Kind::SampleData) {
+            m_job.m_sampleData = true;
+            // A report of invented accounts must not pass for the domain's: the front end says
+            // where they came from, without changing the status texts.
+            m_job.m_usedSampleData = !source.requested;
+        }
+        m_job.m_frontEnd.showDataSource(source);
     }
     void collecting(QLatin1StringView set) override {
         m_job.progress(progressStep(ReportProgress::Step::Collecting, set));
     }
+    void collected(QLatin1StringView set, qsizetype count) override {
+        // The groups set holds one record per member of a group.
+        const QString unit =
+            set == QLatin1StringView("groups") ? QStringLiteral("group members") : QString(set);
+        m_job.progress(progressStep(ReportProgress::Step::Collecting, set, count, unit));
+    }
+    void notice(const QString &line) override { m_job.m_frontEnd.showNotice(line); }
 
 private:
     ReportJob &m_job;
@@ -78,6 +89,7 @@ public:
         m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
     }
     void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
+    void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
     ReportJob &m_job;
@@ -95,7 +107,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, RecordSets
         return;
     }
     DocumentProgress observer(*this);
-    ReportDocument document;
+    ReportDocument document(resourceFolderResolver());
     document.setObserver(&observer);
     document.CreateReport(Logo, Cover, std::move(Sets), Output);
 }
@@ -146,7 +158,10 @@ QString ReportJob::runSteps(const char *&step) {
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
 
     QString folder = initial.outputFolder;
-    if (!isExistingFolder(folder)) {
+    const bool makeFolder = m_makeOutputFolder && !isExistingFolder(folder);
+    if (makeFolder) {
+        MadeFolder::checkCanMake(folder);
+    } else if (!isExistingFolder(folder)) {
         m_frontEnd.BrowseRptPath();
         throwIfStopped();
         m_frontEnd.SaveRptConfigurations();
@@ -172,7 +187,12 @@ QString ReportJob::runSteps(const char *&step) {
     }
 
     step = "drawing the report";
+    std::optional<MadeFolder> made;
+    if (makeFolder)
+        made.emplace(folder);
     drawReport(logo, cover, std::move(sets), reportPath);
+    if (made)
+        made->keep();
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));

@@ -32,6 +32,10 @@ public:
     // report file and no temporary file are left. The script shell is stopped separately.
     void setStopToken(std::stop_token token) { m_stop = std::move(token); }
 
+    // A missing output folder is made right before the report is drawn (and removed again when
+    // the report fails) instead of being asked for: the command line's way.
+    void setMakeOutputFolder(bool make) { m_makeOutputFolder = make; }
+
     // Writes the three sets the run used to users.json, groups.json and computers.json in
     // `folder` (created when missing) before the report is drawn.
     void setSaveDataFolder(const QString &folder) { m_saveDataFolder = folder; }
@@ -55,7 +59,8 @@ public:
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
     static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
-    // Written to standard error (and shown by the window) when usedSampleData() holds.
+    // Written to standard error by default (and shown by the window) when usedSampleData()
+    // holds; see ReportFrontEnd::showDataSource.
     static inline const QString SampleDataNote =
         QStringLiteral("Note: this host is a workstation or has no Windows PowerShell, so the "
                        "report shows the built-in sample data, not the domain.");
@@ -75,6 +80,7 @@ private:
     RecordSource &m_source;
     ReportWriter m_writer;
     QString m_saveDataFolder;
+    bool m_makeOutputFolder = false;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;

@@ -52,4 +52,15 @@ QString resource_path(const QString &relativePath) {
     return path;
 }
 
+const ResourceResolver &resourceFolderResolver() {
+    class ResourceFolderResolver final : public ResourceResolver {
+    public:
+        QString path(const QString &relativePath) const override {
+            return resource_path(relativePath);
+        }
+    };
+    static const ResourceFolderResolver resolver;
+    return resolver;
+}
+
 } // namespace quorvel

@@ -1,6 +1,8 @@
 // The resource folder: where the images Quorvel is installed with are found.
 #pragma once
 
+#include "report/resource_resolver.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -19,5 +21,8 @@ namespace quorvel {
 // ("Images\check.png"). On a case-sensitive file system each component is matched ignoring
 // case, so "images\Moon.png" finds Images/Moon.png. Checks nothing: the file need not exist.
 [[nodiscard]] QString resource_path(const QString &relativePath);
+
+// resource_path() as the report's resolver of its own images.
+[[nodiscard]] const ResourceResolver &resourceFolderResolver();
 
 } // namespace quorvel

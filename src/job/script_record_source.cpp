@@ -2,6 +2,7 @@
 #include "job/script_record_source.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "common/seconds_setting.h"
 #include "directory/record_reader.h"
 #include "directory/sample_record_source.h"
@@ -11,21 +12,28 @@
 namespace quorvel {
 
 RecordSets ScriptRecordSource::collect(CollectionObserver &observer) {
-    if (m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
-        QLatin1StringView("1"))
+    const QString hostReply =
+        m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout));
+    if (hostReply == QLatin1StringView("1"))
         return SampleRecordSource(true).collect(observer);
 
+    DataSource source;
+    source.kind = DataSource::Kind::PowerShell;
+    source.hostReply = hostReply;
+    observer.collectingFrom(source);
     RecordSets sets;
-    observer.collecting(QLatin1StringView("users"));
-    sets.users = readUsers(run(GetUsers(), QStringLiteral("GetUsers.ps1"),
-                               QStringLiteral("The user collection script (GetUsers)")));
-    observer.collecting(QLatin1StringView("groups"));
-    sets.groups = readGroupMembers(run(GetGroups(), QStringLiteral("GetGroups.ps1"),
-                                       QStringLiteral("The group collection script (GetGroups)")));
-    observer.collecting(QLatin1StringView("computers"));
-    sets.computers =
-        readComputers(run(GetComputers(), QStringLiteral("GetComputers.ps1"),
-                          QStringLiteral("The computer collection script (GetComputers)")));
+    sets.users = collectSet(observer, QLatin1StringView("users"), [&] {
+        return readUsers(run(GetUsers(), QStringLiteral("GetUsers.ps1"),
+                             QStringLiteral("The user collection script (GetUsers)")));
+    });
+    sets.groups = collectSet(observer, QLatin1StringView("groups"), [&] {
+        return readGroupMembers(run(GetGroups(), QStringLiteral("GetGroups.ps1"),
+                                    QStringLiteral("The group collection script (GetGroups)")));
+    });
+    sets.computers = collectSet(observer, QLatin1StringView("computers"), [&] {
+        return readComputers(run(GetComputers(), QStringLiteral("GetComputers.ps1"),
+                                 QStringLiteral("The computer collection script (GetComputers)")));
+    });
     return sets;
 }
 
@@ -36,14 +44,15 @@ QString ScriptRecordSource::run(const QString &script, const QString &fileName,
     const ChildLimit limit{fileName,
                            secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
     const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
-    if (!output.standardOutput.trimmed().isEmpty())
+    if (!QStringView(output.standardOutput).trimmed().isEmpty())
         return output.standardOutput;
 
     QString reason = what + QStringLiteral(" printed nothing");
-    const QString firstError = output.standardError.trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QStringView errors = QStringView(output.standardError).trimmed();
+    const qsizetype lineEnd = errors.indexOf(u'\n');
+    const QStringView firstError = (lineEnd < 0 ? errors : errors.first(lineEnd)).trimmed();
     if (!firstError.isEmpty())
-        reason +=
-            QStringLiteral(" (PowerShell said: ") + firstError.trimmed() + QStringLiteral(")");
+        reason += QStringLiteral(" (PowerShell said: ") + excerpt(firstError) + QStringLiteral(")");
     reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
                              "PowerShell and a reachable domain controller.");
     throw Error(reason);

@@ -1,5 +1,5 @@
-// The e-mail fields a send reads, as they stand on the "Email Configurations" tab (or in the
-// e-mail settings file for the command line). The password travels separately: it is `EmailPwd`.
+// The e-mail fields: what the "Email Configurations" tab shows, the e-mail settings file stores
+// and a send reads. The password travels separately: it is `EmailPwd`, in memory only.
 #pragma once
 
 #include <QString>
@@ -9,10 +9,12 @@ namespace quorvel {
 struct MailFields {
     QString server;     // "Email Server"
     QString port;       // "Port": digits as typed, possibly empty
-    bool tls = false;   // "Enable TLS": kept for completeness; sending always uses STARTTLS
+    bool tls = false;   // "Enable TLS": stored and shown; sending always uses STARTTLS
     QString user;       // "Username"
     QString recipients; // "Email Addresses": one or more addresses separated by commas
     QString sender;     // "Email From"
+
+    friend bool operator==(const MailFields &, const MailFields &) = default;
 };
 
 } // namespace quorvel

@@ -1,39 +1,32 @@
 // Sending the report e-mail from a front end: "Send Report by Email", "Send Test Email" and
-// `quorvel-report --mail` all come here with the e-mail fields, `EmailPwd` and the report path.
+// `quorvel-report --mail` all come here with the mail fields, `EmailPwd`, the report path and
+// the sender their front end chose.
 #pragma once
 
 #include "mail/mail_fields.h"
 #include "mail/mail_sender.h"
 
 #include <QString>
-
-#include <memory>
-#include <stop_token>
+#include <QStringList>
 
 namespace quorvel {
 
-class ScriptShell;
+// What became of one send, worded as every front end shows it.
+struct MailOutcome {
+    bool sent = false; // the server accepted the message
+    QString text;      // "Email sent: [ <recipients> ]" or "Email failed: <reason>"
 
-// The sender of this platform: the e-mail script on Windows, libcurl elsewhere. libcurl trusts
-// the system's certificate authorities, or only those of the PEM file named by the environment
-// variable QUORVEL_SMTP_CA_FILE when it is set. Once `stop` is stopped a send in progress gives
-// up (the e-mail script through the shell's own stop).
-[[nodiscard]] std::unique_ptr<MailSender> createMailSender(ScriptShell &shell,
-                                                           std::stop_token stop = {});
+    [[nodiscard]] static MailOutcome sentTo(const QStringList &recipients);
+    [[nodiscard]] static MailOutcome failed(const QString &reason);
+
+    friend bool operator==(const MailOutcome &, const MailOutcome &) = default;
+};
 
 // Sends the report file at `reportPath` (the "Output Report" folder followed by "/Quorvel.pdf")
-// and returns "Email sent: [ <recipients> ]". Throws Error when nothing was sent, also when the
-// report does not exist yet.
-[[nodiscard]] QString sendReportMail(const MailFields &fields, const QString &password,
-                                     const QString &reportPath, MailSender &sender);
-[[nodiscard]] QString sendReportMail(const MailFields &fields, const QString &password,
-                                     const QString &reportPath, ScriptShell &shell);
-
-// The send of both mail buttons: the outcome for the window to show, "Email sent: [ ... ]" or
-// "Email failed: <reason>". Never throws for a failed send and never shows the password.
-[[nodiscard]] QString TestEmail(const MailFields &fields, const QString &EmailPwd,
-                                const QString &reportPath, MailSender &sender);
-[[nodiscard]] QString TestEmail(const MailFields &fields, const QString &EmailPwd,
-                                const QString &reportPath, ScriptShell &shell);
+// to the recipients as typed. Nothing is sent when the fields or the report are unusable (the
+// report does not exist yet, say); the outcome then says why. Never throws for a failed send,
+// and the password never appears in the outcome, not even where a server quoted it back.
+[[nodiscard]] MailOutcome sendReportMail(const MailFields &fields, const QString &EmailPwd,
+                                         const QString &reportPath, MailSender &sender);
 
 } // namespace quorvel

@@ -1,8 +1,8 @@
 // The computers section: the computer list, enabled ones first, with last logon and day count.
 #include "report/report_document.h"
 
-#include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "report/record_sort.h"
 
 #include <QDateTime>
@@ -69,7 +69,7 @@ QDateTime parseTimestamp(const RecordValue &value) {
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
-                    .arg(value.text()));
+                    .arg(excerpt(value.text())));
 }
 
 // CompEnabled taken as a number and negated: true (-1) before false (0).
@@ -135,6 +135,8 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
+    // The day counts compare naive times (see parseTimestamp).
+    const QDateTime now(reportTime().date(), reportTime().time(), Qt::UTC);
     for (const ComputerRecord *computer : Computers) {
         const auto field = [computer](RecordValue ComputerRecord::*member) -> const QString & {
             return fieldText(*computer, member);
@@ -154,10 +156,8 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
             column(3, QStringLiteral("Never"));
             column(4, QStringLiteral("N/A"));
         } else {
-            const QDateTime now = m_clock.now();
-            const QDateTime naiveNow(now.date(), now.time(), Qt::UTC);
-            const auto days = static_cast<qint64>(
-                std::floor(static_cast<double>(logon.secsTo(naiveNow)) / 86400));
+            const auto days =
+                static_cast<qint64>(std::floor(static_cast<double>(logon.secsTo(now)) / 86400));
             column(3, lastLogon);
             column(4, QString::number(days));
         }

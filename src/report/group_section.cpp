@@ -1,9 +1,12 @@
 // The group membership section: one block per group, a title with the member count and the
 // members in up to four columns, placed by the layout fields that the previous block left.
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/record_text.h"
 #include "report/group_layout.h"
 #include "report/report_document.h"
+
+#include "report/record_sort.h"
 
 #include <QStringList>
 
@@ -14,18 +17,6 @@ namespace {
 // Where the header of a new page leaves the cursor: a line feed of 20 from the top margin.
 constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
 
-// The block's members in the order they are listed: the records of this group (compared as text,
-// letter case counting) in the order of the whole set sorted by account name.
-RecordList<GroupMemberRecord> groupMembers(const RecordList<GroupMemberRecord> &sorted,
-                                           const QString &groupName) {
-    RecordList<GroupMemberRecord> members;
-    for (const GroupMemberRecord *record : sorted) {
-        if (record->group.text() == groupName)
-            members.push_back(record);
-    }
-    return members;
-}
-
 QString memberText(const GroupMemberRecord &member, const QString &groupName) {
     for (RecordValue GroupMemberRecord::*field :
          {&GroupMemberRecord::givenName, &GroupMemberRecord::surname,
@@ -33,7 +24,7 @@ QString memberText(const GroupMemberRecord &member, const QString &groupName) {
         if ((member.*field).isMissing())
             throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
                                        "the group membership set is incomplete.")
-                            .arg(groupName, keyOf(field)));
+                            .arg(excerpt(groupName), keyOf(field)));
     }
     return nameWithAccount(member.givenName.text(), member.surname.text(),
                            member.accountName.text());
@@ -41,9 +32,22 @@ QString memberText(const GroupMemberRecord &member, const QString &groupName) {
 
 } // namespace
 
-void ReportDocument::PrintGroup(const QString &GroupName,
-                                const RecordList<GroupMemberRecord> &Groups) {
-    const RecordList<GroupMemberRecord> members = groupMembers(Groups, GroupName);
+// A block's members are the records of its group (compared as text, letter case counting) in the
+// order of the whole set sorted by account name; one pass over the sorted set gives every block
+// its members, so the section's work grows with the set, not with the set times its groups.
+ReportDocument::GroupMembers
+ReportDocument::groupMembers(const std::vector<GroupMemberRecord> &groups) {
+    GroupMembers members;
+    for (const GroupMemberRecord *record :
+         sort_json_by_key(groups, &GroupMemberRecord::accountName))
+        members[record->group.text()].push_back(record);
+    return members;
+}
+
+void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Groups) {
+    static const RecordList<GroupMemberRecord> none;
+    const auto found = Groups.constFind(GroupName);
+    const RecordList<GroupMemberRecord> &members = found == Groups.cend() ? none : *found;
     const auto count = static_cast<int>(members.size());
 
     // Rows are formed before anything is drawn, so a broken record leaves no half block behind.

@@ -5,8 +5,7 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "directory/record_reader.h"
-#include "job/resource_folder.h"
-#include "report/pdf_file_backend.h"
+#include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -18,16 +17,10 @@
 
 namespace quorvel {
 
-namespace {
-void progressNote(const char *line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-} // namespace
-
-ReportDocument::ReportDocument(std::unique_ptr<PdfBackend> backend, const Clock *clock)
+ReportDocument::ReportDocument(const ResourceResolver &resources,
+                               std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
+    , m_resources(resources)
     , m_clock(clock ? *clock : systemClock()) {}
 
 void ReportDocument::header() {
@@ -75,7 +68,18 @@ void ReportDocument::drawCover(const QString &cover) {
 }
 
 QString ReportDocument::resourceImage(const QString &relativePath) const {
-    return resource_path(relativePath);
+    // The resolver may list a folder to match names ignoring case, and the grids ask for the
+    // same few images thousands of times.
+    auto found = m_images.constFind(relativePath);
+    if (found == m_images.cend())
+        found = m_images.insert(relativePath, m_resources.path(relativePath));
+    return *found;
+}
+
+const QDateTime &ReportDocument::reportTime() {
+    if (!m_reportTime)
+        m_reportTime = m_clock.now();
+    return *m_reportTime;
 }
 
 QString ReportDocument::checkBoxImage(bool ticked) const {
@@ -114,6 +118,16 @@ void ReportDocument::sectionStarted(const QString &title, qsizetype count, const
         m_observer->sectionStarted(title, count, unit);
 }
 
+void ReportDocument::progressNote(const char *line) {
+    if (m_observer) {
+        m_observer->progressNote(QLatin1String(line));
+        return;
+    }
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &groups) {
     FirstTimeinGroups = 1;
     QStringList groupNames; // distinct, in the order they first appear
@@ -127,12 +141,11 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
         if (count++ == 0)
             groupNames << group;
     }
-    // Every block lists members of the same set in the same order: it is sorted here once.
-    const RecordList<GroupMemberRecord> sorted =
-        sort_json_by_key(groups, &GroupMemberRecord::accountName);
+    // Every block reads the same set: it is sorted and grouped here once, not per block.
+    const GroupMembers members = groupMembers(groups);
     for (const QString &groupName : groupNames) {
         sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
-        PrintGroup(groupName, sorted);
+        PrintGroup(groupName, members);
     }
 }
 
@@ -154,7 +167,7 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, Recor
                                 const QString &Output) {
     aliasNbPages();
     addPage();
-    Fecha = reportDateText(m_clock.now().date());
+    Fecha = reportDateText(reportTime().date());
     this->Logo = Logo;
     drawCover(Cover);
 

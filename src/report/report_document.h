@@ -2,9 +2,15 @@
 #pragma once
 
 #include "directory/record_sets.h"
-#include "report/pdf_writer.h"
+#include "pdf/pdf_writer.h"
+#include "report/resource_resolver.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
+
+#include <bitset>
+#include <optional>
 
 namespace quorvel {
 
@@ -13,9 +19,11 @@ class ReportObserver;
 
 class ReportDocument : public PdfWriter {
 public:
-    // Portrait, millimetres, US Letter; draws through `backend` (our streaming PDF writer when
-    // null) and takes today's date from `clock` (the machine's clock when null).
-    explicit ReportDocument(std::unique_ptr<PdfBackend> backend = nullptr,
+    // Portrait, millimetres, US Letter; finds its own images through `resources`, draws through
+    // `backend` (our streaming PDF writer when null) and takes today's date from `clock` (the
+    // machine's clock when null). `resources` and `clock` must outlive the document.
+    explicit ReportDocument(const ResourceResolver &resources,
+                            std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
     // Draws the whole report from the three sets and writes it to `Output`; throws Error on any
@@ -32,10 +40,15 @@ public:
     // Told of each section and of the writing while CreateReport runs; none when null.
     void setObserver(ReportObserver *observer) { m_observer = observer; }
 
+    // The groups set as every group block reads it: the members of each group in the order of
+    // their account names.
+    using GroupMembers = QHash<QString, RecordList<GroupMemberRecord>>;
+    // Sorts the set by account name and groups it in one pass.
+    [[nodiscard]] static GroupMembers groupMembers(const std::vector<GroupMemberRecord> &groups);
+
     void PrintEnableDisableAccounts(const QString &Status, const RecordList<UserRecord> &Data);
-    // One group block: the records of `Groups`, the whole set in the order of its account names,
-    // whose group is `GroupName`.
-    void PrintGroup(const QString &GroupName, const RecordList<GroupMemberRecord> &Groups);
+    // One group block: the members of `GroupName` in `Groups`.
+    void PrintGroup(const QString &GroupName, const GroupMembers &Groups);
     void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
     // `Computers` in their final order.
     void PrintComputers(const RecordList<ComputerRecord> &Computers, const QString &Status);
@@ -60,20 +73,32 @@ private:
     // The group loop: one block per distinct group name, in the order the names first appear.
     void printGroupSection(const std::vector<GroupMemberRecord> &groups);
     void printLogonHours(const RecordList<UserRecord> &accounts);
-    // One grid with its icons, day names and hour scale; `cells` holds 168 "1" or "0".
-    void drawLogonHoursGrid(double CordX, double CordY, const QString &cells);
+    // One grid with its icons, day names and hour scale; bit 24 * day + hour tells whether that
+    // hour is allowed, Sunday 0:00 first.
+    void drawLogonHoursGrid(double CordX, double CordY, const std::bitset<168> &allowed);
+    // What every grid has: the cell outlines, the icons, the day names and the hour scale.
+    void drawLogonHoursFrame(double CordX, double CordY);
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static RecordList<ComputerRecord>
     sortComputers(const std::vector<ComputerRecord> &computers);
+    // The image's file as the resolver names it, asked for once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+    // The moment the report is made: the clock is read once, so the date on every page and
+    // every day count agree.
+    [[nodiscard]] const QDateTime &reportTime();
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
 
+    const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+    // A progress note: to the observer when there is one, else a line on standard output.
+    void progressNote(const char *line);
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
+    std::optional<QDateTime> m_reportTime;
+    mutable QHash<QString, QString> m_images; // relative path → resolved path
 };
 
 } // namespace quorvel

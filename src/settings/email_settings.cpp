@@ -1,7 +1,6 @@
 // The e-mail settings file: seven lines, the fifth the encrypted mail password.
 #include "settings/email_settings.h"
 
-#include "common/error.h"
 #include "settings/fernet.h"
 #include "settings/only_numbers.h"
 #include "settings/settings_file.h"
@@ -12,92 +11,121 @@ namespace quorvel {
 
 namespace {
 
-Error unusablePassphrase() {
-    return Error(QStringLiteral(
-        "The settings passphrase is unusable: it must be at most 32 characters, all of them "
-        "ASCII. Set QUORVEL_SETTINGS_PASSPHRASE or the installation's passphrase file "
-        "to the passphrase the e-mail settings were saved under."));
+// What the user is told when the stored password cannot be made or read, and what to do.
+Failure passwordFailure(FernetFailure failure) {
+    switch (failure) {
+    case FernetFailure::UnusableKey:
+        return {QStringLiteral(
+            "The settings passphrase is unusable: it must be at most 32 characters, all of them "
+            "ASCII. Set QUORVEL_SETTINGS_PASSPHRASE or the installation's passphrase file "
+            "to the passphrase the e-mail settings were saved under.")};
+    case FernetFailure::InvalidToken:
+    case FernetFailure::NotText:
+        return {QStringLiteral(
+            "The stored e-mail password could not be read (wrong settings passphrase or damaged "
+            "file). Enter the password again and save the e-mail settings.")};
+    case FernetFailure::NoRandomIv:
+        return {QStringLiteral("Could not encrypt the e-mail password: the system's random "
+                               "number source failed. The settings were not saved.")};
+    case FernetFailure::CipherFailed:
+        break;
+    }
+    return {QStringLiteral("Could not encrypt the e-mail password: the cryptographic library "
+                           "failed. The settings were not saved.")};
 }
 
 } // namespace
 
-void loadEmailSettings(EmailSettings &settings, QString &EmailPwd, const QString &passphrase,
-                       const QString &folder) {
-    const auto lines =
+Result<std::optional<QString>> readEmailSettings(MailFields &fields, const QString &folder) {
+    const Result<QStringList> lines =
         settings_file::readLines(settings_file::pathIn(folder, EmailSettingsFileName));
     if (!lines)
-        return;
-    bool passwordUnreadable = false;
+        return lines.failure();
+    std::optional<QString> token;
     for (qsizetype i = 0; i < lines->size() && i < 7; ++i) {
         const QString &line = lines->at(i);
         switch (i) {
         case 0:
-            settings.server = line;
+            fields.server = line;
             break;
         case 1:
             // The field is emptied first, then the line is offered to the port check as one
             // insertion: a line with any non-digit leaves the field empty.
-            settings.port = only_numbers(line) ? line : QString();
+            fields.port = only_numbers(line) ? line : QString();
             break;
         case 2:
-            settings.tls = line == u"True";
+            fields.tls = line == u"True";
             break;
         case 3:
-            settings.user = line;
+            fields.user = line;
             break;
         case 4:
-            if (const std::optional<QString> password = decrypt_string(line, passphrase)) {
-                EmailPwd = *password;
-            } else {
-                EmailPwd.clear();
-                passwordUnreadable = true;
-            }
+            token = line;
             break;
         case 5:
-            settings.recipients = line;
+            fields.recipients = line;
             break;
         case 6:
-            settings.sender = line;
+            fields.sender = line;
             break;
         }
     }
-    if (!passwordUnreadable)
-        return;
-    if (!fernetKeyFromPassphrase(passphrase))
-        throw unusablePassphrase();
-    throw Error(QStringLiteral(
-        "The stored e-mail password could not be read (wrong settings passphrase or damaged "
-        "file). Enter the password again and save the e-mail settings."));
+    return token;
 }
 
-void saveEmailSettings(const EmailSettings &settings, QString &EmailPwd,
-                       const QString &passwordField, const QString &passphrase,
-                       const QString &folder) {
+Result<QString> decryptEmailPassword(const QString &token, const QString &passphrase) {
+    const FernetResult<QString> password = decrypt_string(token, passphrase);
+    if (!password)
+        return passwordFailure(password.failure());
+    return *password;
+}
+
+Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QString &passphrase,
+                               const QString &folder) {
+    const Result<std::optional<QString>> token = readEmailSettings(fields, folder);
+    if (!token)
+        return token.failure();
+    if (!token->has_value())
+        return {};
+    // The other lines are applied even when the password cannot be read.
+    const Result<QString> password = decryptEmailPassword(**token, passphrase);
+    if (!password) {
+        EmailPwd.clear();
+        return password.failure();
+    }
+    EmailPwd = *password;
+    return {};
+}
+
+Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,
+                               const QString &passwordField, const QString &passphrase,
+                               const QString &folder) {
     const QString path = settings_file::pathIn(folder, EmailSettingsFileName);
     // The password goes into the file as a token, so it may hold anything.
-    settings_file::refuseLineBreaks(path,
-                                    {{QLatin1StringView("Email Server"), settings.server},
-                                     {QLatin1StringView("Port"), settings.port},
-                                     {QLatin1StringView("Username"), settings.user},
-                                     {QLatin1StringView("Email Addresses"), settings.recipients},
-                                     {QLatin1StringView("Email From"), settings.sender}});
+    if (const Result<void> single = settings_file::refuseLineBreaks(
+            path, {{QLatin1StringView("Email Server"), fields.server},
+                   {QLatin1StringView("Port"), fields.port},
+                   {QLatin1StringView("Username"), fields.user},
+                   {QLatin1StringView("Email Addresses"), fields.recipients},
+                   {QLatin1StringView("Email From"), fields.sender}});
+        !single)
+        return single;
     const QString &password = passwordField.isEmpty() ? EmailPwd : passwordField;
-    const std::optional<QString> token = encrypt_string(password, passphrase);
-    if (!token) {
-        if (!fernetKeyFromPassphrase(passphrase))
-            throw unusablePassphrase();
-        throw Error(QStringLiteral("Could not encrypt the e-mail password: the system's random "
-                                   "number source failed. The settings were not saved."));
-    }
-    settings_file::writeLines(path,
-                              {settings.server, settings.port,
-                               settings.tls ? QStringLiteral("True") : QStringLiteral("False"),
-                               settings.user, *token, settings.recipients, settings.sender},
-                              true);
+    const FernetResult<QString> token = encrypt_string(password, passphrase);
+    if (!token)
+        return passwordFailure(token.failure());
+    const Result<void> written = settings_file::writeLines(
+        path,
+        {fields.server, fields.port, fields.tls ? QStringLiteral("True") : QStringLiteral("False"),
+         fields.user, *token, fields.recipients, fields.sender},
+        true);
+    if (!written)
+        return written;
     if (!passwordField.isEmpty())
         EmailPwd = passwordField;
     std::fputs("Email Config File Created.\n", stdout);
     std::fflush(stdout);
+    return {};
 }
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -58,76 +59,79 @@ std::optional<QByteArray> hmacSha256(const QByteArray &key, const QByteArray &da
     return mac;
 }
 
-// AES-128-CBC with PKCS#7 padding in either direction; nothing on any failure, bad padding
-// included.
-std::optional<QByteArray> aes128Cbc(bool encrypt, const QByteArray &key, const QByteArray &iv,
-                                    const QByteArray &input) {
+// AES-128-CBC with PKCS#7 padding in either direction. Decrypting, a failure of the last block
+// is bad padding, so the token is not sound; every other failure is the library's.
+FernetResult<QByteArray> aes128Cbc(bool encrypt, const QByteArray &key, const QByteArray &iv,
+                                   const QByteArray &input) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, bytes(key), bytes(iv),
                                   encrypt ? 1 : 0) != 1)
-        return std::nullopt;
+        return FernetFailure::CipherFailed;
     QByteArray output(input.size() + BlockSize, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(output.data());
     int written = 0;
     int final = 0;
-    if (EVP_CipherUpdate(ctx.get(), out, &written, bytes(input), int(input.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out + written, &final) != 1)
-        return std::nullopt;
+    if (EVP_CipherUpdate(ctx.get(), out, &written, bytes(input), int(input.size())) != 1)
+        return FernetFailure::CipherFailed;
+    if (EVP_CipherFinal_ex(ctx.get(), out + written, &final) != 1)
+        return encrypt ? FernetFailure::CipherFailed : FernetFailure::InvalidToken;
     output.truncate(written + final);
     return output;
 }
 
 } // namespace
 
-std::optional<QByteArray> fernetKeyFromPassphrase(const QString &passphrase) {
+FernetResult<QByteArray> fernetKeyFromPassphrase(const QString &passphrase) {
     QString padded = passphrase;
     if (padded.size() < fernet::KeySize)
         padded.append(QString(fernet::KeySize - padded.size(), u' '));
     QByteArray key = padded.toUtf8();
     if (key.size() != fernet::KeySize)
-        return std::nullopt;
+        return FernetFailure::UnusableKey;
     return key;
 }
 
-std::optional<QString> encrypt_string(const QString &text, const QString &passphrase) {
-    std::optional<QByteArray> key = fernetKeyFromPassphrase(passphrase);
+FernetResult<QString> encrypt_string(const QString &text, const QString &passphrase) {
+    FernetResult<QByteArray> key = fernetKeyFromPassphrase(passphrase);
     if (!key)
-        return std::nullopt;
+        return key.failure();
     KeyGuard guard(*key);
     QByteArray iv(fernet::IvSize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), int(iv.size())) != 1)
-        return std::nullopt;
+        return FernetFailure::NoRandomIv;
     const auto now = quint64(QDateTime::currentSecsSinceEpoch());
-    const std::optional<QByteArray> token = fernet::encrypt(*key, text.toUtf8(), now, iv);
+    const FernetResult<QByteArray> token = fernet::encrypt(*key, text.toUtf8(), now, iv);
     if (!token)
-        return std::nullopt;
+        return token.failure();
     return QString::fromLatin1(*token);
 }
 
-std::optional<QString> decrypt_string(const QString &token, const QString &passphrase) {
-    std::optional<QByteArray> key = fernetKeyFromPassphrase(passphrase);
+FernetResult<QString> decrypt_string(const QString &token, const QString &passphrase) {
+    FernetResult<QByteArray> key = fernetKeyFromPassphrase(passphrase);
     if (!key)
-        return std::nullopt;
+        return key.failure();
     KeyGuard guard(*key);
-    const std::optional<QByteArray> plain = fernet::decrypt(*key, token.toUtf8());
+    const FernetResult<QByteArray> plain = fernet::decrypt(*key, token.toUtf8());
     if (!plain)
-        return std::nullopt;
+        return plain.failure();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(*plain);
     if (utf8.hasError())
-        return std::nullopt;
+        return FernetFailure::NotText;
     return text;
 }
 
 namespace fernet {
 
-std::optional<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain, quint64 timestamp,
-                                  const QByteArray &iv) {
-    if (key.size() != KeySize || iv.size() != IvSize)
-        return std::nullopt;
-    const std::optional<QByteArray> ciphertext = aes128Cbc(true, key.mid(16), iv, plain);
+FernetResult<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain, quint64 timestamp,
+                                 const QByteArray &iv) {
+    if (key.size() != KeySize)
+        return FernetFailure::UnusableKey;
+    if (iv.size() != IvSize)
+        return FernetFailure::CipherFailed;
+    const FernetResult<QByteArray> ciphertext = aes128Cbc(true, key.mid(16), iv, plain);
     if (!ciphertext)
-        return std::nullopt;
+        return ciphertext.failure();
     QByteArray body;
     body.reserve(HeaderSize + ciphertext->size() + MacSize);
     body.append(Version);
@@ -137,28 +141,29 @@ std::optional<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain
     body.append(*ciphertext);
     const std::optional<QByteArray> mac = hmacSha256(key.left(16), body);
     if (!mac)
-        return std::nullopt;
+        return FernetFailure::CipherFailed;
     body.append(*mac);
     return body.toBase64(QByteArray::Base64UrlEncoding);
 }
 
-std::optional<QByteArray> decrypt(const QByteArray &key, const QByteArray &token) {
+FernetResult<QByteArray> decrypt(const QByteArray &key, const QByteArray &token) {
     if (key.size() != KeySize)
-        return std::nullopt;
+        return FernetFailure::UnusableKey;
     const auto decoded = QByteArray::fromBase64Encoding(token, Base64Options);
     // Only the canonical padded form is a token: this also rejects missing padding and stray
     // bits that a lenient decoder would quietly drop.
     if (!decoded || decoded.decoded.toBase64(QByteArray::Base64UrlEncoding) != token)
-        return std::nullopt;
+        return FernetFailure::InvalidToken;
     const QByteArray &data = decoded.decoded;
     const qsizetype cipherSize = data.size() - HeaderSize - MacSize;
     if (cipherSize < BlockSize || cipherSize % BlockSize != 0 || data.at(0) != Version)
-        return std::nullopt;
+        return FernetFailure::InvalidToken;
     const QByteArray signedPart = data.left(data.size() - MacSize);
     const std::optional<QByteArray> mac = hmacSha256(key.left(16), signedPart);
-    if (!mac ||
-        CRYPTO_memcmp(mac->constData(), data.constData() + signedPart.size(), size_t(MacSize)) != 0)
-        return std::nullopt;
+    if (!mac)
+        return FernetFailure::CipherFailed;
+    if (CRYPTO_memcmp(mac->constData(), data.constData() + signedPart.size(), size_t(MacSize)) != 0)
+        return FernetFailure::InvalidToken;
     return aes128Cbc(false, key.mid(16), data.mid(1 + 8, IvSize), data.mid(HeaderSize, cipherSize));
 }
 

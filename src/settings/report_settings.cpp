@@ -7,25 +7,32 @@
 
 namespace quorvel {
 
-void loadReportSettings(ReportSettings &settings, const QString &folder) {
-    const auto lines =
+Result<void> loadReportSettings(ReportSettings &settings, const QString &folder) {
+    const Result<QStringList> lines =
         settings_file::readLines(settings_file::pathIn(folder, ReportSettingsFileName));
     if (!lines)
-        return;
+        return lines.failure();
     QString *const targets[] = {&settings.logo, &settings.cover, &settings.outputFolder};
     for (qsizetype i = 0; i < lines->size() && i < qsizetype(std::size(targets)); ++i)
         *targets[i] = lines->at(i);
+    return {};
 }
 
-void saveReportSettings(const ReportSettings &settings, const QString &folder) {
+Result<void> saveReportSettings(const ReportSettings &settings, const QString &folder) {
     const QString path = settings_file::pathIn(folder, ReportSettingsFileName);
-    settings_file::refuseLineBreaks(path,
-                                    {{QLatin1StringView("Company Logo"), settings.logo},
-                                     {QLatin1StringView("Cover"), settings.cover},
-                                     {QLatin1StringView("Output Report"), settings.outputFolder}});
-    settings_file::writeLines(path, {settings.logo, settings.cover, settings.outputFolder}, false);
+    if (const Result<void> single = settings_file::refuseLineBreaks(
+            path, {{QLatin1StringView("Company Logo"), settings.logo},
+                   {QLatin1StringView("Cover"), settings.cover},
+                   {QLatin1StringView("Output Report"), settings.outputFolder}});
+        !single)
+        return single;
+    const Result<void> written = settings_file::writeLines(
+        path, {settings.logo, settings.cover, settings.outputFolder}, false);
+    if (!written)
+        return written;
     std::fputs("Config File Created.\n", stdout);
     std::fflush(stdout);
+    return {};
 }
 
 } // namespace quorvel

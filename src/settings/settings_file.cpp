@@ -36,23 +36,24 @@ QString pathIn(const QString &folder, const QString &name) {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
-std::optional<QStringList> readLines(const QString &path) {
+Result<QStringList> readLines(const QString &path) {
     std::optional<QByteArray> read;
     try {
         read = readInputFileIfPresent(path, kMaxSettingsFileBytes);
     } catch (const InputFileError &error) {
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": %2.")
-                        .arg(shown(path), error.reason()));
+        return Failure{QStringLiteral("Could not read the settings file \"%1\": %2.")
+                           .arg(shown(path), error.reason())};
     }
     if (!read)
-        return std::nullopt;
+        return QStringList();
     const QByteArray &bytes = *read;
     QStringDecoder decoder(QStringConverter::System);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        throw Error(QStringLiteral("Could not read the settings file \"%1\": it is not text in the "
-                                   "system's encoding. Choose the settings again and save them.")
-                        .arg(shown(path)));
+        return Failure{QStringLiteral("Could not read the settings file \"%1\": it is not text in "
+                                      "the system's encoding. Choose the settings again and save "
+                                      "them.")
+                           .arg(shown(path))};
 
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
@@ -63,31 +64,37 @@ std::optional<QStringList> readLines(const QString &path) {
     return lines;
 }
 
-void refuseLineBreaks(const QString &path, std::initializer_list<LabelledValue> values) {
+Result<void> refuseLineBreaks(const QString &path, std::initializer_list<LabelledValue> values) {
     for (const LabelledValue &setting : values) {
         if (holdsLineBreak(setting.value))
-            throw Error(QStringLiteral("Could not save the settings file \"%1\": \"%2\" holds a "
-                                       "line break. Remove it and save again.")
-                            .arg(shown(path), setting.label));
+            return Failure{QStringLiteral("Could not save the settings file \"%1\": \"%2\" holds "
+                                          "a line break. Remove it and save again.")
+                               .arg(shown(path), setting.label)};
     }
+    return {};
 }
 
-void writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
+Result<void> writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
     const QString text = lines.join(LineEnd);
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder(text);
     // A code page that cannot hold a character substitutes it; decoding back reveals that.
     QStringDecoder decoder(QStringConverter::System);
     if (encoder.hasError() || QString(decoder(bytes)) != text || decoder.hasError())
-        throw Error(QStringLiteral("Could not save the settings file \"%1\": a setting holds "
-                                   "characters that the system's text encoding cannot store.")
-                        .arg(shown(path)));
+        return Failure{QStringLiteral("Could not save the settings file \"%1\": a setting holds "
+                                      "characters that the system's text encoding cannot store.")
+                           .arg(shown(path))};
 
     // Owner-only is set on the temporary file before anything is written, so the content is
     // never readable by others, not even for a moment, and an older, looser file is tightened.
-    AtomicFile::write(QFileInfo(path).absoluteFilePath(), bytes,
-                      QStringLiteral("Could not save the settings file \"%1\": %2."),
-                      ownerOnly ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Kept);
+    try {
+        AtomicFile::write(QFileInfo(path).absoluteFilePath(), bytes,
+                          QStringLiteral("Could not save the settings file \"%1\": %2."),
+                          ownerOnly ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Kept);
+    } catch (const Error &error) {
+        return Failure{error.message()};
+    }
+    return {};
 }
 
 } // namespace quorvel::settings_file

@@ -21,52 +21,60 @@ namespace quorvel {
 namespace {
 
 // The passphrase of a file: its first line without the line end, otherwise exactly as written.
-QString readPassphraseFile(const QString &path) {
+Result<QString> readPassphraseFile(const QString &path) {
     // A passphrase is at most 32 characters; the bound keeps a wrong file out of memory.
     constexpr qint64 maxBytes = 64 * 1024;
     QByteArray line;
     try {
         line = readInputFile(path, maxBytes);
     } catch (const InputFileError &error) {
-        throw Error(QStringLiteral("Could not read the settings passphrase file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(path), error.reason()));
+        return Failure{QStringLiteral("Could not read the settings passphrase file \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), error.reason())};
     }
     if (const qsizetype end = line.indexOf('\n'); end >= 0)
         line.truncate(end + 1);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
-        throw Error(QStringLiteral("The settings passphrase file \"%1\" is empty; write the "
-                                   "passphrase on its first line.")
-                        .arg(QDir::toNativeSeparators(path)));
+        return Failure{QStringLiteral("The settings passphrase file \"%1\" is empty; write the "
+                                      "passphrase on its first line.")
+                           .arg(QDir::toNativeSeparators(path))};
     return QString::fromUtf8(line);
 }
 
 // 24 random bytes in URL-safe Base64: 32 ASCII characters, so exactly one key's worth.
-QString randomPassphrase() {
+Result<QString> randomPassphrase() {
     QByteArray random(24, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(random.data()), int(random.size())) != 1)
-        throw Error(QStringLiteral("Could not create a settings passphrase: the system's random "
-                                   "number source failed."));
+        return Failure{QStringLiteral("Could not create a settings passphrase: the system's "
+                                      "random number source failed.")};
     return QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding));
 }
 
-QString createUserPassphrase(const QString &path) {
+Result<QString> createUserPassphrase(const QString &path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Could not create the folder \"%1\" for the settings "
-                                   "passphrase.")
-                        .arg(QDir::toNativeSeparators(folder)));
+        return Failure{QStringLiteral("Could not create the folder \"%1\" for the settings "
+                                      "passphrase.")
+                           .arg(QDir::toNativeSeparators(folder))};
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString passphrase = randomPassphrase();
-    AtomicFile file(path,
-                    QStringLiteral("Could not create the settings passphrase file \"%1\": %2."),
-                    AtomicFile::Access::OwnerOnly);
-    file.open();
-    file.write(QByteArray(passphrase.toLatin1() + '\n'));
+    const Result<QString> passphrase = randomPassphrase();
+    if (!passphrase)
+        return passphrase;
+    bool created = false;
+    try {
+        AtomicFile file(path,
+                        QStringLiteral("Could not create the settings passphrase file \"%1\": %2."),
+                        AtomicFile::Access::OwnerOnly);
+        file.open();
+        file.write(QByteArray(passphrase->toLatin1() + '\n'));
+        created = file.commitNew();
+    } catch (const Error &error) {
+        return Failure{error.message()};
+    }
     // When another Quorvel created the file meanwhile, its passphrase wins.
-    if (!file.commitNew())
+    if (!created)
         return readPassphraseFile(path);
     return passphrase;
 }
@@ -82,7 +90,7 @@ QString userPassphraseFile() {
         .filePath(QStringLiteral("quorvel/settings-passphrase"));
 }
 
-QString settingsPassphrase(const QString &installationFile) {
+Result<QString> settingsPassphrase(const QString &installationFile) {
     const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SETTINGS_PASSPHRASE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;

@@ -2,6 +2,8 @@
 // built-in value.
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -15,9 +17,9 @@ namespace quorvel {
 // The settings passphrase, taken from the first of: the environment variable
 // QUORVEL_SETTINGS_PASSPHRASE (when not empty); the first line of `installationFile` (when it
 // exists); the per-user passphrase file, created with a random passphrase on first use and
-// readable by its owner only. Throws Error when the chosen source cannot be used. The value is
-// never printed.
-[[nodiscard]] QString
+// readable by its owner only. Fails when the chosen source cannot be used. The value is never
+// printed.
+[[nodiscard]] Result<QString>
 settingsPassphrase(const QString &installationFile = installationPassphraseFile());
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
+#include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
 #include "settings/email_settings.h"
 #include "settings/report_settings.h"
@@ -87,6 +88,10 @@ MainWindow::MainWindow(Seams seams, QString settingsFolder)
         // Closing the window ends a running PowerShell at once.
         m_ownShell = std::make_unique<ProcessScriptShell>(m_command->stopToken());
         m_shell = m_ownShell.get();
+    }
+    if (!m_mailSender) {
+        m_ownMailSender = createPlatformMailSender(*m_shell, m_command->stopToken());
+        m_mailSender = m_ownMailSender.get();
     }
 
     setWindowTitle(QStringLiteral("AD Executive Summary Report"));
@@ -257,7 +262,7 @@ void MainWindow::BrowseRptPath() {
 }
 
 void MainWindow::SaveRptConfigurations() {
-    saveReportSettings(m_reportTab->settings(), m_settingsFolder);
+    saveReportSettings(m_reportTab->settings(), m_settingsFolder).orThrow();
 }
 
 void MainWindow::showStatus(const QString &text) {
@@ -330,46 +335,32 @@ void MainWindow::CreateReport() {
         }));
 }
 
-void MainWindow::TestEmail(const std::function<void(const QString &outcome)> &show) {
+bool MainWindow::TestEmail(const std::function<void(const MailOutcome &outcome)> &ended) {
     if (isBusy())
-        return;
-    const EmailSettings settings = m_emailTab->settings();
-    const MailFields fields{settings.server, settings.port,       ChkBoxEmailTLS,
-                            settings.user,   settings.recipients, settings.sender};
+        return false;
+    const MailFields fields = m_emailTab->settings();
     const QString reportPath = m_reportTab->settings().outputFolder + ReportJob::ReportFileName;
     // The password is the one in memory: a typed one counts only after "Save".
     const QString password = EmailPwd;
-    const auto outcome = std::make_shared<QString>();
-    show(QStringLiteral("Sending Email..."));
-    MailSender *const chosenSender = m_mailSender;
-    ScriptShell *const shell = m_shell;
-    const std::stop_token stop = m_command->stopToken();
-    static_cast<void>(m_command->start(
-        [chosenSender, shell, stop, fields, password, reportPath, outcome] {
-            std::unique_ptr<MailSender> ownSender;
-            MailSender *sender = chosenSender;
-            if (!sender) {
-                ownSender = createMailSender(*shell, stop);
-                sender = ownSender.get();
-            }
-            *outcome = quorvel::TestEmail(fields, password, reportPath, *sender);
+    const auto outcome = std::make_shared<MailOutcome>();
+    MailSender *const sender = m_mailSender;
+    return m_command->start(
+        [sender, fields, password, reportPath, outcome] {
+            *outcome = sendReportMail(fields, password, reportPath, *sender);
         },
-        [show, outcome](const QString &failure) {
-            const QString text =
-                failure.isEmpty() ? *outcome : QStringLiteral("Email failed: ") + failure;
-            if (!text.startsWith(QLatin1String("Email sent:")))
-                reportOnStandardError(text);
-            show(text);
-        }));
+        [ended, outcome](const QString &failure) {
+            const MailOutcome shown = failure.isEmpty() ? *outcome : MailOutcome::failed(failure);
+            if (!shown.sent)
+                reportOnStandardError(shown.text);
+            ended(shown);
+        });
 }
 
 void MainWindow::LoadRptConfigurations() {
     ReportSettings settings = m_reportTab->settings();
-    try {
-        loadReportSettings(settings, m_settingsFolder);
-    } catch (const Error &error) {
-        showStatus(error.message());
-        reportOnStandardError(error.message());
+    if (const Result<void> loaded = loadReportSettings(settings, m_settingsFolder); !loaded) {
+        showStatus(loaded.failure().message);
+        reportOnStandardError(loaded.failure().message);
         return;
     }
     m_reportTab->setSettings(settings);
@@ -379,25 +370,29 @@ void MainWindow::LoadEmailConfigurations() {
     // Without a file there is nothing to decrypt, so no passphrase is asked for (or created).
     if (!inputFilePresent(settings_file::pathIn(m_settingsFolder, EmailSettingsFileName)))
         return;
-    EmailSettings settings = m_emailTab->settings();
-    try {
-        loadEmailSettings(settings, EmailPwd, settingsPassphrase(), m_settingsFolder);
-    } catch (const Error &error) {
-        // A password that does not decrypt still leaves the other lines loaded.
-        m_emailTab->setSettings(settings);
-        m_emailTab->showStatus(error.message());
-        reportOnStandardError(error.message());
+    MailFields fields = m_emailTab->settings();
+    const Result<QString> passphrase = settingsPassphrase();
+    const Result<void> loaded =
+        passphrase ? loadEmailSettings(fields, EmailPwd, *passphrase, m_settingsFolder)
+                   : Result<void>(passphrase.failure());
+    // A password that does not decrypt still leaves the other lines loaded.
+    m_emailTab->setSettings(fields);
+    if (!loaded) {
+        m_emailTab->showStatus(loaded.failure().message);
+        reportOnStandardError(loaded.failure().message);
         return;
     }
-    m_emailTab->setSettings(settings);
     m_emailTab->clearPasswordField();
 }
 
-void MainWindow::SaveEmailConfigurations() {
-    EmailSettings settings = m_emailTab->settings();
-    settings.tls = ChkBoxEmailTLS;
-    saveEmailSettings(settings, EmailPwd, m_emailTab->passwordText(), settingsPassphrase(),
-                      m_settingsFolder);
+Result<void> MainWindow::SaveEmailConfigurations() {
+    MailFields fields = m_emailTab->settings();
+    fields.tls = ChkBoxEmailTLS;
+    const Result<QString> passphrase = settingsPassphrase();
+    if (!passphrase)
+        return passphrase.failure();
+    return saveEmailSettings(fields, EmailPwd, m_emailTab->passwordText(), *passphrase,
+                             m_settingsFolder);
 }
 
 // A failure shows on the page whose "Save" was clicked and in the status line of the first page.
@@ -413,21 +408,27 @@ void MainWindow::onSaveReportSettings() {
 }
 
 void MainWindow::onSaveEmailSettings() {
-    try {
-        SaveEmailConfigurations();
+    const Result<void> saved = SaveEmailConfigurations();
+    if (saved) {
         m_emailTab->showStatus(QString());
-    } catch (const Error &error) {
-        m_emailTab->showStatus(error.message());
-        reportOnStandardError(error.message());
+        return;
     }
+    m_emailTab->showStatus(saved.failure().message);
+    reportOnStandardError(saved.failure().message);
 }
 
 void MainWindow::onSendReportByEmail() {
-    TestEmail([this](const QString &outcome) { showStatus(outcome); });
+    sendMailShowingIn([this](const QString &text) { showStatus(text); });
 }
 
 void MainWindow::onSendTestEmail() {
-    TestEmail([this](const QString &outcome) { m_emailTab->showStatus(outcome); });
+    sendMailShowingIn([this](const QString &text) { m_emailTab->showStatus(text); });
+}
+
+void MainWindow::sendMailShowingIn(const std::function<void(const QString &text)> &show) {
+    // The outcome comes through the event loop, so it always follows the notice.
+    if (TestEmail([show](const MailOutcome &outcome) { show(outcome.text); }))
+        show(QStringLiteral("Sending Email..."));
 }
 
 void MainWindow::open_new_window() {

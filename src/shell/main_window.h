@@ -3,6 +3,7 @@
 // thread, one command at a time, while the window keeps redrawing.
 #pragma once
 
+#include "common/result.h"
 #include "job/report_front_end.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ namespace quorvel {
 class BackgroundCommand;
 class EmailSettingsTab;
 class MailSender;
+struct MailOutcome;
 class PathChooser;
 class ReportSettingsTab;
 class ScriptShell;
@@ -62,13 +64,14 @@ public:
     // The commands. The report and the mail run off the GUI thread and return at once; while
     // one runs, the commands that could start another are disabled.
     void CreateReport();
-    // Sends the report e-mail with the fields as they stand and `EmailPwd`; `show` receives the
-    // outcome on the GUI thread.
-    void TestEmail(const std::function<void(const QString &outcome)> &show);
+    // Starts sending the report e-mail with the fields as they stand and `EmailPwd`, unless a
+    // command is running; gives whether it started. `ended` receives the outcome on the GUI
+    // thread once the send has ended.
+    bool TestEmail(const std::function<void(const MailOutcome &outcome)> &ended);
     void LoadRptConfigurations();
     void LoadEmailConfigurations();
-    // Throws Error when the file cannot be written; the earlier file and `EmailPwd` then stay.
-    void SaveEmailConfigurations();
+    // Fails when the file cannot be written; the earlier file and `EmailPwd` then stay.
+    [[nodiscard]] Result<void> SaveEmailConfigurations();
     void open_new_window();
     // Ends the event loop with status 0; a running command is stopped first.
     void Exit_System();
@@ -112,6 +115,8 @@ private:
     void onSaveEmailSettings();
     void onSendReportByEmail();
     void onSendTestEmail();
+    // "Sending Email..." and then the outcome's text, through `show`.
+    void sendMailShowingIn(const std::function<void(const QString &text)> &show);
 
     // Both report buttons, the File menu's report command, "Send Test Email" and both "Save"
     // buttons; and the busy cursor over the window while they are off.
@@ -127,6 +132,8 @@ private:
     std::unique_ptr<PathChooser> m_ownChooser;
     std::unique_ptr<UrlOpener> m_ownUrlOpener;
     std::unique_ptr<ScriptShell> m_ownShell;
+    // After the shell: the platform's sender may run its scripts through it.
+    std::unique_ptr<MailSender> m_ownMailSender;
     PathChooser *m_chooser;
     UrlOpener *m_urlOpener;
     ScriptShell *m_shell = nullptr;

@@ -1,6 +1,7 @@
 // Real sends over SMTP to a local aiosmtpd server that requires STARTTLS before AUTH: what
 // arrives, and that nothing arrives when the connection cannot be secured or signed in.
 #include "mail/curl_mail_sender.h"
+#include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
 #include "mock/recording_script_shell.h"
 #include "mock/silent_listener.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -119,9 +122,12 @@ void TestCurlMailSender::everyRecipientGetsTheReport() {
     fields.tls = tls;
     fields.server = server;
 
+    // The platform's sender here is libcurl: no script runs.
     test::RecordingScriptShell shell;
-    QCOMPARE(TestEmail(fields, ServerPassword, m_report, shell),
-             u"Email sent: [ alice@example.com, Bob Smith <bob@example.org> ]"_s);
+    const std::unique_ptr<MailSender> sender = createPlatformMailSender(shell);
+    const MailOutcome outcome = sendReportMail(fields, ServerPassword, m_report, *sender);
+    QCOMPARE(outcome.text, u"Email sent: [ alice@example.com, Bob Smith <bob@example.org> ]"_s);
+    QVERIFY(outcome.sent);
     QVERIFY(shell.runs.isEmpty());
 
     const QList<QJsonObject> received = smtp.received();
@@ -170,7 +176,9 @@ void TestCurlMailSender::nothingIsSentWhenTheConnectionFails() {
     QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
 
     CurlMailSender sender(trustsServer ? m_certificates.caFile : m_otherAuthority.caFile);
-    const QString outcome = TestEmail(fieldsFor(smtp.port()), password, m_report, sender);
+    const MailOutcome sent = sendReportMail(fieldsFor(smtp.port()), password, m_report, sender);
+    const QString &outcome = sent.text;
+    QVERIFY(!sent.sent);
     QVERIFY2(outcome.startsWith(u"Email failed: "), qPrintable(outcome));
     QVERIFY2(outcome.contains(reason), qPrintable(outcome));
     QVERIFY(!outcome.contains(password));
@@ -187,7 +195,8 @@ void TestCurlMailSender::silentServerHoldsTheSendNoLongerThanTheBound() {
     CurlMailSender sender(m_certificates.caFile);
     QElapsedTimer clock;
     clock.start();
-    const QString outcome = TestEmail(fieldsFor(smtp.port()), ServerPassword, m_report, sender);
+    const QString outcome =
+        sendReportMail(fieldsFor(smtp.port()), ServerPassword, m_report, sender).text;
     const qint64 elapsed = clock.elapsed();
     qunsetenv("QUORVEL_SMTP_TIMEOUT");
     QCOMPARE(outcome, u"Email sent: [ alice@example.com, Bob Smith <bob@example.org> ]"_s);
@@ -201,7 +210,8 @@ void TestCurlMailSender::serverThatNeverGreetsTimesOut() {
     QVERIFY(silent.port() > 0);
     qputenv("QUORVEL_SMTP_TIMEOUT", "2");
     CurlMailSender sender(m_certificates.caFile);
-    const QString outcome = TestEmail(fieldsFor(silent.port()), ServerPassword, m_report, sender);
+    const QString outcome =
+        sendReportMail(fieldsFor(silent.port()), ServerPassword, m_report, sender).text;
     qunsetenv("QUORVEL_SMTP_TIMEOUT");
     QVERIFY2(outcome.startsWith(u"Email failed: The mail server did not answer within 2 seconds"),
              qPrintable(outcome));
@@ -267,8 +277,8 @@ void TestCurlMailSender::namesReadBackAsTyped() {
     fields.sender = sender;
     fields.recipients = recipients;
     CurlMailSender mailSender(m_certificates.caFile);
-    const QString outcome = TestEmail(fields, ServerPassword, m_report, mailSender);
-    QVERIFY2(outcome.startsWith(u"Email sent: "), qPrintable(outcome));
+    const MailOutcome outcome = sendReportMail(fields, ServerPassword, m_report, mailSender);
+    QVERIFY2(outcome.sent, qPrintable(outcome.text));
 
     const QList<QJsonObject> received = smtp.received();
     QCOMPARE(received.size(), 1);
@@ -314,7 +324,7 @@ void TestCurlMailSender::addressBeyondAsciiNeedsSmtpUtf8() {
     fields.sender = sender;
     fields.recipients = recipients;
     CurlMailSender mailSender(m_certificates.caFile);
-    const QString outcome = TestEmail(fields, ServerPassword, m_report, mailSender);
+    const QString outcome = sendReportMail(fields, ServerPassword, m_report, mailSender).text;
 
     if (!refused.isEmpty()) {
         QCOMPARE(

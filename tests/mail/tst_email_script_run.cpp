@@ -44,7 +44,7 @@ void TestEmailScriptRun::valuesReachTheChildOnlyThroughItsEnvironment() {
 
     ProcessScriptShell shell;
     PowerShellMailSender sender(shell);
-    QCOMPARE(TestEmail(fields(), password, report, sender),
+    QCOMPARE(sendReportMail(fields(), password, report, sender).text,
              u"Email sent: [ alice@example.com, \"O'Brien; $x\" <ob@example.com> ]"_s);
 
     const QList<test::FakePowershellPath::Start> starts = fake.starts();
@@ -95,7 +95,9 @@ void TestEmailScriptRun::failingScriptIsReported() {
     const QString report = fake.writeFile(u"Quorvel.pdf"_s, "%PDF-1.4\n%%EOF\n");
     ProcessScriptShell shell;
     PowerShellMailSender sender(shell);
-    QCOMPARE(TestEmail(fields(), u"secret"_s, report, sender), outcome);
+    const MailOutcome actual = sendReportMail(fields(), u"secret"_s, report, sender);
+    QCOMPARE(actual.text, outcome);
+    QVERIFY(!actual.sent);
 }
 
 QTEST_GUILESS_MAIN(TestEmailScriptRun)

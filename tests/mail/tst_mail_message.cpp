@@ -114,6 +114,10 @@ void TestMailMessage::refusesBeforeSending_data() {
         << "recipients"
         << "alice@example.com\r\nRCPT TO:<thief@example.net>"
         << "is not an e-mail address";
+    // A value of any length is quoted by its beginning only.
+    QTest::newRow("very long server") << "server" << QString(100'000, u'm') + "/x"
+                                      << "\"mmmm";
+    QTest::newRow("very long recipient") << "recipients" << QString(100'000, u'r') << "\"rrrr";
 }
 
 void TestMailMessage::refusesBeforeSending() {
@@ -135,12 +139,14 @@ void TestMailMessage::refusesBeforeSending() {
         fields.recipients = value;
 
     RecordingMailSender sender;
-    const QString outcome = TestEmail(fields, QStringLiteral("pw"), report, sender);
-    QVERIFY2(outcome.startsWith(u"Email failed: "), qPrintable(outcome));
-    QVERIFY2(outcome.contains(reason), qPrintable(outcome));
+    const MailOutcome outcome = sendReportMail(fields, QStringLiteral("pw"), report, sender);
+    QVERIFY(!outcome.sent);
+    QVERIFY2(outcome.text.startsWith(u"Email failed: "), qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(reason), qPrintable(outcome.text));
+    QVERIFY2(outcome.text.size() < 400, qPrintable(outcome.text.left(400)));
     QVERIFY(sender.sent.isEmpty());
     QVERIFY_THROWS_EXCEPTION(Error,
-                             (void)sendReportMail(fields, QStringLiteral("pw"), report, sender));
+                             (void)MailMessage::compose(fields, QStringLiteral("pw"), report));
 }
 
 void TestMailMessage::acceptsAndSplits_data() {
@@ -208,7 +214,9 @@ void TestMailMessage::acceptsAndSplits() {
     fields.sender = QStringLiteral("\"Reports; $Team\" <reports@example.com>");
 
     RecordingMailSender sender;
-    QCOMPARE(TestEmail(fields, QStringLiteral("pw"), m_report, sender), outcome);
+    const MailOutcome sent = sendReportMail(fields, QStringLiteral("pw"), m_report, sender);
+    QCOMPARE(sent.text, outcome);
+    QVERIFY(sent.sent);
     QCOMPARE(sender.sent.size(), 1);
     const MailMessage &message = sender.sent.first();
     QCOMPARE(message.server, expectedServer);
@@ -228,9 +236,11 @@ void TestMailMessage::failureNeverShowsThePassword() {
     const QString password = QStringLiteral("Tr0ub4dor&3");
     RecordingMailSender sender;
     sender.failure = QStringLiteral("535 authentication failed for reporter/%1").arg(password);
-    const QString outcome = TestEmail(goodFields(), password, m_report, sender);
-    QVERIFY2(outcome.startsWith(u"Email failed: 535 authentication failed"), qPrintable(outcome));
-    QVERIFY(!outcome.contains(password));
+    const MailOutcome outcome = sendReportMail(goodFields(), password, m_report, sender);
+    QVERIFY(!outcome.sent);
+    QVERIFY2(outcome.text.startsWith(u"Email failed: 535 authentication failed"),
+             qPrintable(outcome.text));
+    QVERIFY(!outcome.text.contains(password));
 }
 
 void TestMailMessage::addressHeaderForms_data() {

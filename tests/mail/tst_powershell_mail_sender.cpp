@@ -86,8 +86,8 @@ void TestPowerShellMailSender::valuesTravelOnlyInTheEnvironment() {
     test::RecordingScriptShell shell;
     shell.output = u"Quorvel-Mail: sent\n"_s;
     PowerShellMailSender mailSender(shell);
-    const QString outcome = TestEmail(fields, password, m_report, mailSender);
-    QVERIFY2(outcome.startsWith(u"Email sent: [ "), qPrintable(outcome));
+    const MailOutcome outcome = sendReportMail(fields, password, m_report, mailSender);
+    QVERIFY2(outcome.sent, qPrintable(outcome.text));
 
     QCOMPARE(shell.runs.size(), 1);
     const test::RecordingScriptShell::Run &run = shell.runs.first();
@@ -130,29 +130,30 @@ void TestPowerShellMailSender::scriptReadsTheVariablesItIsGiven() {
 void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome_data() {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errorOutput");
+    QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("outcome");
 
     QTest::newRow("sent") << "Quorvel-Mail: sent\n"
-                          << ""
-                          << "Email sent: [ alice@example.com ]";
+                          << "" << true << "Email sent: [ alice@example.com ]";
     QTest::newRow("refused by the server")
         << "Quorvel-Mail: failed: The SMTP server requires a secure connection or the client "
            "was not authenticated.\n"
-        << ""
+        << "" << false
         << "Email failed: The SMTP server requires a secure connection or the client was not "
            "authenticated.";
     QTest::newRow("other output before the verdict")
         << "WARNING: something\nQuorvel-Mail: failed: Failure sending mail.\n"
         << "Failure sending mail.\n"
-        << "Email failed: Failure sending mail.";
+        << false << "Email failed: Failure sending mail.";
     QTest::newRow("script could not start")
         << ""
         << "At line:1 char:5\n+ try {\nMissing closing '}' in statement block.\n"
+        << false
         << "Email failed: The e-mail script could not run: At line:1 char:5 + try { Missing "
            "closing '}' in statement block.";
     QTest::newRow("no PowerShell, no output")
         << ""
-        << ""
+        << "" << false
         << "Email failed: The e-mail script ended without sending the message. Check that "
            "Windows PowerShell runs on this computer.";
 }
@@ -160,6 +161,7 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome_data() {
 void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
+    QFETCH(bool, sent);
     QFETCH(QString, outcome);
 
     MailFields fields;
@@ -171,7 +173,9 @@ void TestPowerShellMailSender::scriptVerdictBecomesTheOutcome() {
     shell.output = output;
     shell.errorOutput = errorOutput;
     PowerShellMailSender mailSender(shell);
-    QCOMPARE(TestEmail(fields, u"pw"_s, m_report, mailSender), outcome);
+    const MailOutcome actual = sendReportMail(fields, u"pw"_s, m_report, mailSender);
+    QCOMPARE(actual.text, outcome);
+    QCOMPARE(actual.sent, sent);
 }
 
 void TestPowerShellMailSender::scriptBoundedByTheMailTimeout_data() {
@@ -199,7 +203,7 @@ void TestPowerShellMailSender::scriptBoundedByTheMailTimeout() {
     test::RecordingScriptShell shell;
     shell.output = u"Quorvel-Mail: sent\n"_s;
     PowerShellMailSender mailSender(shell);
-    const QString outcome = TestEmail(fields, u"pw"_s, m_report, mailSender);
+    const QString outcome = sendReportMail(fields, u"pw"_s, m_report, mailSender).text;
     qunsetenv("QUORVEL_SMTP_TIMEOUT");
 
     if (childSeconds == 0) {

@@ -56,7 +56,9 @@ void TestReportMail::foreignFailuresAreWorded() {
     const MailFields fields{u"mail.example.com"_s, u"587"_s,           true,
                             u"reporter"_s,         u"a@example.com"_s, u"r@example.com"_s};
     ThrowingSender sender(kind);
-    QCOMPARE(TestEmail(fields, u"s3cret"_s, report, sender), outcome);
+    const MailOutcome actual = sendReportMail(fields, u"s3cret"_s, report, sender);
+    QCOMPARE(actual.text, outcome);
+    QVERIFY(!actual.sent);
 }
 
 QTEST_GUILESS_MAIN(TestReportMail)

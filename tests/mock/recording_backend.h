@@ -1,7 +1,7 @@
 // A PdfBackend that keeps every page and drawing call, in millimetres, for tests to inspect.
 #pragma once
 
-#include "report/pdf_backend.h"
+#include "pdf/pdf_backend.h"
 
 #include <QString>
 #include <QStringList>

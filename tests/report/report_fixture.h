@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "directory/record_reader.h"
+#include "job/resource_folder.h"
 #include "mock/fixed_clock.h"
 #include "mock/recording_backend.h"
 #include "report/report_document.h"
@@ -102,7 +103,8 @@ inline std::vector<UserRecord> readUserObjects(const QJsonArray &records) {
 struct RecordedReport {
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
     FixedClock clock{QDateTime(QDate(2024, 8, 9), QTime(12, 0))};
-    ReportDocument document{std::make_unique<RecordingBackend>(recording), &clock};
+    ReportDocument document{resourceFolderResolver(), std::make_unique<RecordingBackend>(recording),
+                            &clock};
 
     void create(const QJsonArray &users, const QJsonArray &groups, const QJsonArray &computers) {
         document.CreateReport(QStringLiteral("logo.png"), QStringLiteral("cover.png"),

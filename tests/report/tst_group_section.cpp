@@ -2,8 +2,8 @@
 // between blocks, the texts and styles drawn, and records the section refuses.
 #include "common/error.h"
 #include "directory/record_reader.h"
+#include "job/resource_folder.h"
 #include "mock/recording_backend.h"
-#include "report/record_sort.h"
 #include "report/report_document.h"
 
 #include <QJsonArray>
@@ -77,9 +77,9 @@ QString jsonText(const QJsonArray &records) {
 // set.
 struct Section {
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
-    ReportDocument doc{std::make_unique<RecordingBackend>(recording)};
+    ReportDocument doc{resourceFolderResolver(), std::make_unique<RecordingBackend>(recording)};
     std::vector<GroupMemberRecord> members;
-    RecordList<GroupMemberRecord> sorted;
+    ReportDocument::GroupMembers grouped;
 
     Section() {
         doc.Fecha = QStringLiteral("August 09, 2024");
@@ -88,12 +88,12 @@ struct Section {
         doc.FirstTimeinGroups = 1;
     }
 
-    // The groups text as the group loop hands it to every block: read, and in the order of the
-    // account names.
-    const RecordList<GroupMemberRecord> &read(const QString &groups) {
+    // The groups text as the group loop hands it to every block: read, ordered by account name
+    // and grouped.
+    const ReportDocument::GroupMembers &read(const QString &groups) {
         members = readGroupMembers(groups);
-        sorted = sort_json_by_key(members, &GroupMemberRecord::accountName);
-        return sorted;
+        grouped = ReportDocument::groupMembers(members);
+        return grouped;
     }
 };
 
@@ -215,6 +215,7 @@ private Q_SLOTS:
     void titleAndRowStyle();
     void nullNamesAndErrorRow();
     void groupNamesMatchExactly();
+    void manyGroupsOfOneSet();
     void refusedSets_data();
     void refusedSets();
 };
@@ -473,6 +474,45 @@ void TestGroupSection::groupNamesMatchExactly() {
     QCOMPARE(blocks[1].rows.at(0).text, u"Bo Ek (bo)"_s);
     QCOMPARE(blocks[2].title, u"Admins  ( 0 Accounts )"_s);
     QVERIFY(blocks[2].rows.empty());
+}
+
+void TestGroupSection::manyGroupsOfOneSet() {
+    // Members of 300 groups come interleaved; every block lists exactly its own, in order.
+    QList<int> sizes;
+    for (int g = 0; g < 300; ++g)
+        sizes << 1 + g % 3;
+    Section section;
+    const auto &groups = section.read(jsonText(groupsOfSizes(sizes)));
+    for (int g = 0; g < sizes.size(); ++g)
+        section.doc.PrintGroup(QStringLiteral("G%1").arg(g + 1), groups);
+    const std::vector<Block> blocks = drawnBlocks(*section.recording);
+    QCOMPARE(blocks.size(), std::size_t(sizes.size()));
+    for (int g = 0; g < sizes.size(); ++g) {
+        const QString name = QStringLiteral("G%1").arg(g + 1);
+        const Block &block = blocks[std::size_t(g)];
+        QCOMPARE(block.title, QStringLiteral("%1 ( %2 Accounts )").arg(name).arg(sizes[g]));
+        QStringList rows;
+        for (const Row &row : block.rows)
+            rows << row.text;
+        QStringList expected;
+        for (int i = 1; i <= sizes[g]; ++i)
+            expected << rowText(name, i);
+        QCOMPARE(rows, expected);
+    }
+
+    // Another set is grouped afresh; a group named by a number matches its text form.
+    QJsonObject numbered = member(u"G1"_s, u"zed"_s, u"Zed"_s, u"Ox"_s);
+    numbered.insert(u"Group"_s, 7);
+    const auto &other =
+        section.read(jsonText({member(u"G1"_s, u"yan"_s, u"Yan"_s, u"Li"_s), numbered}));
+    section.doc.PrintGroup(u"G1"_s, other);
+    section.doc.PrintGroup(u"7"_s, other);
+    const std::vector<Block> after = drawnBlocks(*section.recording);
+    QCOMPARE(after.size(), blocks.size() + 2);
+    QCOMPARE(after[blocks.size()].title, u"G1 ( 1 Accounts )"_s);
+    QCOMPARE(after[blocks.size()].rows.at(0).text, u"Yan Li (yan)"_s);
+    QCOMPARE(after[blocks.size() + 1].title, u"7 ( 1 Accounts )"_s);
+    QCOMPARE(after[blocks.size() + 1].rows.at(0).text, u"Zed Ox (zed)"_s);
 }
 
 void TestGroupSection::refusedSets_data() {

@@ -7,6 +7,8 @@
 
 #include "build_config.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 using namespace quorvel;
@@ -22,6 +24,16 @@ const DrawOp *imageAt(const RecordedPage &page, const QString &path) {
     return nullptr;
 }
 
+// Answers every resource with a path under a folder of its own name, counting the questions.
+class GivenResources final : public ResourceResolver {
+public:
+    QString path(const QString &relativePath) const override {
+        ++asked[relativePath];
+        return QStringLiteral("/given/") + relativePath;
+    }
+    mutable QHash<QString, int> asked;
+};
+
 } // namespace
 
 class TestReportDocument : public QObject {
@@ -29,6 +41,7 @@ class TestReportDocument : public QObject {
 
 private Q_SLOTS:
     void sampleReportPages();
+    void ownImagesComeFromTheResolverGiven();
     void coverPage();
     void headerAndFooterOnLandscapePages();
     void emptySetsGiveFivePages();
@@ -68,6 +81,30 @@ void TestReportDocument::sampleReportPages() {
     QCOMPARE(report.page(8).findText(hours)->fontSizePt, 10.5);
     QVERIFY(report.page(9).findText(QStringLiteral("Computers List ( 15 Computers )")));
     QCOMPARE(report.recording->savedPaths, QStringList{QStringLiteral("out.pdf")});
+}
+
+void TestReportDocument::ownImagesComeFromTheResolverGiven() {
+    const GivenResources resources;
+    const auto recording = std::make_shared<Recording>();
+    ReportDocument document(resources, std::make_unique<RecordingBackend>(recording));
+    document.CreateReport(QStringLiteral("logo.png"), QStringLiteral("cover.png"), LoadData(),
+                          QStringLiteral("out.pdf"), LoadGroups(), LoadComputers());
+    QSet<QString> drawn;
+    for (const RecordedPage &page : recording->pages) {
+        for (const DrawOp *op : page.ofKind(DrawOp::Kind::Image))
+            drawn.insert(op->imagePath);
+    }
+    const QSet<QString> expected{"logo.png",
+                                 "cover.png",
+                                 "/given/Images\\check.png",
+                                 "/given/Images\\check-Final.png",
+                                 "/given/images\\Moon.png",
+                                 "/given/images\\Sun.png"};
+    QCOMPARE(drawn, expected);
+    // A resolver may search a folder for each answer: the document asks once per image, not
+    // once per grid or row.
+    for (auto it = resources.asked.cbegin(); it != resources.asked.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 
 void TestReportDocument::coverPage() {

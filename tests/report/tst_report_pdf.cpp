@@ -2,8 +2,9 @@
 // leaves the output folder.
 #include "common/error.h"
 #include "directory/sample_data_set.h"
+#include "job/resource_folder.h"
 #include "mock/test_paths.h"
-#include "report/haru_backend.h"
+#include "pdf/haru_backend.h"
 #include "report/report_document.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ Run run(const QString &program, const QStringList &arguments) {
 
 void writeSampleReport(const QString &path, const QString &logo = QString(),
                        std::unique_ptr<PdfBackend> backend = nullptr) {
-    ReportDocument document(std::move(backend));
+    ReportDocument document(resourceFolderResolver(), std::move(backend));
     document.CreateReport(logo.isEmpty() ? QDir::current().filePath("Images/logo.png") : logo,
                           QDir::current().filePath("Covers/Cover-01.png"), LoadData(), path,
                           LoadGroups(), LoadComputers());
@@ -152,7 +153,7 @@ void TestReportPdf::failureLeavesExistingReportAlone() {
         existing.write("earlier report");
     }
     try {
-        ReportDocument document;
+        ReportDocument document(resourceFolderResolver());
         document.CreateReport(logo.isEmpty() ? QDir::current().filePath("Images/logo.png") : logo,
                               QDir::current().filePath("Covers/Cover-01.png"), users, pdf,
                               LoadGroups(), LoadComputers());

@@ -1,7 +1,7 @@
 // The e-mail settings file: the seven lines, the encrypted password and its rule, owner-only
 // permissions, files written under the configured passphrase, and failures that tell the user
 // without giving anything secret away.
-#include "common/error.h"
+#include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "settings/email_settings.h"
@@ -18,22 +18,22 @@ using quorvel::test::readFile;
 using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(quorvel::EmailSettings)
+Q_DECLARE_METATYPE(quorvel::MailFields)
 
 namespace {
 
 const QString Passphrase = u"Lumen5Q8v2b"_s;
 
 QByteArray tokenOf(const QString &password) {
-    return encrypt_string(password, Passphrase).value_or(QString()).toLatin1();
+    return encrypt_string(password, Passphrase).value().toLatin1();
 }
 
-const EmailSettings Full{u"smtp.example.com"_s,
-                         u"587"_s,
-                         true,
-                         u"reports@example.com"_s,
-                         u"a@example.com; b@example.com"_s,
-                         u"quorvel@example.com"_s};
+const MailFields Full{u"smtp.example.com"_s,
+                      u"587"_s,
+                      true,
+                      u"reports@example.com"_s,
+                      u"a@example.com; b@example.com"_s,
+                      u"quorvel@example.com"_s};
 
 } // namespace
 
@@ -63,7 +63,7 @@ private:
 
 void TestEmailSettings::load_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<EmailSettings>("expected");
+    QTest::addColumn<MailFields>("expected");
     QTest::addColumn<QString>("password");
     const QByteArray token = tokenOf(u"S3cret pw"_s);
     const QByteArray lines = "smtp.example.com\n587\nTrue\nreports@example.com\n" + token +
@@ -76,14 +76,14 @@ void TestEmailSettings::load_data() {
     QByteArray cr = lines;
     QTest::newRow("CR") << cr.replace('\n', '\r') << Full << u"S3cret pw"_s;
 
-    EmailSettings lower = Full;
+    MailFields lower = Full;
     lower.tls = false;
     QTest::newRow("tls in lower case is off")
         << QByteArray(lines).replace("True", "true") << lower << u"S3cret pw"_s;
     QTest::newRow("tls other text is off")
         << QByteArray(lines).replace("True", "1") << lower << u"S3cret pw"_s;
 
-    EmailSettings noPort = Full;
+    MailFields noPort = Full;
     noPort.port.clear();
     QTest::newRow("port with a letter is emptied")
         << QByteArray(lines).replace("587", "587a") << noPort << u"S3cret pw"_s;
@@ -93,7 +93,7 @@ void TestEmailSettings::load_data() {
         << QByteArray(lines).replace("587", "-587") << noPort << u"S3cret pw"_s;
     QTest::newRow("empty port") << QByteArray(lines).replace("587", "") << noPort << u"S3cret pw"_s;
 
-    EmailSettings four = Full;
+    MailFields four = Full;
     four.recipients = u"old recipients"_s;
     four.sender = u"old sender"_s;
     QTest::newRow("four lines leave the password empty")
@@ -102,23 +102,23 @@ void TestEmailSettings::load_data() {
 
 void TestEmailSettings::load() {
     QFETCH(QByteArray, content);
-    QFETCH(EmailSettings, expected);
+    QFETCH(MailFields, expected);
     QFETCH(QString, password);
     writeFile(m_dir.filePath(u"email-configurations.cnf"_s), content);
-    EmailSettings settings{u"old server"_s,     u"25"_s,        false, u"old user"_s,
-                           u"old recipients"_s, u"old sender"_s};
+    MailFields settings{u"old server"_s,     u"25"_s,        false, u"old user"_s,
+                        u"old recipients"_s, u"old sender"_s};
     QString EmailPwd;
-    loadEmailSettings(settings, EmailPwd, Passphrase, m_dir.path());
+    QUORVEL_VERIFY_OK(loadEmailSettings(settings, EmailPwd, Passphrase, m_dir.path()));
     QCOMPARE(settings, expected);
     QCOMPARE(EmailPwd, password);
 }
 
 void TestEmailSettings::missingFileChangesNothing() {
     QTemporaryDir empty;
-    EmailSettings settings;
+    MailFields settings;
     QString EmailPwd;
-    loadEmailSettings(settings, EmailPwd, Passphrase, empty.path());
-    QCOMPARE(settings, EmailSettings{});
+    QUORVEL_VERIFY_OK(loadEmailSettings(settings, EmailPwd, Passphrase, empty.path()));
+    QCOMPARE(settings, MailFields{});
     QVERIFY(EmailPwd.isEmpty());
 }
 
@@ -128,12 +128,12 @@ void TestEmailSettings::loadsFilesWrittenUnderTheConfiguredPassphrase() {
     QTemporaryDir dir;
     QVERIFY(QFile::copy(test::fixturePath(u"settings/email-configurations-lumen.cnf"_s),
                         dir.filePath(u"email-configurations.cnf"_s)));
-    EmailSettings settings;
+    MailFields settings;
     QString EmailPwd;
-    loadEmailSettings(settings, EmailPwd, Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(loadEmailSettings(settings, EmailPwd, Passphrase, dir.path()));
     QCOMPARE(settings,
-             (EmailSettings{u"smtp.example.com"_s, u"587"_s, true, u"reports@example.com"_s,
-                            u"admin@example.com; it@example.com"_s, u"quorvel@example.com"_s}));
+             (MailFields{u"smtp.example.com"_s, u"587"_s, true, u"reports@example.com"_s,
+                         u"admin@example.com; it@example.com"_s, u"quorvel@example.com"_s}));
     QCOMPARE(EmailPwd, u"S3cret-Pässwörd"_s);
 }
 
@@ -160,17 +160,15 @@ void TestEmailSettings::unreadablePasswordLoadsTheRest() {
     writeFile(dir.filePath(u"email-configurations.cnf"_s),
               "smtp.example.com\n587\nTrue\nreports@example.com\n" + line5 +
                   "\na@example.com; b@example.com\nquorvel@example.com");
-    EmailSettings settings;
+    MailFields settings;
     QString EmailPwd = u"earlier password"_s;
-    try {
-        loadEmailSettings(settings, EmailPwd, passphrase, dir.path());
-        QFAIL("an unreadable password loaded");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-        QVERIFY(!error.message().contains(QString::fromLatin1(line5)));
-        QVERIFY(!error.message().contains(u"S3cret"));
-        QVERIFY(!error.message().contains(passphrase));
-    }
+    const Result<void> loaded = loadEmailSettings(settings, EmailPwd, passphrase, dir.path());
+    QVERIFY2(!loaded, "an unreadable password loaded");
+    const QString &message = loaded.failure().message;
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!message.contains(QString::fromLatin1(line5)));
+    QVERIFY(!message.contains(u"S3cret"));
+    QVERIFY(!message.contains(passphrase));
     QCOMPARE(settings, Full);
     QVERIFY(EmailPwd.isEmpty());
 }
@@ -178,9 +176,12 @@ void TestEmailSettings::unreadablePasswordLoadsTheRest() {
 void TestEmailSettings::unreadableFileChangesNothing() {
     QTemporaryDir dir;
     QVERIFY(QDir().mkdir(dir.filePath(u"email-configurations.cnf"_s)));
-    EmailSettings settings = Full;
+    MailFields settings = Full;
     QString EmailPwd = u"pw"_s;
-    QVERIFY_THROWS_EXCEPTION(Error, loadEmailSettings(settings, EmailPwd, Passphrase, dir.path()));
+    const Result<void> loaded = loadEmailSettings(settings, EmailPwd, Passphrase, dir.path());
+    QVERIFY(!loaded);
+    QVERIFY2(loaded.failure().message.contains(u"email-configurations.cnf"),
+             qPrintable(loaded.failure().message));
     QCOMPARE(settings, Full);
     QCOMPARE(EmailPwd, u"pw"_s);
 }
@@ -189,7 +190,7 @@ void TestEmailSettings::saveWritesSevenLines() {
     QTemporaryDir dir;
     QString EmailPwd = u"pw"_s;
     test::StdoutCapture out;
-    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path()));
     QCOMPARE(out.text(), QByteArray("Email Config File Created.\n"));
 
     const QByteArray bytes = readFile(dir.filePath(u"email-configurations.cnf"_s));
@@ -203,23 +204,23 @@ void TestEmailSettings::saveWritesSevenLines() {
     QCOMPARE(lines[2], "True");
     QCOMPARE(lines[3], "reports@example.com");
     QCOMPARE(lines[4].size(), 100);
-    QCOMPARE(decrypt_string(QString::fromLatin1(lines[4]), Passphrase), std::optional(u"pw"_s));
+    QCOMPARE(decrypt_string(QString::fromLatin1(lines[4]), Passphrase).value(), u"pw"_s);
     QCOMPARE(lines[5], "a@example.com; b@example.com");
     QCOMPARE(lines[6], "quorvel@example.com");
     QVERIFY(!bytes.contains("pw\n"));
 
     // Empty settings: still seven lines, "False", and the token of the empty password.
     QString none;
-    saveEmailSettings(EmailSettings{}, none, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(MailFields{}, none, QString(), Passphrase, dir.path()));
     const QList<QByteArray> empty =
         readFile(dir.filePath(u"email-configurations.cnf"_s)).split('\n');
     QCOMPARE(empty.size(), 7);
     QCOMPARE(empty[2], "False");
-    QCOMPARE(decrypt_string(QString::fromLatin1(empty[4]), Passphrase), std::optional(QString()));
-    EmailSettings loaded;
+    QCOMPARE(decrypt_string(QString::fromLatin1(empty[4]), Passphrase).value(), QString());
+    MailFields loaded;
     QString loadedPwd = u"x"_s;
-    loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path());
-    QCOMPARE(loaded, EmailSettings{});
+    QUORVEL_VERIFY_OK(loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path()));
+    QCOMPARE(loaded, MailFields{});
     QVERIFY(loadedPwd.isEmpty());
 }
 
@@ -240,11 +241,11 @@ void TestEmailSettings::passwordRule() {
     QFETCH(QString, stored);
     QTemporaryDir dir;
     QString memory = EmailPwd;
-    saveEmailSettings(Full, memory, field, Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, memory, field, Passphrase, dir.path()));
     QCOMPARE(memory, stored);
-    EmailSettings loaded;
+    MailFields loaded;
     QString loadedPwd;
-    loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(loadEmailSettings(loaded, loadedPwd, Passphrase, dir.path()));
     QCOMPARE(loadedPwd, stored);
     QCOMPARE(loaded, Full);
 }
@@ -253,14 +254,14 @@ void TestEmailSettings::freshTokenEverySave() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"email-configurations.cnf"_s);
     QString EmailPwd = u"pw"_s;
-    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path()));
     const QList<QByteArray> first = readFile(path).split('\n');
-    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path()));
     const QList<QByteArray> second = readFile(path).split('\n');
     QVERIFY(first[4] != second[4]);
     for (int i : {0, 1, 2, 3, 5, 6})
         QCOMPARE(first[i], second[i]);
-    QCOMPARE(decrypt_string(QString::fromLatin1(second[4]), Passphrase), std::optional(u"pw"_s));
+    QCOMPARE(decrypt_string(QString::fromLatin1(second[4]), Passphrase).value(), u"pw"_s);
 }
 
 void TestEmailSettings::savedFileIsOwnerOnly() {
@@ -268,26 +269,26 @@ void TestEmailSettings::savedFileIsOwnerOnly() {
     const QString path = dir.filePath(u"email-configurations.cnf"_s);
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QString EmailPwd = u"pw"_s;
-    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path()));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              ownerOnly);
 
     // An earlier file that others could read is tightened by the next save.
     QVERIFY(
         QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path());
+    QUORVEL_VERIFY_OK(saveEmailSettings(Full, EmailPwd, QString(), Passphrase, dir.path()));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              ownerOnly);
 }
 
 void TestEmailSettings::failedSaveKeepsEarlierFile_data() {
-    QTest::addColumn<EmailSettings>("settings");
+    QTest::addColumn<MailFields>("settings");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QString>("reason");
     QTest::newRow("unusable passphrase")
         << Full << u"new pw"_s << QString(33, u'p') << u"passphrase is unusable"_s;
-    EmailSettings broken = Full;
+    MailFields broken = Full;
     broken.server = u"smtp"_s + QChar(0xdc00);
     QTest::newRow("text the encoding cannot hold")
         << broken << u"new pw"_s << Passphrase << u"encoding"_s;
@@ -296,17 +297,17 @@ void TestEmailSettings::failedSaveKeepsEarlierFile_data() {
     // recipients and the stored password be lost.
     const struct {
         const char *label;
-        QString EmailSettings::*field;
+        QString MailFields::*field;
         QString value;
     } lineBreaks[] = {
-        {"Email Server", &EmailSettings::server, u"smtp.example.com\n"_s},
-        {"Port", &EmailSettings::port, u"5\r\n87"_s},
-        {"Username", &EmailSettings::user, u"reports\r@example.com"_s},
-        {"Email Addresses", &EmailSettings::recipients, u"a@example.com\nb@example.com"_s},
-        {"Email From", &EmailSettings::sender, u"quorvel@example.com\u2028"_s},
+        {"Email Server", &MailFields::server, u"smtp.example.com\n"_s},
+        {"Port", &MailFields::port, u"5\r\n87"_s},
+        {"Username", &MailFields::user, u"reports\r@example.com"_s},
+        {"Email Addresses", &MailFields::recipients, u"a@example.com\nb@example.com"_s},
+        {"Email From", &MailFields::sender, u"quorvel@example.com\u2028"_s},
     };
     for (const auto &row : lineBreaks) {
-        EmailSettings settings = Full;
+        MailFields settings = Full;
         settings.*row.field = row.value;
         QTest::addRow("line break in %s", row.label)
             << settings << u"new pw"_s << Passphrase
@@ -315,7 +316,7 @@ void TestEmailSettings::failedSaveKeepsEarlierFile_data() {
 }
 
 void TestEmailSettings::failedSaveKeepsEarlierFile() {
-    QFETCH(EmailSettings, settings);
+    QFETCH(MailFields, settings);
     QFETCH(QString, field);
     QFETCH(QString, passphrase);
     QFETCH(QString, reason);
@@ -326,13 +327,10 @@ void TestEmailSettings::failedSaveKeepsEarlierFile() {
     writeFile(path, earlier);
     QString EmailPwd = u"old pw"_s;
     test::StdoutCapture out;
-    try {
-        saveEmailSettings(settings, EmailPwd, field, passphrase, dir.path());
-        QFAIL("the save succeeded");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-        QVERIFY(!error.message().contains(field));
-    }
+    const Result<void> saved = saveEmailSettings(settings, EmailPwd, field, passphrase, dir.path());
+    QVERIFY2(!saved, "the save succeeded");
+    QVERIFY2(saved.failure().message.contains(reason), qPrintable(saved.failure().message));
+    QVERIFY(!saved.failure().message.contains(field));
     QCOMPARE(out.text(), QByteArray());
     QCOMPARE(readFile(path), earlier);
     QCOMPARE(EmailPwd, u"old pw"_s);

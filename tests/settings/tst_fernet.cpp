@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <type_traits>
+
 using namespace quorvel;
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,17 @@ QString peer(const QString &mode, const QString &passphrase, const QString &valu
 }
 
 const QString Passphrase = QStringLiteral("Lumen5Q8v2b");
+
+// The value of a result, or a marker naming its failure, so that a comparison shows either.
+template <typename T> T valueOf(const FernetResult<T> &result) {
+    if (result)
+        return *result;
+    const QString marker = u"<failure %1>"_s.arg(int(result.failure()));
+    if constexpr (std::is_same_v<T, QString>)
+        return marker;
+    else
+        return marker.toLatin1();
+}
 
 } // namespace
 
@@ -99,7 +112,7 @@ void TestFernet::publishedGenerate() {
     QFETCH(QByteArray, iv);
     QFETCH(QByteArray, src);
     QFETCH(QByteArray, token);
-    QCOMPARE(fernet::encrypt(secret, src, timestamp, iv), std::optional<QByteArray>(token));
+    QCOMPARE(valueOf(fernet::encrypt(secret, src, timestamp, iv)), token);
 }
 
 void TestFernet::publishedVerify_data() {
@@ -117,7 +130,7 @@ void TestFernet::publishedVerify() {
     QFETCH(QByteArray, secret);
     QFETCH(QByteArray, token);
     QFETCH(QByteArray, src);
-    QCOMPARE(fernet::decrypt(secret, token), std::optional<QByteArray>(src));
+    QCOMPARE(valueOf(fernet::decrypt(secret, token)), src);
 }
 
 void TestFernet::publishedInvalid_data() {
@@ -138,7 +151,11 @@ void TestFernet::publishedInvalid() {
     QFETCH(QByteArray, secret);
     QFETCH(QByteArray, token);
     QFETCH(bool, decrypts);
-    QCOMPARE(fernet::decrypt(secret, token).has_value(), decrypts);
+    const FernetResult<QByteArray> plain = fernet::decrypt(secret, token);
+    QCOMPARE(plain.ok(), decrypts);
+    // Bad padding included: every flaw of the token itself is one failure.
+    if (!decrypts)
+        QCOMPARE(plain.failure(), FernetFailure::InvalidToken);
 }
 
 void TestFernet::interoperatesWithPython_data() {
@@ -161,9 +178,9 @@ void TestFernet::interoperatesWithPython() {
     const QString pythonToken =
         peer(QStringLiteral("encrypt"), passphrase, QString::fromLatin1(text.toUtf8().toHex()));
     QVERIFY(!pythonToken.isEmpty());
-    QCOMPARE(decrypt_string(pythonToken, passphrase), std::optional<QString>(text));
+    QCOMPARE(valueOf(decrypt_string(pythonToken, passphrase)), text);
 
-    const std::optional<QString> ourToken = encrypt_string(text, passphrase);
+    const FernetResult<QString> ourToken = encrypt_string(text, passphrase);
     QVERIFY(ourToken);
     QCOMPARE(peer(QStringLiteral("decrypt"), passphrase, *ourToken),
              QString::fromLatin1(text.toUtf8().toHex()));
@@ -185,7 +202,7 @@ void TestFernet::tokenLength() {
         QCOMPARE(length, 100);
     else if (bytes <= 31)
         QCOMPARE(length, 120);
-    const std::optional<QString> token = encrypt_string(QString(bytes, u'x'), Passphrase);
+    const FernetResult<QString> token = encrypt_string(QString(bytes, u'x'), Passphrase);
     QVERIFY(token);
     QCOMPARE(token->size(), length);
     QVERIFY(token->startsWith(u"gAAAAA"));
@@ -194,12 +211,12 @@ void TestFernet::tokenLength() {
 }
 
 void TestFernet::freshTokenEveryTime() {
-    const std::optional<QString> first = encrypt_string(QStringLiteral("same"), Passphrase);
-    const std::optional<QString> second = encrypt_string(QStringLiteral("same"), Passphrase);
+    const FernetResult<QString> first = encrypt_string(QStringLiteral("same"), Passphrase);
+    const FernetResult<QString> second = encrypt_string(QStringLiteral("same"), Passphrase);
     QVERIFY(first && second);
     QVERIFY(*first != *second);
-    QCOMPARE(decrypt_string(*first, Passphrase), std::optional<QString>(u"same"_s));
-    QCOMPARE(decrypt_string(*second, Passphrase), std::optional<QString>(u"same"_s));
+    QCOMPARE(valueOf(decrypt_string(*first, Passphrase)), u"same"_s);
+    QCOMPARE(valueOf(decrypt_string(*second, Passphrase)), u"same"_s);
 }
 
 void TestFernet::keyRule_data() {
@@ -217,27 +234,34 @@ void TestFernet::keyRule_data() {
 void TestFernet::keyRule() {
     QFETCH(QString, passphrase);
     QFETCH(bool, usable);
-    const std::optional<QByteArray> key = fernetKeyFromPassphrase(passphrase);
-    QCOMPARE(key.has_value(), usable);
+    const FernetResult<QByteArray> key = fernetKeyFromPassphrase(passphrase);
+    QCOMPARE(key.ok(), usable);
     if (key) {
         QCOMPARE(key->size(), 32);
         QVERIFY(key->startsWith(passphrase.toUtf8()));
     }
-    const std::optional<QString> token = encrypt_string(QStringLiteral("pw"), passphrase);
-    QCOMPARE(token.has_value(), usable);
+    const FernetResult<QString> token = encrypt_string(QStringLiteral("pw"), passphrase);
+    QCOMPARE(token.ok(), usable);
     // Decrypting fails on the passphrase alone, even for a token that is otherwise sound.
     const QString sound = *encrypt_string(QStringLiteral("pw"), Passphrase);
-    QCOMPARE(decrypt_string(token.value_or(sound), passphrase).has_value(), usable);
+    const FernetResult<QString> plain = decrypt_string(token ? *token : sound, passphrase);
+    QCOMPARE(plain.ok(), usable);
+    // Both say why, so the caller never has to ask the key rule again.
+    if (!usable) {
+        QCOMPARE(key.failure(), FernetFailure::UnusableKey);
+        QCOMPARE(token.failure(), FernetFailure::UnusableKey);
+        QCOMPARE(plain.failure(), FernetFailure::UnusableKey);
+    }
 }
 
 void TestFernet::trailingBlanksFormTheSameKey() {
     const QString padded = Passphrase + QString(32 - Passphrase.size(), u' ');
     for (const QString &blanks : {QStringLiteral(" "), QStringLiteral("     "), padded.mid(11)}) {
         const QString other = Passphrase + blanks;
-        QCOMPARE(decrypt_string(*encrypt_string(QStringLiteral("pw"), other), Passphrase),
-                 std::optional<QString>(u"pw"_s));
-        QCOMPARE(decrypt_string(*encrypt_string(QStringLiteral("pw"), Passphrase), other),
-                 std::optional<QString>(u"pw"_s));
+        QCOMPARE(valueOf(decrypt_string(*encrypt_string(QStringLiteral("pw"), other), Passphrase)),
+                 u"pw"_s);
+        QCOMPARE(valueOf(decrypt_string(*encrypt_string(QStringLiteral("pw"), Passphrase), other)),
+                 u"pw"_s);
     }
     // A leading blank is part of the passphrase.
     QVERIFY(!decrypt_string(*encrypt_string(QStringLiteral("pw"), Passphrase), u' ' + Passphrase));
@@ -245,9 +269,12 @@ void TestFernet::trailingBlanksFormTheSameKey() {
 
 void TestFernet::otherKeyFails() {
     const QString token = *encrypt_string(QStringLiteral("pw"), Passphrase);
-    QVERIFY(!decrypt_string(token, QStringLiteral("Lumen5Q8v2c")));
-    QVERIFY(!decrypt_string(token, QStringLiteral("lumen5Q8v2b")));
-    QVERIFY(!decrypt_string(token, QString()));
+    for (const QString &other : {u"Lumen5Q8v2c"_s, u"lumen5Q8v2b"_s, QString()}) {
+        const FernetResult<QString> plain = decrypt_string(token, other);
+        QVERIFY(!plain);
+        // Told apart from a damaged token by nothing.
+        QCOMPARE(plain.failure(), FernetFailure::InvalidToken);
+    }
 }
 
 void TestFernet::anyAlteredByteFails() {
@@ -287,27 +314,30 @@ void TestFernet::malformedTokensFail_data() {
 
 void TestFernet::malformedTokensFail() {
     QFETCH(QString, token);
-    QVERIFY(!decrypt_string(token, Passphrase));
+    const FernetResult<QString> plain = decrypt_string(token, Passphrase);
+    QVERIFY(!plain);
+    QCOMPARE(plain.failure(), FernetFailure::InvalidToken);
 }
 
 void TestFernet::oldAndFutureTimestampsDecrypt() {
     const QByteArray key = *fernetKeyFromPassphrase(Passphrase);
     const QByteArray iv(16, '\x42');
     for (const quint64 timestamp : {quint64(0), quint64(499162800), quint64(4102444800)}) {
-        const std::optional<QByteArray> token = fernet::encrypt(key, "pw", timestamp, iv);
+        const FernetResult<QByteArray> token = fernet::encrypt(key, "pw", timestamp, iv);
         QVERIFY(token);
-        QCOMPARE(decrypt_string(QString::fromLatin1(*token), Passphrase),
-                 std::optional<QString>(u"pw"_s));
+        QCOMPARE(valueOf(decrypt_string(QString::fromLatin1(*token), Passphrase)), u"pw"_s);
     }
 }
 
 void TestFernet::nonUtf8ContentFails() {
     const QByteArray key = *fernetKeyFromPassphrase(Passphrase);
-    const std::optional<QByteArray> token =
+    const FernetResult<QByteArray> token =
         fernet::encrypt(key, QByteArray("\xff\xfe pw"), 1, QByteArray(16, '\0'));
     QVERIFY(token);
     QVERIFY(fernet::decrypt(key, *token));
-    QVERIFY(!decrypt_string(QString::fromLatin1(*token), Passphrase));
+    const FernetResult<QString> text = decrypt_string(QString::fromLatin1(*token), Passphrase);
+    QVERIFY(!text);
+    QCOMPARE(text.failure(), FernetFailure::NotText);
 }
 
 QTEST_GUILESS_MAIN(TestFernet)

@@ -1,7 +1,7 @@
 // The report settings file: tolerant loading, exact bytes on saving, failures that keep the
 // earlier file and the loaded settings intact.
-#include "common/error.h"
 #include "mock/odd_files.h"
+#include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "settings/report_settings.h"
 #include "stdout_capture.h"
@@ -76,14 +76,14 @@ void TestReportSettings::load() {
     QFETCH(ReportSettings, expected);
     writeFile(m_dir.filePath(u"configurations.cnf"_s), content);
     ReportSettings settings = Earlier;
-    loadReportSettings(settings, m_dir.path());
+    QUORVEL_VERIFY_OK(loadReportSettings(settings, m_dir.path()));
     QCOMPARE(settings, expected);
 }
 
 void TestReportSettings::missingFileChangesNothing() {
     QTemporaryDir empty;
     ReportSettings settings = Earlier;
-    loadReportSettings(settings, empty.path());
+    QUORVEL_VERIFY_OK(loadReportSettings(settings, empty.path()));
     QCOMPARE(settings, Earlier);
 }
 
@@ -114,13 +114,11 @@ void TestReportSettings::unreadableFileChangesNothing() {
     else
         test::makeOddFile(kind, path);
     ReportSettings settings = Earlier;
-    try {
-        loadReportSettings(settings, dir.path());
-        QFAIL("an unreadable file loaded");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(u"configurations.cnf"), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-    }
+    const Result<void> loaded = loadReportSettings(settings, dir.path());
+    QVERIFY2(!loaded, "an unreadable file loaded");
+    const QString &message = loaded.failure().message;
+    QVERIFY2(message.contains(u"configurations.cnf"), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(settings, Earlier);
 }
 
@@ -143,7 +141,7 @@ void TestReportSettings::saveWritesExactBytes() {
     const QString path = m_dir.filePath(u"configurations.cnf"_s);
     writeFile(path, "a much longer earlier file\nthat must be replaced whole\n\n\n");
     test::StdoutCapture out;
-    saveReportSettings(settings, m_dir.path());
+    QUORVEL_VERIFY_OK(saveReportSettings(settings, m_dir.path()));
     QCOMPARE(out.text(), QByteArray("Config File Created.\n"));
     QCOMPARE(readFile(path), bytes);
 }
@@ -151,9 +149,9 @@ void TestReportSettings::saveWritesExactBytes() {
 void TestReportSettings::savedPathsLoadBackUnchanged() {
     const ReportSettings saved{u"/home/zoë/Logos/logo (1).png"_s, u"\\\\server\\share\\c.gif"_s,
                                u"/tmp/Reports #1"_s};
-    saveReportSettings(saved, m_dir.path());
+    QUORVEL_VERIFY_OK(saveReportSettings(saved, m_dir.path()));
     ReportSettings loaded;
-    loadReportSettings(loaded, m_dir.path());
+    QUORVEL_VERIFY_OK(loadReportSettings(loaded, m_dir.path()));
     QCOMPARE(loaded, saved);
 }
 
@@ -162,14 +160,14 @@ void TestReportSettings::usesTheCurrentWorkingDirectory() {
     QTemporaryDir first;
     QTemporaryDir second;
     QVERIFY(QDir::setCurrent(first.path()));
-    saveReportSettings({u"L"_s, u"C"_s, u"O"_s});
+    QUORVEL_VERIFY_OK(saveReportSettings({u"L"_s, u"C"_s, u"O"_s}));
     QCOMPARE(readFile(first.filePath(u"configurations.cnf"_s)), QByteArray("L\nC\nO"));
     ReportSettings settings;
     QVERIFY(QDir::setCurrent(second.path()));
-    loadReportSettings(settings);
+    QUORVEL_VERIFY_OK(loadReportSettings(settings));
     QCOMPARE(settings, ReportSettings{});
     QVERIFY(QDir::setCurrent(first.path()));
-    loadReportSettings(settings);
+    QUORVEL_VERIFY_OK(loadReportSettings(settings));
     QCOMPARE(settings, (ReportSettings{u"L"_s, u"C"_s, u"O"_s}));
     QVERIFY(QDir::setCurrent(previous));
 }
@@ -205,12 +203,11 @@ void TestReportSettings::failedSaveKeepsEarlierFile() {
     writeFile(path, earlier);
     const QString folder = subfolder.isEmpty() ? dir.path() : dir.filePath(subfolder);
     test::StdoutCapture out;
-    try {
-        saveReportSettings(settings, folder);
-        QFAIL("the save succeeded");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-    }
+    const Result<void> saved = saveReportSettings(settings, folder);
+    QVERIFY(!saved);
+    QVERIFY2(saved.failure().message.contains(u"configurations.cnf"),
+             qPrintable(saved.failure().message));
+    QVERIFY2(saved.failure().message.contains(reason), qPrintable(saved.failure().message));
     QCOMPARE(out.text(), QByteArray());
     QCOMPARE(readFile(path), earlier);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -1,6 +1,5 @@
 // Where the settings passphrase comes from: the environment, the installation's file, else a
 // random per-user passphrase made once, readable by its owner only.
-#include "common/error.h"
 #include "mock/test_files.h"
 #include "settings/fernet.h"
 #include "settings/settings_passphrase.h"
@@ -15,7 +14,15 @@ using quorvel::test::readFile;
 using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
 
-namespace {} // namespace
+namespace {
+
+// The passphrase, or a marker with the failure's message that no passphrase equals.
+QString passphraseOf(const QString &installationFile) {
+    const Result<QString> passphrase = settingsPassphrase(installationFile);
+    return passphrase ? *passphrase : u"<failed: %1>"_s.arg(passphrase.failure().message);
+}
+
+} // namespace
 
 class TestSettingsPassphrase : public QObject {
     Q_OBJECT
@@ -47,10 +54,10 @@ void TestSettingsPassphrase::environmentComesFirst() {
     const QString installation = m_home.filePath(u"installation"_s);
     writeFile(installation, "from the installation\n");
     qputenv("QUORVEL_SETTINGS_PASSPHRASE", "Lumen5Q8v2b");
-    QCOMPARE(settingsPassphrase(installation), u"Lumen5Q8v2b"_s);
+    QCOMPARE(passphraseOf(installation), u"Lumen5Q8v2b"_s);
     // Set but empty counts as not set.
     qputenv("QUORVEL_SETTINGS_PASSPHRASE", "");
-    QCOMPARE(settingsPassphrase(installation), u"from the installation"_s);
+    QCOMPARE(passphraseOf(installation), u"from the installation"_s);
     QVERIFY(!QFile::exists(userPassphraseFile()));
 }
 
@@ -69,14 +76,17 @@ void TestSettingsPassphrase::installationFile() {
     QFETCH(QString, passphrase);
     const QString installation = m_home.filePath(u"installation"_s);
     writeFile(installation, content);
-    QCOMPARE(settingsPassphrase(installation), passphrase);
+    QCOMPARE(passphraseOf(installation), passphrase);
     QVERIFY(!QFile::exists(userPassphraseFile()));
 }
 
 void TestSettingsPassphrase::emptyInstallationFileIsAnError() {
     const QString installation = m_home.filePath(u"installation"_s);
     writeFile(installation, "\n");
-    QVERIFY_THROWS_EXCEPTION(Error, (void)settingsPassphrase(installation));
+    const Result<QString> passphrase = settingsPassphrase(installation);
+    QVERIFY(!passphrase);
+    QVERIFY2(passphrase.failure().message.contains(u"is empty"),
+             qPrintable(passphrase.failure().message));
 }
 
 void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
@@ -84,7 +94,7 @@ void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
     QCOMPARE(userFile, m_home.filePath(u"config/quorvel/settings-passphrase"_s));
     QVERIFY(!QFile::exists(userFile));
 
-    const QString first = settingsPassphrase(m_missing);
+    const QString first = passphraseOf(m_missing);
     QCOMPARE(first.size(), 32);
     QVERIFY(fernetKeyFromPassphrase(first));
     QVERIFY(QFile::exists(userFile));
@@ -94,11 +104,11 @@ void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QCOMPARE(settingsPassphrase(m_missing), first);
+    QCOMPARE(passphraseOf(m_missing), first);
 
     // Another user (another configuration folder) gets another passphrase.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"other-user"_s)));
-    QVERIFY(settingsPassphrase(m_missing) != first);
+    QVERIFY(passphraseOf(m_missing) != first);
 }
 
 void TestSettingsPassphrase::builtInInstallationPath() {

@@ -1,6 +1,7 @@
 // The "Email Configurations" page: the port field's check on every kind of change, the two mail
 // buttons (same message, outcome where the click came from), and the password rule checked
 // against a real SMTP server on 127.0.0.1.
+#include "mail/report_mail.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace quorvel;
 using quorvel::test::readFile;
@@ -40,6 +43,15 @@ void prepareSend(test::WindowFixture &fixture, MainWindow &window, const QString
     QTest::keyClicks(email->text_email_addr_from, u"Reports <reports@example.com>"_s);
     QTest::keyClicks(email->text_email_addr, u"alice@example.com, bob@example.org"_s);
     QTest::keyClicks(email->text_testemail_addr, u"nobody@example.net"_s);
+}
+
+// The outcome of one send started directly, once it has ended; none when it did not start.
+std::optional<MailOutcome> sendAndWait(MainWindow &window) {
+    std::optional<MailOutcome> outcome;
+    if (!window.TestEmail([&outcome](const MailOutcome &ended) { outcome = ended; }))
+        return std::nullopt;
+    static_cast<void>(test::finished(window));
+    return outcome;
 }
 
 // Typing one character at a time, also characters that have no key of their own here.
@@ -195,7 +207,10 @@ void TestEmailPage::bothMailButtonsSendTheSameMessage() {
     QVERIFY(test::finished(window));
     QCOMPARE(email->status(), sent);
 
-    QCOMPARE(fixture.sender.sent.size(), 2);
+    const std::optional<MailOutcome> outcome = sendAndWait(window);
+    QVERIFY(outcome);
+    QCOMPARE(*outcome, MailOutcome::sentTo({u"alice@example.com"_s, u"bob@example.org"_s}));
+    QCOMPARE(fixture.sender.sent.size(), 3);
     for (const MailMessage &message : fixture.sender.sent) {
         QCOMPARE(message.server, u"smtp.example.com"_s);
         QCOMPARE(message.port, 587);
@@ -230,6 +245,11 @@ void TestEmailPage::mailFailureShowsWhereTheClickCameFrom() {
     const QString failed = u"Email failed: The server refused the sign-in."_s;
     QCOMPARE(onEmailPage ? window.emailSettingsTab()->status() : window.RptStatus(), failed);
     QVERIFY((onEmailPage ? window.RptStatus() : window.emailSettingsTab()->status()).isEmpty());
+    // The command's outcome says so itself, for a caller that does not read the text.
+    const std::optional<MailOutcome> outcome = sendAndWait(window);
+    QVERIFY(outcome);
+    QVERIFY(!outcome->sent);
+    QCOMPARE(outcome->text, failed);
 }
 
 void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {

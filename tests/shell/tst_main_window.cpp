@@ -134,7 +134,7 @@ void TestMainWindow::startInEmptyFolder() {
     const ReportSettingsTab *report = window.reportSettingsTab();
     QCOMPARE(report->settings(), ReportSettings());
     const EmailSettingsTab *email = window.emailSettingsTab();
-    QCOMPARE(email->settings(), EmailSettings());
+    QCOMPARE(email->settings(), MailFields());
     QVERIFY(email->passwordText().isEmpty());
     QVERIFY(email->text_testemail_addr->text().isEmpty());
     QVERIFY(!email->checkbuttonTLS->isChecked());
@@ -159,8 +159,8 @@ void TestMainWindow::loadingFillsTheFields() {
              (ReportSettings{u"C:\\logo.png"_s, u"/covers/c.png"_s, u"/out"_s}));
     const EmailSettingsTab *email = window.emailSettingsTab();
     QCOMPARE(email->settings(),
-             (EmailSettings{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
-                            u"a@example.com, b@example.com"_s, u"quorvel@example.com"_s}));
+             (MailFields{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
+                         u"a@example.com, b@example.com"_s, u"quorvel@example.com"_s}));
     QVERIFY(email->checkbuttonTLS->isChecked());
     QVERIFY(window.tlsEnabled());
     QCOMPARE(window.emailPassword(), u"s3cret"_s);
@@ -186,8 +186,8 @@ void TestMainWindow::loadFailureIsShownAndTheRestLoads() {
     MainWindow &window = fixture.start();
 
     const EmailSettingsTab *email = window.emailSettingsTab();
-    QCOMPARE(email->settings(), (EmailSettings{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
-                                               u"a@example.com"_s, u"quorvel@example.com"_s}));
+    QCOMPARE(email->settings(), (MailFields{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
+                                            u"a@example.com"_s, u"quorvel@example.com"_s}));
     QVERIFY(window.emailPassword().isEmpty());
     QVERIFY2(!email->status().isEmpty(), "the failure is shown in row 5");
     QVERIFY(!email->status().contains(u"s3cret"_s));
@@ -427,8 +427,8 @@ void TestMainWindow::savedSettingsComeBackAfterRestart() {
     const EmailSettingsTab *email = window.emailSettingsTab();
     // Trimmed on loading, like every line of the file.
     QCOMPARE(email->settings(),
-             (EmailSettings{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
-                            u"a@example.com,  b@example.com"_s, u"Quorvel <q@example.com>"_s}));
+             (MailFields{u"smtp.example.com"_s, u"587"_s, true, u"reports"_s,
+                         u"a@example.com,  b@example.com"_s, u"Quorvel <q@example.com>"_s}));
     QCOMPARE(window.emailPassword(), u"pa$$ \"word\""_s);
     QVERIFY(email->passwordText().isEmpty());
     QVERIFY(email->text_testemail_addr->text().isEmpty());
@@ -509,8 +509,8 @@ void TestMainWindow::pastedLineBreaksNeverReachTheFiles() {
     // Every line back where it belongs, the password included.
     MainWindow &again = fixture.start();
     QCOMPARE(again.emailSettingsTab()->settings(),
-             (EmailSettings{u"first second third"_s, u"587"_s, false, u"first second third"_s,
-                            u"first second third"_s, u"first second third"_s}));
+             (MailFields{u"first second third"_s, u"587"_s, false, u"first second third"_s,
+                         u"first second third"_s, u"first second third"_s}));
     QCOMPARE(again.emailPassword(), u"first second third "_s);
     QVERIFY(again.emailSettingsTab()->status().isEmpty());
     QCOMPARE(again.reportSettingsTab()->settings(),

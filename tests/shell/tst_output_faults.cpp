@@ -3,6 +3,7 @@
 // quorvel-report, both settings files through the window's Save. Each attempt must fail with the
 // system's reason, show no success, and leave every earlier file byte for byte, with no
 // temporary file behind.
+#include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "settings/email_settings.h"
 #include "settings/stdout_capture.h"
@@ -147,18 +148,19 @@ void TestOutputFaults::writeEarlierFiles(const QString &target, const QString &f
     } else {
         test::StdoutCapture quiet;
         QString password = QString::fromUtf8(EarlierPassword);
-        saveEmailSettings({u"smtp.old.example"_s, u"25"_s, true, u"old user"_s,
-                           u"old@example.com"_s, u"Old <old@example.com>"_s},
-                          password, QString(), test::Passphrase, folder);
+        QUORVEL_VERIFY_OK(saveEmailSettings({u"smtp.old.example"_s, u"25"_s, true, u"old user"_s,
+                                             u"old@example.com"_s, u"Old <old@example.com>"_s},
+                                            password, QString(), test::Passphrase, folder));
     }
 }
 
 void TestOutputFaults::attempt(const QString &target, const QString &folder, QString &message) {
     if (target == u"report" || target == u"saved sets") {
         const Outcome outcome =
-            target == u"report" ? runReport({u"--sample"_s, u"--output"_s, folder + u"/out"_s})
-                                : runReport({u"--sample"_s, u"--save-data"_s, folder + u"/data"_s,
-                                             u"--output"_s, m_elsewhere.path()});
+            target == u"report"
+                ? runReport({u"--quiet"_s, u"--sample"_s, u"--output"_s, folder + u"/out"_s})
+                : runReport({u"--quiet"_s, u"--sample"_s, u"--save-data"_s, folder + u"/data"_s,
+                             u"--output"_s, m_elsewhere.path()});
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(!outcome.out.contains(u"Report created"_s), qPrintable(outcome.out));
         QVERIFY2(outcome.err.startsWith(u"Report failed: "_s), qPrintable(outcome.err));

@@ -10,15 +10,23 @@
 namespace quorvel {
 
 RecordSets LdapRecordSource::collect(CollectionObserver &observer) {
+    DataSource source;
+    source.kind = DataSource::Kind::Ldap;
+    source.location = m_settings.uri;
+    source.user = m_settings.user;
+    observer.collectingFrom(source);
     LdapConnection connection(m_settings);
     LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+    if (m_settings.everyDomainController)
+        collector.readEveryDomainController(
+            m_settings, [&observer](const QString &line) { observer.notice(line); });
     RecordSets sets;
-    observer.collecting(QLatin1StringView("users"));
-    sets.users = readUsers(collector.users());
-    observer.collecting(QLatin1StringView("groups"));
-    sets.groups = readGroupMembers(collector.groups());
-    observer.collecting(QLatin1StringView("computers"));
-    sets.computers = readComputers(collector.computers());
+    sets.users = collectSet(observer, QLatin1StringView("users"),
+                            [&] { return readUsers(collector.users()); });
+    sets.groups = collectSet(observer, QLatin1StringView("groups"),
+                             [&] { return readGroupMembers(collector.groups()); });
+    sets.computers = collectSet(observer, QLatin1StringView("computers"),
+                                [&] { return readComputers(collector.computers()); });
     return sets;
 }
 

@@ -108,8 +108,8 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
     grid->setRowStretch(7, 1);
 }
 
-EmailSettings EmailSettingsTab::settings() const {
-    EmailSettings settings;
+MailFields EmailSettingsTab::settings() const {
+    MailFields settings;
     settings.server = text_email_server->text();
     settings.port = text_email_port->text();
     settings.tls = checkbuttonTLS->isChecked();
@@ -119,7 +119,7 @@ EmailSettings EmailSettingsTab::settings() const {
     return settings;
 }
 
-void EmailSettingsTab::setSettings(const EmailSettings &settings) {
+void EmailSettingsTab::setSettings(const MailFields &settings) {
     text_email_server->setText(settings.server);
     text_email_port->writeText(settings.port);
     checkbuttonTLS->setChecked(settings.tls);

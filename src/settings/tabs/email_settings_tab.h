@@ -2,7 +2,7 @@
 // "Send Test Email" and "Save" buttons, and a one-line status in the otherwise empty row 5.
 #pragma once
 
-#include "settings/email_settings.h"
+#include "mail/mail_fields.h"
 
 #include <QObject>
 
@@ -24,9 +24,9 @@ public:
     explicit EmailSettingsTab(QWidget *page);
 
     // The fields and the check box as they stand now (saved or not).
-    [[nodiscard]] EmailSettings settings() const;
+    [[nodiscard]] MailFields settings() const;
     // Replaces every field's whole text; the port goes through the port field's check.
-    void setSettings(const EmailSettings &settings);
+    void setSettings(const MailFields &settings);
 
     // What is typed in the masked password field (never filled from the file).
     [[nodiscard]] QString passwordText() const;

@@ -1,0 +1,69 @@
+// Numbered objects, streams, and the cross-reference table with the trailer.
+#include "pdf/pdf_objects.h"
+
+#include "common/error.h"
+#include "pdf/pdf_syntax.h"
+
+#include <cstdio>
+#include <string>
+
+namespace quorvel {
+
+PdfObjects::PdfObjects(PdfOutput &output, int firstFree)
+    : m_output(output) {
+    m_offsets.assign(static_cast<std::size_t>(firstFree), 0);
+    // The second line's bytes above 127 tell transfer programs the file is binary.
+    m_output.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int PdfObjects::newObject() {
+    m_offsets.push_back(0);
+    return static_cast<int>(m_offsets.size()) - 1;
+}
+
+void PdfObjects::begin(int object) {
+    m_offsets.at(static_cast<std::size_t>(object)) = m_output.position();
+    m_output.append(pdfInteger(object));
+    m_output.append(" 0 obj\n");
+}
+
+void PdfObjects::write(int object, std::string_view body) {
+    begin(object);
+    m_output.append(body);
+    m_output.append("\nendobj\n");
+}
+
+void PdfObjects::writeStream(int object, std::string_view dictionary, std::string_view data) {
+    begin(object);
+    m_output.append("<< ");
+    m_output.append(dictionary);
+    m_output.append(" /Length ");
+    m_output.append(pdfInteger(static_cast<long long>(data.size())));
+    m_output.append(" >>\nstream\n");
+    m_output.append(data);
+    m_output.append("\nendstream\nendobj\n");
+}
+
+void PdfObjects::finish(int root, int info) {
+    // An object numbered but never written would leave a reader a table pointing at the header.
+    for (std::size_t i = 1; i < m_offsets.size(); ++i) {
+        if (m_offsets[i] == 0)
+            throw Error(QStringLiteral("The report's PDF is incomplete: its object %1 was never "
+                                       "written.")
+                            .arg(i));
+    }
+    const std::size_t xref = m_output.position();
+    const std::string size = pdfInteger(static_cast<long long>(m_offsets.size()));
+    m_output.append("xref\n0 " + size + "\n0000000000 65535 f \n");
+    for (std::size_t i = 1; i < m_offsets.size(); ++i) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(m_offsets[i]));
+        m_output.append(std::string_view(entry, 20));
+    }
+    m_output.append("trailer\n<< /Size " + size + " /Root " + pdfReference(root) + " /Info " +
+                    pdfReference(info) + " >>\nstartxref\n" +
+                    pdfInteger(static_cast<long long>(xref)) + "\n%%EOF\n");
+}
+
+} // namespace quorvel

@@ -1,0 +1,250 @@
+// The page model: cursor, cells, page flow and graphics state on top of a PdfBackend.
+#include "pdf/pdf_writer.h"
+
+#include "common/error.h"
+#include "pdf/win_ansi.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+constexpr std::string_view kPageCountAlias = "{nb}";
+
+std::uint8_t clampComponent(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+void replaceAll(std::string &text, std::string_view from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+} // namespace
+
+PdfWriter::PdfWriter(std::unique_ptr<PdfBackend> backend)
+    : m_backend(std::move(backend)) {}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::setXY(double x, double y) {
+    setY(y);
+    m_x = x >= 0 ? x : m_width + x;
+}
+
+void PdfWriter::setY(double y) {
+    m_x = kMargin;
+    m_y = y >= 0 ? y : m_height + y;
+}
+
+void PdfWriter::lineFeed(double h) {
+    m_x = kMargin;
+    m_y += h;
+}
+
+void PdfWriter::cell(double w, double h, const QString &text, Align align, After after) {
+    requirePage();
+    if (m_y + h > breakLine() && !m_inFooter) {
+        const double x = m_x;
+        addPage(m_orientation);
+        m_x = x;
+    }
+    if (w == 0)
+        w = m_width - kMargin - m_x;
+    if (!text.isEmpty()) {
+        std::string bytes = toWinAnsi(text);
+        const double baseline = m_y + h / 2 + 0.3 * m_state.fontSizePt / kPointsPerMm;
+        if (align == Align::Left)
+            drawText(m_x + kCellMargin, baseline, std::move(bytes), std::nullopt, m_x);
+        else {
+            const double left = m_x + (w - textWidth(bytes)) / 2;
+            drawText(left, baseline, std::move(bytes), w, m_x);
+        }
+    }
+    if (after == After::Right) {
+        m_x += w;
+    } else {
+        m_x = kMargin;
+        m_y += h;
+    }
+}
+
+void PdfWriter::text(double x, double y, const QString &text) {
+    requirePage();
+    drawText(x, y, toWinAnsi(text), std::nullopt, x);
+}
+
+void PdfWriter::image(const QString &path, double x, double y, double w, double h) {
+    DrawOp op = boxOp(DrawOp::Kind::Image, x, y, w, h);
+    op.imagePath = path;
+    emit(op);
+}
+
+void PdfWriter::rect(double x, double y, double w, double h, RectPaint paint) {
+    DrawOp op = boxOp(DrawOp::Kind::Rect, x, y, w, h);
+    op.paint = paint;
+    emit(op);
+}
+
+void PdfWriter::line(double x1, double y1, double x2, double y2) {
+    DrawOp op = boxOp(DrawOp::Kind::Line, x1, y1, 0, 0);
+    op.x2 = x2;
+    op.y2 = y2;
+    emit(op);
+}
+
+void PdfWriter::rotate(double angle, double px, double py) {
+    m_rotation = angle == 0 ? Rotation{} : Rotation{angle, px, py};
+}
+
+void PdfWriter::setFont(const QString &family, const QString &style, double sizePt) {
+    // Compared ignoring case without making lower- or upper-case copies: the report sets a font
+    // for nearly every block it draws.
+    const auto is = [](const QString &text, QLatin1String name) {
+        return text.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    const bool arial = is(family, QLatin1String("arial"));
+    const bool times = is(family, QLatin1String("times"));
+    if (arial && style.isEmpty())
+        m_state.font = CoreFont::Helvetica;
+    else if (arial && is(style, QLatin1String("B")))
+        m_state.font = CoreFont::HelveticaBold;
+    else if (arial && is(style, QLatin1String("I")))
+        m_state.font = CoreFont::HelveticaOblique;
+    else if (times && style.isEmpty())
+        m_state.font = CoreFont::TimesRoman;
+    else if (times && is(style, QLatin1String("B")))
+        m_state.font = CoreFont::TimesBold;
+    else
+        throw Error(QStringLiteral("The font %1 %2 is not available.").arg(family, style));
+    m_state.fontSizePt = sizePt;
+}
+
+void PdfWriter::setTextColor(int r, int g, int b) {
+    m_state.textColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+}
+
+void PdfWriter::setDrawColor(int r, int g, int b) {
+    m_state.drawColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+}
+
+void PdfWriter::setFillColor(int r, int g, int b) {
+    m_state.fillColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+}
+
+void PdfWriter::addPage(std::optional<Orientation> orientation) {
+    const GraphicsState before = m_state;
+    if (m_pageOpen)
+        closePage();
+    m_orientation = orientation.value_or(Orientation::Portrait);
+    m_width = m_orientation == Orientation::Portrait ? kLetterShort : kLetterLong;
+    m_height = m_orientation == Orientation::Portrait ? kLetterLong : kLetterShort;
+    m_backend->addPage(m_width, m_height);
+    ++m_pageCount;
+    m_pageOpen = true;
+    m_rotation = {};
+    m_x = kMargin;
+    m_y = kMargin;
+    m_state = before;
+    header();
+    m_state = before;
+}
+
+void PdfWriter::write(const QString &path) {
+    if (m_pageCount == 0)
+        addPage();
+    if (m_pageOpen)
+        closePage();
+    const std::string pageCount = std::to_string(m_pageCount);
+    for (PendingText &pending : m_pending) {
+        replaceAll(pending.op.text, kPageCountAlias, pageCount);
+        if (pending.centred)
+            pending.op.x = pending.cellX +
+                           (pending.cellWidth - advanceWidth(pending.op.font, pending.op.text) *
+                                                    pending.op.fontSizePt / kPointsPerMm) /
+                               2;
+        m_backend->drawLater(pending.handle, pending.op);
+    }
+    m_pending.clear();
+    m_backend->save(path);
+}
+
+void PdfWriter::drawShared(const QString &key, double x, double y,
+                           const std::function<void()> &draw) {
+    requirePage();
+    std::vector<SharedDrawing> &variants = m_shared[key];
+    for (const SharedDrawing &shared : variants) {
+        if (shared.before == m_state && shared.rotation == m_rotation) {
+            if (!m_backend->useShared(shared.backendKey, x - shared.x, y - shared.y))
+                break;
+            m_state = shared.after;
+            return;
+        }
+    }
+    SharedDrawing shared{m_state, m_rotation, x,
+                         y,       {},         key + u'#' + QString::number(variants.size())};
+    m_backend->beginShared(shared.backendKey);
+    draw();
+    m_backend->endShared();
+    shared.after = m_state;
+    m_shared[key].push_back(std::move(shared)); // looked up again: `draw` may have added keys
+}
+
+DrawOp PdfWriter::boxOp(DrawOp::Kind kind, double x, double y, double w, double h) const {
+    requirePage();
+    DrawOp op = makeOp(kind);
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    return op;
+}
+
+DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {
+    DrawOp op;
+    op.kind = kind;
+    op.font = m_state.font;
+    op.fontSizePt = m_state.fontSizePt;
+    op.textColor = m_state.textColor;
+    op.drawColor = m_state.drawColor;
+    op.fillColor = m_state.fillColor;
+    op.lineWidth = m_state.lineWidth;
+    op.rotation = m_rotation;
+    return op;
+}
+
+void PdfWriter::requirePage() const {
+    if (!m_pageOpen)
+        throw Error(QStringLiteral("The report drew before its first page was opened."));
+}
+
+void PdfWriter::drawText(double x, double y, std::string winAnsi,
+                         const std::optional<double> &centreIn, double cellX) {
+    DrawOp op = makeOp(DrawOp::Kind::Text);
+    op.x = x;
+    op.y = y;
+    op.text = std::move(winAnsi);
+    if (m_aliasNbPages && op.text.find(kPageCountAlias) != std::string::npos) {
+        m_pending.push_back({m_backend->reserveLater(), std::move(op), centreIn.has_value(), cellX,
+                             centreIn.value_or(0)});
+        return;
+    }
+    emit(op);
+}
+
+void PdfWriter::emit(const DrawOp &op) {
+    m_backend->draw(op);
+}
+
+void PdfWriter::closePage() {
+    m_inFooter = true;
+    footer();
+    m_inFooter = false;
+    m_pageOpen = false;
+}
+
+double PdfWriter::textWidth(const std::string &winAnsi) const {
+    return advanceWidth(m_state.font, winAnsi) * m_state.fontSizePt / kPointsPerMm;
+}
+
+} // namespace quorvel
