@@ -4,9 +4,9 @@
 // The program runs itself with --collect for its own timed runs.
 #include "common/clock.h"
 #include "common/error.h"
-#include "directory/ldap_collector.h"
-#include "directory/ldap_connection.h"
-#include "directory/ldap_records.h"
+#include "directory/ldap/ldap_collector.h"
+#include "directory/ldap/ldap_connection.h"
+#include "directory/ldap/ldap_records.h"
 #include "directory/logon_hours.h"
 #include "mock/samba_domain_controller.h"
 

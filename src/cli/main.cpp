@@ -3,7 +3,7 @@
 //                  [--ldap URI [--bind-user USER]] [--data DIR] [--save-data DIR]
 #include "cli/command_line_front_end.h"
 #include "common/error.h"
-#include "directory/ldap_settings.h"
+#include "directory/ldap/ldap_settings.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/platform_mail_sender.h"

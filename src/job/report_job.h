@@ -2,7 +2,7 @@
 // window and for quorvel-report.
 #pragma once
 
-#include "directory/ldap_settings.h"
+#include "directory/ldap/ldap_settings.h"
 
 #include <QElapsedTimer>
 #include <QString>

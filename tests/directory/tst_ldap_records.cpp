@@ -1,6 +1,6 @@
 // Directory entries as records: every field of the user, group member and computer records
 // with its JSON type, sentinels and key order, built from LDAP attribute values.
-#include "directory/ldap_records.h"
+#include "directory/ldap/ldap_records.h"
 #include "directory/sample_data_set.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 // Attribute look-up of one LDAP entry.
-#include "directory/ldap_entry.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace quorvel {
 

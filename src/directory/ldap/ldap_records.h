@@ -2,7 +2,7 @@
 // fields, sentinels and text forms as the collection scripts print them.
 #pragma once
 
-#include "directory/ldap_entry.h"
+#include "directory/ldap/ldap_entry.h"
 
 #include <QDate>
 #include <QString>

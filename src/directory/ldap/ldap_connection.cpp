@@ -1,6 +1,6 @@
 // The LDAP session on the OpenLDAP client library. Nothing is sent before TLS is up and the
 // server's certificate has been verified, so a password never travels in clear text.
-#include "directory/ldap_connection.h"
+#include "directory/ldap/ldap_connection.h"
 
 #include "common/error.h"
 

@@ -1,6 +1,6 @@
 // Record building for the LDAP collector. Keys are written in the order the sample data set
 // uses, so that LDAP sets and sample sets look alike; readers look fields up by name anyway.
-#include "directory/ldap_records.h"
+#include "directory/ldap/ldap_records.h"
 
 #include "directory/file_time.h"
 #include "directory/json_text.h"

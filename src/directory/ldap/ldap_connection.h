@@ -2,8 +2,8 @@
 // the server's certificate checked, simple or GSSAPI bind, paged subtree searches.
 #pragma once
 
-#include "directory/ldap_entry.h"
-#include "directory/ldap_settings.h"
+#include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // The LDAP settings of the environment, shared by the desktop window and quorvel-report.
-#include "directory/ldap_settings.h"
+#include "directory/ldap/ldap_settings.h"
 
 #include <QProcessEnvironment>
 

@@ -1,11 +1,11 @@
 // The LDAP collection, query by query the counterpart of the three Windows collection scripts,
 // but with paged searches and no per-object queries, so large domains stay in reach.
-#include "directory/ldap_collector.h"
+#include "directory/ldap/ldap_collector.h"
 
 #include "common/error.h"
 #include "directory/file_time.h"
-#include "directory/ldap_connection.h"
-#include "directory/ldap_records.h"
+#include "directory/ldap/ldap_connection.h"
+#include "directory/ldap/ldap_records.h"
 
 #include <QSet>
 
