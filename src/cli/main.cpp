@@ -1,7 +1,10 @@
 // quorvel-report: the report job without a window, for scripts, scheduled tasks and `make report`.
 //   quorvel-report [--output DIR] [--logo FILE] [--cover FILE] [--sample] [--mail]
 //                  [--ldap URI [--bind-user USER]] [--data DIR] [--save-data DIR]
+//                  [--history DIR [--keep N]] [--compare DIR] [--summary] [--stale-days N]
+//                  [--csv DIR]
 #include "cli/command_line_front_end.h"
+#include "cli/report_extras_options.h"
 #include "common/error.h"
 #include "directory/ldap/ldap_settings.h"
 #include "job/process_script_shell.h"
@@ -135,6 +138,7 @@ int main(int argc, char *argv[]) {
                        "computers.json in this folder."),
         QStringLiteral("DIR"));
     parser.addOptions({output, logo, cover, sample, mail, ldap, bindUser, data, saveData});
+    addReportExtrasOptions(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "quorvel-report: unexpected argument "
@@ -149,6 +153,13 @@ int main(int argc, char *argv[]) {
     job.setSampleDataOnly(parser.isSet(sample));
     job.setDataFolder(parser.value(data));
     job.setSaveDataFolder(parser.value(saveData));
+    QString usageError;
+    const std::optional<ReportExtras> extras = reportExtrasOf(parser, usageError);
+    if (!extras) {
+        QTextStream(stderr) << "quorvel-report: " << usageError << Qt::endl;
+        return 2;
+    }
+    job.setExtras(*extras);
     if (parser.isSet(bindUser) && !parser.isSet(ldap)) {
         QTextStream(stderr) << "quorvel-report: --bind-user needs --ldap" << Qt::endl;
         return 2;

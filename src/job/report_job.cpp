@@ -9,11 +9,14 @@
 #include "directory/ldap/ldap_collector.h"
 #include "directory/ldap/ldap_connection.h"
 #include "directory/logon_hours.h"
+#include "directory/record_sets_reader.h"
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
+#include "job/csv_export.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
+#include "job/run_history.h"
 #include "job/script_shell.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
@@ -112,6 +115,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QStr
     DocumentProgress observer(*this);
     ReportDocument document(resourceFolderResolver());
     document.setObserver(&observer);
+    document.setFindings(m_findings ? &*m_findings : nullptr);
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
 }
 
@@ -235,12 +239,62 @@ QString ReportJob::runSteps(const char *&step) {
         writeSets(m_saveDataFolder, users, groups, computers);
     }
 
+    // The additions read the sets as records; without them the sets are only drawn.
+    m_findings.reset();
+    const QDateTime now = systemClock().now();
+    std::optional<RecordSets> sets;
+    if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
+        !m_extras.compareFolder.isEmpty() || !m_extras.csvFolder.isEmpty()) {
+        step = "comparing the record sets";
+        sets = readRecordSets(users, groups, computers);
+        m_findings = findings(*sets, now);
+    }
+
     step = "drawing the report";
     drawReport(logo, cover, users, reportPath, groups, computers);
+
+    if (!m_extras.csvFolder.isEmpty()) {
+        step = "writing the CSV files";
+        throwIfStopped();
+        writeCsvFiles(m_extras.csvFolder, *sets, now);
+    }
+    if (!m_extras.historyFolder.isEmpty()) {
+        step = "keeping the run in the history";
+        throwIfStopped();
+        RunHistory(m_extras.historyFolder)
+            .keep(now, users, groups, computers, reportPath, m_extras.keep);
+    }
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
+}
+
+ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
+    ReportFindings found;
+    if (m_extras.summary)
+        found.summary = summarize(sets, m_extras.staleDays, now);
+
+    QString earlier;
+    QDate since;
+    if (!m_extras.compareFolder.isEmpty()) {
+        // A --save-data folder carries no run date; its users set tells when it was written.
+        earlier = m_extras.compareFolder;
+        since = QFileInfo(QDir(earlier).filePath(UsersFile)).lastModified().date();
+    } else if (!m_extras.historyFolder.isEmpty()) {
+        if (const std::optional<RunHistory::Run> run =
+                RunHistory(m_extras.historyFolder).latest()) {
+            earlier = run->folder;
+            since = run->time.date();
+        }
+    }
+    if (!earlier.isEmpty()) {
+        const RecordSets before =
+            readRecordSets(readSet(earlier, UsersFile), readSet(earlier, GroupsFile),
+                           readSet(earlier, ComputersFile));
+        found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
+    }
+    return found;
 }
 
 // The output is passed on untouched; only a script that printed nothing at all is stopped here,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "directory/ldap/ldap_settings.h"
+#include "job/report_extras.h"
+#include "report/report_findings.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -52,6 +54,9 @@ public:
     // `folder` (created when missing) before the report is drawn.
     void setSaveDataFolder(const QString &folder) { m_saveDataFolder = folder; }
 
+    // The summary page, the changes since an earlier run, the history and the CSV files.
+    void setExtras(ReportExtras extras) { m_extras = std::move(extras); }
+
     // The command: runs the job and shows the outcome in the status line. On failure the status
     // reads "Report failed: <reason>", the same line goes to standard error, and the result is
     // false. Never throws.
@@ -96,6 +101,8 @@ private:
     // Throws when a stop was requested; otherwise tells the front end.
     void progress(ReportProgress reached);
     void throwIfStopped() const;
+    // The summary figures and the changes since an earlier run that the extras ask for.
+    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now) const;
 
     ReportFrontEnd &m_frontEnd;
     ScriptShell &m_shell;
@@ -105,6 +112,8 @@ private:
     bool m_ldapChosen = false;
     QString m_dataFolder;
     QString m_saveDataFolder;
+    ReportExtras m_extras;
+    std::optional<ReportFindings> m_findings;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;

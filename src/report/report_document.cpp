@@ -150,6 +150,13 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     Fecha = reportDateText(m_clock.now().date());
     this->Logo = Logo;
     drawCover(Cover);
+    if (m_findings && m_findings->summary) {
+        const SummaryFigures &figures = *m_findings->summary;
+        sectionStarted(QStringLiteral("Summary"),
+                       figures.enabledAccounts + figures.disabledAccounts,
+                       QStringLiteral("accounts"));
+        PrintSummary(figures, m_findings->changes);
+    }
 
     QJsonArray accounts = sort_json_by_key(parseJsonText(Data, QStringLiteral("users set")),
                                            QStringLiteral("Account"));
@@ -163,6 +170,12 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
         sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set")));
     sectionStarted(QStringLiteral("Computers"), computers.size(), QStringLiteral("computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
+    if (m_findings && m_findings->changes) {
+        sectionStarted(QStringLiteral("Changes"),
+                       static_cast<qsizetype>(m_findings->changes->list.size()),
+                       QStringLiteral("changes"));
+        PrintChanges(*m_findings->changes);
+    }
     progressNote("Report was created... ");
     if (m_observer)
         m_observer->writingStarted();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pdf/pdf_writer.h"
+#include "report/report_findings.h"
 #include "report/resource_resolver.h"
 
 #include <QJsonArray>
@@ -32,10 +33,16 @@ public:
     // Told of each section and of the writing while CreateReport runs; none when null.
     void setObserver(ReportObserver *observer) { m_observer = observer; }
 
+    // The summary page after the cover and the changes section at the end, each when `findings`
+    // holds it; none when null. `findings` must outlive CreateReport.
+    void setFindings(const ReportFindings *findings) { m_findings = findings; }
+
     void PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data);
     void PrintGroup(const QString &GroupName, const QString &Groups);
     void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
     void PrintComputers(const QJsonArray &Computers, const QString &Status);
+    void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes);
+    void PrintChanges(const Changes &changes);
 
     QString Fecha;
     QString Logo;
@@ -63,6 +70,8 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
+    void summaryHeading(const QString &title);
+    void summaryFigure(const QString &label, qsizetype figure);
     [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
 
     const ResourceResolver &m_resources;
@@ -70,6 +79,7 @@ private:
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
+    const ReportFindings *m_findings = nullptr;
     QString m_groupsText;
     std::optional<QJsonArray> m_sortedGroups;
 };
