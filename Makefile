@@ -3,18 +3,29 @@
 #   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   make check    the unit tests alone (ctest label "unit": no child process, server or window)
 #   make gui      the desktop window
-#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, timed on a release build,
-#                 and collecting 10,000 users from a test domain controller against ldapsearch
+#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts and the hostile-input
+#                 cases, timed on one core of a release build (BENCH_SIZES=1000,1000000 for other
+#                 sizes, BENCH_DOMAINS=distinct for one domain, BENCH_CPU= to run unpinned), and
+#                 collecting 10,000 users from a test domain controller against ldapsearch
+#   make fuzz     each libFuzzer target of tests/fuzz for FUZZ_SECONDS (default 60), built with
+#                 clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz
 #   make package  the .deb
 #   make format   clang-format over the sources
 
 JOBS      ?= $(shell nproc)
 RELEASE   := build/release
 TESTBUILD := build/test
+FUZZBUILD := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= records images settings mail
 WERROR    := $(if $(QUORVEL_WERROR),-DQUORVEL_WERROR=$(QUORVEL_WERROR),)
+BENCH_SIZES   ?= 1000,10000,100000
+BENCH_DOMAINS ?= shared,distinct
+BENCH_CPU     ?= 0
+BENCH_PIN      = $(if $(BENCH_CPU),$(if $(shell command -v taskset 2>/dev/null),taskset -c $(BENCH_CPU)))
 SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
-.PHONY: deps release report testbuild test check gui bench package format check-format clean
+.PHONY: deps release report testbuild test check gui bench fuzz package format check-format clean
 
 deps:
 	@scripts/install-deps
@@ -52,8 +63,32 @@ screenshots: deps
 	cd $(TESTBUILD) && QUORVEL_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots ctest -R '^tst_screenshots$$' --output-on-failure
 
 bench: release
-	$(RELEASE)/bench/quorvel-bench
+	$(BENCH_PIN) $(RELEASE)/bench/quorvel-bench --sizes $(BENCH_SIZES) --domains $(BENCH_DOMAINS)
 	$(RELEASE)/bench/quorvel-ldap-bench
+
+# New inputs that widen the coverage collect in build/fuzz/corpus/<target> (the seeds in
+# tests/fuzz/corpus stay as they are); a failing input lands in build/fuzz/artifacts/<target>/
+# and belongs in tests/fuzz/crashes/<target>/ once the fault is mended.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_BENCH=OFF \
+	  $(WERROR) >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target quorvel_fuzzers
+	@failed=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZBUILD)/corpus/$$t $(FUZZBUILD)/artifacts/$$t tests/fuzz/crashes/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(FUZZBUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t/ \
+	    $$( [ -f tests/fuzz/$$t.dict ] && echo -dict=tests/fuzz/$$t.dict ) \
+	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/crashes/$$t \
+	    > $(FUZZBUILD)/$$t.log 2>&1 || { failed="$$failed $$t"; \
+	      grep -E -B2 'ERROR:' $(FUZZBUILD)/$$t.log | grep -v '^INFO' | head -4; \
+	      grep -E 'Test unit written' $(FUZZBUILD)/$$t.log; }; \
+	  grep -E '^#[0-9]+.*(DONE|pulse|NEW)' $(FUZZBUILD)/$$t.log | tail -1; \
+	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $(FUZZBUILD)/$$t.log; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: failures in$$failed (see $(FUZZBUILD)/<target>.log)"; exit 1; fi
 
 package: release
 	cd $(RELEASE) && cpack -G DEB

@@ -1,8 +1,11 @@
 // quorvel-bench: synthetic domains of growing size, each rendered into a report by a process of
-// its own, so that every size's peak memory is its own.
-//   quorvel-bench [--sizes 1000,10000,100000]
-// The program runs itself with --one N for each size and prints one line per size.
+// its own, so that every size's peak memory is its own; then the hostile-input cases.
+//   quorvel-bench [--sizes 1000,10000,100000] [--domains shared,distinct]
+//                 [--cases all|none|NAME,...]
+// The program runs itself with --one N for each domain and size and --case NAME for each case
+// and prints one line for each.
 #include "bench/collection_clock.h"
+#include "bench/hostile_cases.h"
 #include "bench/phase_timing_backend.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
@@ -109,9 +112,31 @@ std::unique_ptr<PdfBackend> makeBackend(const QString &name) {
     throw Error(QStringLiteral("Unknown PDF backend \"%1\"; choose file or haru.").arg(name));
 }
 
+// The two synthetic domains: logon hours from a handful of patterns, or each enabled account's
+// own.
+struct DomainKind {
+    const char *name;
+    HoursPatterns hours;
+    const char *description;
+};
+constexpr DomainKind kDomains[] = {
+    {"shared", HoursPatterns::Few, "logon hours from six patterns, so few distinct grids"},
+    {"distinct", HoursPatterns::Distinct, "every enabled account its own random logon hours"},
+};
+
+const DomainKind &domainKind(const QString &name) {
+    for (const DomainKind &kind : kDomains) {
+        if (name == QLatin1String(kind.name))
+            return kind;
+    }
+    throw Error(
+        QStringLiteral("Unknown domain \"%1\"; choose shared or distinct (or both).").arg(name));
+}
+
 // Generates the domain of `accounts`, renders its report and prints one RESULT line of
 // key=value pairs for the parent.
-void runOne(int accounts, const QString &backendName, const QString &keepFolder) {
+void runOne(int accounts, const DomainKind &kind, const QString &backendName,
+            const QString &keepFolder) {
     std::unique_ptr<PdfBackend> pdfBackend = makeBackend(backendName);
     if (!QDir::setCurrent(QStringLiteral(QUORVEL_BENCH_RESOURCES)))
         throw Error(QStringLiteral("The resource folder %1 is missing; the report draws its images "
@@ -120,7 +145,7 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
 
     QElapsedTimer generating;
     generating.start();
-    const SyntheticDomain domain = generateSyntheticDomain(accounts);
+    const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
     const qint64 generateNs = generating.nsecsElapsed();
     const qint64 inputBytes =
         (domain.users.size() + domain.groups.size() + domain.computers.size()) * 2;
@@ -130,10 +155,11 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
     if (!folder.isValid())
         throw Error(QStringLiteral("Cannot make a temporary folder for the report: %1")
                         .arg(folder.errorString()));
-    const QString output =
-        keepFolder.isEmpty()
-            ? folder.filePath(QStringLiteral("Quorvel.pdf"))
-            : QDir(keepFolder).filePath(QStringLiteral("Quorvel-%1.pdf").arg(accounts));
+    const QString output = keepFolder.isEmpty() ? folder.filePath(QStringLiteral("Quorvel.pdf"))
+                                                : QDir(keepFolder)
+                                                      .filePath(QStringLiteral("Quorvel-%1-%2.pdf")
+                                                                    .arg(QLatin1String(kind.name))
+                                                                    .arg(accounts));
 
     std::vector<std::string> prefixes;
     for (const Section &section : kSections)
@@ -204,6 +230,18 @@ void runOne(int accounts, const QString &backendName, const QString &keepFolder)
     QTextStream(stdout) << line << Qt::endl;
 }
 
+// Renders the report of one hostile case and prints its RESULT line for the parent.
+void runCase(const QString &name) {
+    if (!QDir::setCurrent(QStringLiteral(QUORVEL_BENCH_RESOURCES)))
+        throw Error(QStringLiteral("The resource folder %1 is missing; the report draws its images "
+                                   "from there.")
+                        .arg(QStringLiteral(QUORVEL_BENCH_RESOURCES)));
+    const double seconds = runHostileCase(name);
+    QTextStream(stdout) << kResultTag << " case=" << name
+                        << " report=" << QString::number(seconds, 'f', 3)
+                        << " peak_kib=" << peakResidentKiB() << Qt::endl;
+}
+
 // The RESULT line of a child's standard output as key-value pairs; empty when there is none.
 QHash<QString, QString> parseResult(const QString &childOutput) {
     QHash<QString, QString> result;
@@ -228,16 +266,51 @@ QString column(const QString &text, int width) {
     return text.rightJustified(width);
 }
 
-int runAll(const QList<int> &sizes, const QString &backendName, const QString &keepFolder) {
-    makeBackend(backendName); // refuses an unknown name before any child starts
-    QTextStream out(stdout);
-    out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
-        << ", " << QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) << " build, PDF backend " << backendName
-        << "; each size runs in a process of its own." << Qt::endl;
-    if (QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) != u"Release")
-        out << "Note: not a Release build; `make bench` measures a Release build." << Qt::endl;
-    out << Qt::endl;
+// Runs this program again with `arguments`; the child's RESULT pairs, or its failure in `failure`.
+QHash<QString, QString> runChild(const QStringList &arguments, QString &failure) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    const QHash<QString, QString> result =
+        parseResult(QString::fromUtf8(child.readAllStandardOutput()));
+    const QString errors = QString::fromUtf8(child.readAllStandardError()).trimmed();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || result.isEmpty()) {
+        failure = errors.isEmpty() ? child.errorString() : errors;
+        return {};
+    }
+    return result;
+}
 
+// One line per hostile case: its report time and peak memory; the number of failed cases.
+int runCases(const QStringList &names, QTextStream &out) {
+    out << "Hostile input: the report of a " << kHostileBaseAccounts
+        << "-account domain with one part made large, each case in a process of its own."
+        << Qt::endl;
+    out << column(QStringLiteral("case"), 16) << column(QStringLiteral("report s"), 10)
+        << column(QStringLiteral("peak RSS MiB"), 14) << "  what" << Qt::endl;
+    int failures = 0;
+    for (const QString &name : names) {
+        QString failure;
+        const QHash<QString, QString> result = runChild({QStringLiteral("--case"), name}, failure);
+        if (result.isEmpty()) {
+            ++failures;
+            out << column(name, 16) << "   failed: " << failure << Qt::endl;
+            continue;
+        }
+        out << column(name, 16) << column(result.value(QStringLiteral("report")), 10)
+            << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
+            << hostileCaseDescription(name) << Qt::endl;
+    }
+    return failures;
+}
+
+// Measures one domain at every size, each in a child process, and prints its two tables;
+// returns the number of sizes that failed.
+int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &backendName,
+              const QString &keepFolder, QTextStream &out) {
+    out << "Domain \"" << kind.name << "\": " << kind.description << '.' << Qt::endl;
     const QStringList heads = {QStringLiteral("accounts"), QStringLiteral("report s"),
                                QStringLiteral("pages"), QStringLiteral("file MiB"),
                                QStringLiteral("peak RSS MiB")};
@@ -248,24 +321,17 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
     QList<QHash<QString, QString>> results;
     int failures = 0;
     for (const int size : sizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        QStringList arguments{QStringLiteral("--one"), QString::number(size),
+        QStringList arguments{QStringLiteral("--one"),     QString::number(size),
+                              QStringLiteral("--domains"), QLatin1String(kind.name),
                               QStringLiteral("--backend"), backendName};
         // An empty --keep would make the child keep its report in the resource folder.
         if (!keepFolder.isEmpty())
             arguments << QStringLiteral("--keep") << keepFolder;
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        child.waitForFinished(-1);
-        const QHash<QString, QString> result =
-            parseResult(QString::fromUtf8(child.readAllStandardOutput()));
-        const QString errors = QString::fromUtf8(child.readAllStandardError()).trimmed();
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
-            result.isEmpty()) {
+        QString failure;
+        const QHash<QString, QString> result = runChild(arguments, failure);
+        if (result.isEmpty()) {
             ++failures;
-            out << column(QString::number(size), 14)
-                << "   failed: " << (errors.isEmpty() ? child.errorString() : errors) << Qt::endl;
+            out << column(QString::number(size), 14) << "   failed: " << failure << Qt::endl;
             continue;
         }
         out << column(result.value(QStringLiteral("accounts")), 14)
@@ -279,42 +345,91 @@ int runAll(const QList<int> &sizes, const QString &backendName, const QString &k
                 << Qt::endl;
         results.append(result);
     }
-
-    if (!results.isEmpty()) {
-        out << Qt::endl
-            << "Seconds per step. A section runs from its title to the next one's, so "
-               "\"cover+sort\" holds reading and sorting the users,"
-            << Qt::endl
-            << "\"disabled\" reading the groups and \"logon hrs\" sorting the computers; "
-               "\"parse+sort\" reads and sorts the three sets on their own."
-            << Qt::endl;
-        const QStringList keys = {QStringLiteral("generate"),      QStringLiteral("parse_sort"),
-                                  QStringLiteral("t_cover"),       QStringLiteral("t_enabled"),
-                                  QStringLiteral("t_disabled"),    QStringLiteral("t_groups"),
-                                  QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"),
-                                  QStringLiteral("t_write")};
-        const QStringList names = {
-            QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
-            QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
-            QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
-        out << column(QStringLiteral("accounts"), 10);
-        for (const QString &name : names)
-            out << column(name, 11);
-        out << column(QStringLiteral("input MiB"), 11) << column(QStringLiteral("RSS0 MiB"), 11)
-            << Qt::endl;
-        for (const QHash<QString, QString> &result : results) {
-            out << column(result.value(QStringLiteral("accounts")), 10);
-            for (const QString &key : keys)
-                out << column(result.value(key, QStringLiteral("-")), 11);
-            out << column(mib(result.value(QStringLiteral("input_bytes")), 1024 * 1024), 11)
-                << column(mib(result.value(QStringLiteral("before_report_kib")), 1024), 11)
-                << Qt::endl;
-        }
-        out << "(input MiB: the three set texts in memory; RSS0: peak resident size before the "
-               "report)"
-            << Qt::endl;
+    if (results.isEmpty()) {
+        out << Qt::endl;
+        return failures;
     }
+
+    out << Qt::endl;
+    const QStringList keys = {
+        QStringLiteral("generate"),      QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
+        QStringLiteral("t_enabled"),     QStringLiteral("t_disabled"),  QStringLiteral("t_groups"),
+        QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"), QStringLiteral("t_write")};
+    const QStringList names = {
+        QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
+        QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
+        QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
+    out << column(QStringLiteral("accounts"), 10);
+    for (const QString &name : names)
+        out << column(name, 11);
+    out << column(QStringLiteral("input MiB"), 11) << column(QStringLiteral("RSS0 MiB"), 11)
+        << Qt::endl;
+    for (const QHash<QString, QString> &result : results) {
+        out << column(result.value(QStringLiteral("accounts")), 10);
+        for (const QString &key : keys)
+            out << column(result.value(key, QStringLiteral("-")), 11);
+        out << column(mib(result.value(QStringLiteral("input_bytes")), 1024 * 1024), 11)
+            << column(mib(result.value(QStringLiteral("before_report_kib")), 1024), 11) << Qt::endl;
+    }
+    out << Qt::endl;
+    return failures;
+}
+
+int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
+           const QStringList &caseNames, const QString &backendName, const QString &keepFolder) {
+    makeBackend(backendName); // refuses an unknown name before any child starts
+    QTextStream out(stdout);
+    out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
+        << ", " << QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) << " build, PDF backend " << backendName
+        << "; each size runs in a process of its own." << Qt::endl;
+    if (QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) != u"Release")
+        out << "Note: not a Release build; `make bench` measures a Release build." << Qt::endl;
+    out << "Seconds per step: a section runs from its title to the next one's, so \"cover+sort\" "
+           "holds reading and"
+        << Qt::endl
+        << "sorting the users, \"disabled\" reading the groups and \"logon hrs\" sorting the "
+           "computers; \"parse+sort\""
+        << Qt::endl
+        << "reads and sorts the three sets on their own. Input MiB: the three set texts in "
+           "memory; RSS0: peak"
+        << Qt::endl
+        << "resident size before the report." << Qt::endl
+        << Qt::endl;
+
+    int failures = 0;
+    for (const DomainKind *kind : domains)
+        failures += runDomain(*kind, sizes, backendName, keepFolder, out);
+    if (!caseNames.isEmpty())
+        failures += runCases(caseNames, out);
     return failures == 0 ? 0 : 1;
+}
+
+// "shared,distinct" as domain kinds, in the order given; throws Error on anything else.
+QList<const DomainKind *> parseDomains(const QString &text) {
+    QList<const DomainKind *> domains;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const DomainKind *kind = &domainKind(part.trimmed());
+        if (!domains.contains(kind))
+            domains.append(kind);
+    }
+    if (domains.isEmpty())
+        throw Error(QStringLiteral("--domains needs shared, distinct or both."));
+    return domains;
+}
+
+// "all", "none" or names of hostile cases separated by commas; throws Error on an unknown name.
+QStringList parseCases(const QString &text) {
+    if (text == u"all")
+        return hostileCaseNames();
+    if (text == u"none")
+        return {};
+    QStringList names;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        (void)hostileCaseDescription(name); // refuses an unknown name before any child starts
+        names << name;
+    }
+    return names;
 }
 
 // "1000,10000" as sizes; throws Error on anything else.
@@ -361,7 +476,22 @@ int main(int argc, char *argv[]) {
         QStringLiteral("keep"),
         QStringLiteral("Keep each report as DIR/Quorvel-N.pdf instead of a temporary file."),
         QStringLiteral("DIR"));
-    parser.addOptions({sizes, one, backend, keep});
+    const QCommandLineOption domains(
+        QStringLiteral("domains"),
+        QStringLiteral("Synthetic domains, comma-separated: shared (a few logon-hours patterns) "
+                       "and distinct (each enabled account its own)."),
+        QStringLiteral("NAME,..."), QStringLiteral("shared,distinct"));
+    const QCommandLineOption caseList(
+        QStringLiteral("cases"),
+        QStringLiteral("Hostile-input cases: all, none, or names from %1.")
+            .arg(hostileCaseNames().join(QStringLiteral(", "))),
+        QStringLiteral("LIST"), QStringLiteral("all"));
+    QCommandLineOption oneCase(QStringLiteral("case"),
+                               QStringLiteral("Measure one hostile case in this process (used "
+                                              "internally)."),
+                               QStringLiteral("NAME"));
+    oneCase.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({sizes, domains, one, backend, keep, caseList, oneCase});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -377,11 +507,18 @@ int main(int argc, char *argv[]) {
     }
 
     try {
+        const QList<const DomainKind *> kinds = parseDomains(parser.value(domains));
         if (parser.isSet(one)) {
-            runOne(parseSizes(parser.value(one)).constFirst(), parser.value(backend), keepFolder);
+            runOne(parseSizes(parser.value(one)).constFirst(), *kinds.constFirst(),
+                   parser.value(backend), keepFolder);
             return 0;
         }
-        return runAll(parseSizes(parser.value(sizes)), parser.value(backend), keepFolder);
+        if (parser.isSet(oneCase)) {
+            runCase(parser.value(oneCase));
+            return 0;
+        }
+        return runAll(kinds, parseSizes(parser.value(sizes)), parseCases(parser.value(caseList)),
+                      parser.value(backend), keepFolder);
     } catch (const Error &error) {
         QTextStream(stderr) << "quorvel-bench: " << error.message() << Qt::endl;
         return 2;

@@ -1,5 +1,7 @@
-// quorvel-ldap-bench: collecting the users of a Samba AD DC over LDAP against ldapsearch
-// fetching the same attributes with the same page size, both run inside the DC's namespace.
+// quorvel-ldap-bench: collecting a Samba AD DC over LDAP against ldapsearch, both run inside the
+// DC's namespace: the users set against ldapsearch fetching the same attributes with the same
+// page size, and the whole collection (users, groups, computers) against the users search plus
+// the six in-chain group searches the groups would take on the server side.
 //   quorvel-ldap-bench [--users 10000] [--runs 3]
 // The program runs itself with --collect for its own timed runs.
 #include "common/clock.h"
@@ -24,8 +26,9 @@ using quorvel::test::SambaDomainController;
 
 namespace {
 
-// The child side: one collection of the users set, its size printed so it is not optimised away.
-int collectUsers(const QString &uri) {
+// The child side: one collection of the users set, or of all three sets, their sizes printed so
+// they are not optimised away.
+int collect(const QString &uri, bool everySet) {
     try {
         LdapSettings settings;
         settings.uri = uri;
@@ -34,8 +37,10 @@ int collectUsers(const QString &uri) {
         settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
         LdapConnection connection(settings);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
-        const QString users = collector.users();
-        QTextStream(stdout) << users.size() << Qt::endl;
+        qsizetype size = collector.users().size();
+        if (everySet)
+            size += collector.groups().size() + collector.computers().size();
+        QTextStream(stdout) << size << Qt::endl;
         return 0;
     } catch (const Error &error) {
         QTextStream(stderr) << error.message() << Qt::endl;
@@ -43,6 +48,8 @@ int collectUsers(const QString &uri) {
     }
 }
 
+// The users, and every 50th of them in a group that usersNestingLdif nests in Domain Admins, so
+// that the privileged groups have members through nesting as in a real domain.
 QString usersLdif(int count) {
     QString ldif =
         QStringLiteral("dn: OU=Bench,DC=quorvel,DC=test\nobjectClass: organizationalUnit\n\n");
@@ -55,7 +62,38 @@ QString usersLdif(int count) {
                     .arg(name)
                     .arg(i);
     }
-    return ldif;
+    ldif += QStringLiteral("dn: CN=Bench Admins,OU=Bench,DC=quorvel,DC=test\nobjectClass: group\n"
+                           "sAMAccountName: Bench Admins\n");
+    for (int i = 50; i <= count; i += 50)
+        ldif += QStringLiteral("member: CN=bench.%1,OU=Bench,DC=quorvel,DC=test\n")
+                    .arg(i, 6, 10, QLatin1Char('0'));
+    return ldif + u'\n';
+}
+
+const QString kNesting = QStringLiteral(
+    "dn: CN=Domain Admins,CN=Users,DC=quorvel,DC=test\nchangetype: modify\nadd: member\n"
+    "member: CN=Bench Admins,OU=Bench,DC=quorvel,DC=test\n\n");
+
+// The six groups' in-chain member searches as a collection would make them on the server side,
+// one ldapsearch after the other.
+QString inChainSearches(const SambaDomainController &dc) {
+    const QStringList groups{QStringLiteral("CN=Domain Admins,CN=Users"),
+                             QStringLiteral("CN=Domain Users,CN=Users"),
+                             QStringLiteral("CN=Enterprise Admins,CN=Users"),
+                             QStringLiteral("CN=Schema Admins,CN=Users"),
+                             QStringLiteral("CN=Group Policy Creator Owners,CN=Users"),
+                             QStringLiteral("CN=Administrators,CN=Builtin")};
+    QStringList commands;
+    for (const QString &group : groups)
+        commands << QStringLiteral("ldapsearch -H %1 -x -D %2 -y \"$QUORVEL_BENCH_PASSWORD_FILE\" "
+                                   "-E pr=%3/noprompt -b %4 "
+                                   "'(&(objectCategory=person)(objectClass=user)(memberOf:"
+                                   "1.2.840.113556.1.4.1941:=%5,%4))' cn givenName sn "
+                                   ">/dev/null || exit 1")
+                        .arg(dc.uri(), SambaDomainController::Admin)
+                        .arg(LdapConnection::PageSize)
+                        .arg(SambaDomainController::BaseDn, group);
+    return commands.join(u'\n');
 }
 
 // Best of `runs` wall-clock times of `program` inside the namespace, in milliseconds.
@@ -84,13 +122,15 @@ int main(int argc, char *argv[]) {
                                    QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs of each."),
                                   QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption collect(QStringLiteral("collect"),
-                                     QStringLiteral("(internal) collect the users once."),
-                                     QStringLiteral("URI"));
-    parser.addOptions({users, runs, collect});
+    const QCommandLineOption collectOption(QStringLiteral("collect"),
+                                           QStringLiteral("(internal) collect the users once."),
+                                           QStringLiteral("URI"));
+    const QCommandLineOption everySet(QStringLiteral("every-set"),
+                                      QStringLiteral("(internal) with --collect: all three sets."));
+    parser.addOptions({users, runs, collectOption, everySet});
     parser.process(app);
-    if (parser.isSet(collect))
-        return collectUsers(parser.value(collect));
+    if (parser.isSet(collectOption))
+        return collect(parser.value(collectOption), parser.isSet(everySet));
 
     QTextStream out(stdout);
     const QString reason = SambaDomainController::namespaceUnavailableReason();
@@ -105,6 +145,8 @@ int main(int argc, char *argv[]) {
         QString failure = dc.start();
         if (failure.isEmpty())
             failure = dc.ldapAdd(usersLdif(count));
+        if (failure.isEmpty())
+            failure = dc.ldapModify(kNesting);
         if (!failure.isEmpty())
             throw Error(failure);
 
@@ -119,8 +161,8 @@ int main(int argc, char *argv[]) {
                            QStringLiteral("-x"),
                            QStringLiteral("-D"),
                            SambaDomainController::Admin,
-                           QStringLiteral("-w"),
-                           dc.adminPassword(),
+                           QStringLiteral("-y"),
+                           dc.passwordPath(),
                            QStringLiteral("-E"),
                            QStringLiteral("pr=%1/noprompt").arg(LdapConnection::PageSize),
                            QStringLiteral("-b"),
@@ -139,6 +181,18 @@ int main(int argc, char *argv[]) {
             << " ratio="
             << QString::number(static_cast<double>(ours) / std::max<qint64>(1, theirs), 'f', 2)
             << " (target <= 1.50)" << Qt::endl;
+
+        // The whole collection, groups expanded on our side, against the users search and the
+        // in-chain searches that expanding them on the server would add.
+        const qint64 oursAll = bestOf(
+            dc, timedRuns, QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--collect"), dc.uri(), QStringLiteral("--every-set")}, environment);
+        environment.insert(QStringLiteral("QUORVEL_BENCH_PASSWORD_FILE"), dc.passwordPath());
+        const qint64 inChain = bestOf(dc, timedRuns, QStringLiteral("sh"),
+                                      {QStringLiteral("-c"), inChainSearches(dc)}, environment);
+        out << "ldap collection users=" << count << " quorvel_all_sets_ms=" << oursAll
+            << " ldapsearch_users_ms=" << theirs << " ldapsearch_in_chain_groups_ms=" << inChain
+            << Qt::endl;
     } catch (const Error &error) {
         QTextStream(stderr) << "ldap bench failed: " << error.message() << Qt::endl;
         return 1;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace quorvel::bench {
@@ -146,6 +147,62 @@ public:
 
 private:
     std::uint64_t m_state;
+};
+
+// Weeks that never repeat. A day is closed or open for one span of whole hours [from, to): 301
+// choices, so a week is a number below 301^7 whose base-301 digits are its days. The accounts
+// number 0, 1, 2 ... mapped through a keyed permutation of that range: each gets a week of its
+// own that looks drawn at random, without a record of the weeks handed out so far.
+class DistinctWeeks {
+public:
+    explicit DistinctWeeks(std::uint64_t seed) {
+        Random random(seed ^ 0x686f757273ULL);
+        for (std::uint64_t &key : m_keys)
+            key = random.next() & kMask;
+        for (int from = 0; from < 24; ++from) {
+            for (int to = from + 1; to <= 24; ++to)
+                m_spans.push_back({from, to});
+        }
+    }
+
+    QString next() {
+        std::uint64_t week = permute(m_count++);
+        while (week >= kWeeks) // cycle-walking keeps the permutation inside [0, kWeeks)
+            week = permute(week);
+        QString hours(168, u'0');
+        for (int day = 0; day < 7; ++day, week /= kDayChoices) {
+            const auto choice = static_cast<std::size_t>(week % kDayChoices);
+            if (choice == 0)
+                continue; // closed
+            const auto [from, to] = m_spans[choice - 1];
+            for (int hour = from; hour < to; ++hour)
+                hours[day * 24 + hour] = u'1';
+        }
+        return hours;
+    }
+
+private:
+    static constexpr std::uint64_t kDayChoices = 1 + 24 * 25 / 2;
+    static constexpr std::uint64_t kWeeks = kDayChoices * kDayChoices * kDayChoices * kDayChoices *
+                                            kDayChoices * kDayChoices * kDayChoices;
+    static constexpr int kBits = 58; // the smallest power of two above kWeeks
+    static constexpr std::uint64_t kMask = (std::uint64_t(1) << kBits) - 1;
+    static_assert(kWeeks <= kMask && kWeeks > kMask / 2);
+
+    // A bijection of [0, 2^58): each step (adding a key, multiplying by an odd number, folding
+    // the high bits into the low ones) is one on its own.
+    std::uint64_t permute(std::uint64_t x) const {
+        for (const std::uint64_t key : m_keys) {
+            x = (x + key) & kMask;
+            x = (x * 0x9e3779b97f4a7c15ULL) & kMask;
+            x ^= x >> 29;
+        }
+        return x;
+    }
+
+    std::array<std::uint64_t, 3> m_keys{};
+    std::vector<std::pair<int, int>> m_spans;
+    std::uint64_t m_count = 0;
 };
 
 // One JSON object written field by field into a compact text.
@@ -291,11 +348,13 @@ constexpr int kStaffEnd = 3 + 14; // persons forced to be enabled people, not se
 
 class Generator {
 public:
-    Generator(int accounts, std::uint64_t seed)
+    Generator(int accounts, std::uint64_t seed, HoursPatterns hours)
         : m_accounts(accounts)
         , m_random(seed)
         , m_collection(syntheticCollectionTime())
         , m_collectionText(m_collection.toString(kTimestampFormat)) {
+        if (hours == HoursPatterns::Distinct)
+            m_distinctWeeks.emplace(seed);
         m_patterns = {
             weekPattern({1, 2, 3, 4, 5}, 10, 20), weekPattern({1, 2, 3, 4, 5}, 7, 19),
             weekPattern({1, 2, 3, 4, 5}, 12, 23), weekPattern({1, 2, 3, 4, 5, 6}, 6, 22),
@@ -383,6 +442,8 @@ private:
             p.commonName = p.account;
         if (!p.enabled)
             p.logonHours = QStringLiteral("N/A");
+        else if (m_distinctWeeks)
+            p.logonHours = m_distinctWeeks->next(); // drawn apart, so the rest stays the same
         return p;
     }
 
@@ -600,6 +661,7 @@ private:
     const QString m_collectionText;
     const QString m_allHours = QString(168, u'1');
     std::vector<QString> m_patterns;
+    std::optional<DistinctWeeks> m_distinctWeeks;
     QSet<QString> m_taken;
     QString m_lastSuffix;
 };
@@ -610,11 +672,11 @@ QDateTime syntheticCollectionTime() {
     return QDateTime(QDate(2024, 8, 9), QTime(5, 24, 36), Qt::UTC);
 }
 
-SyntheticDomain generateSyntheticDomain(int accounts, std::uint64_t seed) {
+SyntheticDomain generateSyntheticDomain(int accounts, std::uint64_t seed, HoursPatterns hours) {
     if (accounts < 1)
         throw Error(QStringLiteral("A synthetic domain needs at least one account (asked for %1).")
                         .arg(accounts));
-    return Generator(accounts, seed).run();
+    return Generator(accounts, seed, hours).run();
 }
 
 } // namespace quorvel::bench

@@ -1,28 +1,70 @@
 // quorvel-report's side of the report job.
 #include "cli/command_line_front_end.h"
 
+#include "cli/data_source_line.h"
+#include "cli/standard_streams.h"
 #include "common/error.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTextStream>
-
-#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define STDOUT_FILENO 1
+#else
+#include <unistd.h>
+#endif
 
 namespace quorvel {
 
+CommandLineFrontEnd::CommandLineFrontEnd(ReportSettings settings, bool quiet, ProgressLine progress)
+    : m_settings(std::move(settings))
+    , m_quiet(quiet)
+    , m_progress(progress)
+    , m_outputOnTerminal(isatty(STDOUT_FILENO) != 0) {}
+
 void CommandLineFrontEnd::BrowseRptPath() {
-    const QString folder = m_settings.outputFolder;
-    if (folder.isEmpty())
-        throw Error(QStringLiteral("no output folder given"));
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        throw Error(QStringLiteral("the output folder \"%1\" is a file").arg(folder));
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("the output folder \"%1\" cannot be created").arg(folder));
+    throw Error(QStringLiteral("no output folder given"));
 }
 
-void CommandLineFrontEnd::showStatus(const QString &text) {
-    QTextStream(stdout) << text << Qt::endl;
+void CommandLineFrontEnd::showDataSource(const DataSource &source) {
+    if (!m_quiet)
+        print(stderr, dataSourceLine(source));
+}
+
+void CommandLineFrontEnd::showProgress(const ReportProgress &progress) {
+    if (!m_quiet)
+        m_progress.show(progressText(progress));
+}
+
+void CommandLineFrontEnd::showNote(const QString &note) {
+    printOut(note);
+}
+
+void CommandLineFrontEnd::showNotice(const QString &notice) {
+    if (!m_quiet)
+        print(stderr, notice);
+}
+
+void CommandLineFrontEnd::printLastStatus() {
+    m_progress.finish();
+    printOut(m_status);
+}
+
+void CommandLineFrontEnd::printOut(const QString &line) {
+    if (!m_quiet)
+        print(stdout, line);
+}
+
+void CommandLineFrontEnd::printError(const QString &line) {
+    print(stderr, line);
+}
+
+void CommandLineFrontEnd::print(std::FILE *stream, const QString &line) {
+    const bool inTheWay = stream == stderr || m_outputOnTerminal;
+    if (inTheWay)
+        m_progress.clear();
+    printText(stream, line + u'\n');
+    if (inTheWay)
+        m_progress.redraw();
 }
 
 } // namespace quorvel

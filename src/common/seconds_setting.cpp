@@ -2,6 +2,7 @@
 #include "common/seconds_setting.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ std::chrono::seconds secondsSetting(const char *name, std::chrono::seconds fallb
     if (!ok || seconds < 1 || seconds > LongestTimeLimit.count())
         throw Error(
             QStringLiteral("%1 is \"%2\": set it to a whole number of seconds from 1 to %3.")
-                .arg(QLatin1String(name), text.left(40))
+                .arg(QLatin1String(name), excerpt(text, 40))
                 .arg(LongestTimeLimit.count()));
     return std::chrono::seconds(seconds);
 }

@@ -4,15 +4,18 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "common/input_file.h"
 #include "common/seconds_setting.h"
 #include "directory/ldap/ldap_collector.h"
 #include "directory/ldap/ldap_connection.h"
 #include "directory/logon_hours.h"
+#include "directory/record_count.h"
 #include "directory/record_sets_reader.h"
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
 #include "job/csv_export.h"
+#include "job/made_folder.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
@@ -73,6 +76,18 @@ void writeSets(const QString &folder, const QString &users, const QString &group
     AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 
+// The run's one reading of the clock, so that the report's date and day counts, the summary, the
+// CSV files and the history's run folder all tell the same moment.
+class HeldTime final : public Clock {
+public:
+    explicit HeldTime(QDateTime time)
+        : m_time(std::move(time)) {}
+    QDateTime now() const override { return m_time; }
+
+private:
+    QDateTime m_time;
+};
+
 ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
                             qsizetype count = -1, const QString &unit = {}) {
     ReportProgress progress;
@@ -95,6 +110,7 @@ public:
         m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
     }
     void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
+    void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
     ReportJob &m_job;
@@ -113,7 +129,8 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QStr
         return;
     }
     DocumentProgress observer(*this);
-    ReportDocument document(resourceFolderResolver());
+    const HeldTime runTime(m_runTime);
+    ReportDocument document(resourceFolderResolver(), nullptr, &runTime);
     document.setObserver(&observer);
     document.setFindings(m_findings ? &*m_findings : nullptr);
     document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
@@ -165,7 +182,10 @@ QString ReportJob::runSteps(const char *&step) {
     const QString logo = imageOrDefault(initial.logo, DefaultLogo);
 
     QString folder = initial.outputFolder;
-    if (!isExistingFolder(folder)) {
+    const bool makeFolder = m_makeOutputFolder && !isExistingFolder(folder);
+    if (makeFolder) {
+        MadeFolder::checkCanMake(folder);
+    } else if (!isExistingFolder(folder)) {
         m_frontEnd.BrowseRptPath();
         throwIfStopped();
         m_frontEnd.SaveRptConfigurations();
@@ -182,52 +202,64 @@ QString ReportJob::runSteps(const char *&step) {
     QString users;
     QString groups;
     QString computers;
-    const auto collecting = [this](const char *set) {
-        progress(progressStep(ReportProgress::Step::Collecting, QLatin1String(set)));
-    };
     step = "collecting the domain";
     const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
     throwIfStopped();
+    DataSource source;
     if (!m_dataFolder.isEmpty()) {
         step = "reading the saved record sets";
-        collecting("users");
-        users = readSet(m_dataFolder, UsersFile);
-        collecting("groups");
-        groups = readSet(m_dataFolder, GroupsFile);
-        collecting("computers");
-        computers = readSet(m_dataFolder, ComputersFile);
+        source.kind = DataSource::Kind::SavedRecordSets;
+        source.location = m_dataFolder;
+        m_frontEnd.showDataSource(source);
+        users = collectSet("users", [&] { return readSet(m_dataFolder, UsersFile); });
+        groups = collectSet("groups", [&] { return readSet(m_dataFolder, GroupsFile); });
+        computers = collectSet("computers", [&] { return readSet(m_dataFolder, ComputersFile); });
     } else if (!m_sampleOnly && ldap) {
+        source.kind = DataSource::Kind::Ldap;
+        source.location = ldap->uri;
+        source.user = ldap->user;
+        m_frontEnd.showDataSource(source);
         LdapConnection connection(*ldap);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
-        collecting("users");
-        users = collector.users();
-        collecting("groups");
-        groups = collector.groups();
-        collecting("computers");
-        computers = collector.computers();
-    } else if (m_sampleOnly ||
-               m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
-                   QLatin1String("1")) {
-        m_sampleData = true;
-        // Said where the user looks, without changing the status texts: a report of invented
-        // accounts must not pass for the domain's.
-        m_usedSampleData = !m_sampleOnly;
-        if (m_usedSampleData)
-            QTextStream(stderr) << SampleDataNote << Qt::endl;
-        collecting("users");
-        users = LoadData();
-        groups = LoadGroups();
-        computers = LoadComputers();
+        if (ldap->everyDomainController)
+            collector.readEveryDomainController(
+                *ldap, [this](const QString &line) { m_frontEnd.showNotice(line); });
+        users = collectSet("users", [&] { return collector.users(); });
+        groups = collectSet("groups", [&] { return collector.groups(); });
+        computers = collectSet("computers", [&] { return collector.computers(); });
     } else {
-        collecting("users");
-        users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
-                        QStringLiteral("The user collection script (GetUsers)"));
-        collecting("groups");
-        groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
-                         QStringLiteral("The group collection script (GetGroups)"));
-        collecting("computers");
-        computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
-                            QStringLiteral("The computer collection script (GetComputers)"));
+        const QString hostReply =
+            m_sampleOnly
+                ? QString()
+                : m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout));
+        if (m_sampleOnly || hostReply == QLatin1String("1")) {
+            m_sampleData = true;
+            // A report of invented accounts must not pass for the domain's: the front end says
+            // where they came from, without changing the status texts.
+            m_usedSampleData = !m_sampleOnly;
+            source.kind = DataSource::Kind::SampleData;
+            source.requested = m_sampleOnly;
+            m_frontEnd.showDataSource(source);
+            users = collectSet("users", [] { return LoadData(); });
+            groups = collectSet("groups", [] { return LoadGroups(); });
+            computers = collectSet("computers", [] { return LoadComputers(); });
+        } else {
+            source.kind = DataSource::Kind::PowerShell;
+            source.hostReply = hostReply;
+            m_frontEnd.showDataSource(source);
+            users = collectSet("users", [&] {
+                return collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
+                               QStringLiteral("The user collection script (GetUsers)"));
+            });
+            groups = collectSet("groups", [&] {
+                return collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
+                               QStringLiteral("The group collection script (GetGroups)"));
+            });
+            computers = collectSet("computers", [&] {
+                return collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
+                               QStringLiteral("The computer collection script (GetComputers)"));
+            });
+        }
     }
     throwIfStopped();
 
@@ -241,7 +273,8 @@ QString ReportJob::runSteps(const char *&step) {
 
     // The additions read the sets as records; without them the sets are only drawn.
     m_findings.reset();
-    const QDateTime now = systemClock().now();
+    m_runTime = systemClock().now();
+    const QDateTime &now = m_runTime;
     std::optional<RecordSets> sets;
     if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
         !m_extras.compareFolder.isEmpty() || !m_extras.csvFolder.isEmpty()) {
@@ -251,23 +284,52 @@ QString ReportJob::runSteps(const char *&step) {
     }
 
     step = "drawing the report";
+    std::optional<MadeFolder> made;
+    if (makeFolder)
+        made.emplace(folder);
     drawReport(logo, cover, users, reportPath, groups, computers);
+    if (made)
+        made->keep();
 
+    // What comes after the report cannot take it back: the run fails, the report stays, and the
+    // reason says so.
+    const auto afterReport = [&](const auto &write) {
+        try {
+            write();
+        } catch (const Error &error) {
+            throw Error(QStringLiteral("the report \"%1\" was written, but %2")
+                            .arg(reportPath, error.message()));
+        }
+    };
     if (!m_extras.csvFolder.isEmpty()) {
         step = "writing the CSV files";
         throwIfStopped();
-        writeCsvFiles(m_extras.csvFolder, *sets, now);
+        afterReport([&] { writeCsvFiles(m_extras.csvFolder, *sets, now); });
     }
     if (!m_extras.historyFolder.isEmpty()) {
         step = "keeping the run in the history";
         throwIfStopped();
-        RunHistory(m_extras.historyFolder)
-            .keep(now, users, groups, computers, reportPath, m_extras.keep);
+        afterReport([&] {
+            RunHistory(m_extras.historyFolder)
+                .keep(now, users, groups, computers, reportPath, m_extras.keep);
+        });
     }
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
+}
+
+template <typename Get> QString ReportJob::collectSet(const char *set, Get get) {
+    const QString name = QLatin1String(set);
+    // The groups set holds one record per member of a group.
+    const QString unit = name == u"groups" ? QStringLiteral("group members") : name;
+    progress(progressStep(ReportProgress::Step::Collecting, name));
+    QString text = get();
+    // A set that is no array has no count to tell; the report says what is wrong with it.
+    if (const qsizetype count = countJsonRecords(text); count >= 0)
+        progress(progressStep(ReportProgress::Step::Collecting, name, count, unit));
+    return text;
 }
 
 ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
@@ -303,14 +365,15 @@ QString ReportJob::collect(const QString &script, const QString &fileName, const
     const ChildLimit limit{fileName,
                            secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
     const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
-    if (!output.standardOutput.trimmed().isEmpty())
+    if (!QStringView(output.standardOutput).trimmed().isEmpty())
         return output.standardOutput;
 
     QString reason = what + QStringLiteral(" printed nothing");
-    const QString firstError = output.standardError.trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QStringView errors = QStringView(output.standardError).trimmed();
+    const qsizetype lineEnd = errors.indexOf(u'\n');
+    const QStringView firstError = (lineEnd < 0 ? errors : errors.first(lineEnd)).trimmed();
     if (!firstError.isEmpty())
-        reason +=
-            QStringLiteral(" (PowerShell said: ") + firstError.trimmed() + QStringLiteral(")");
+        reason += QStringLiteral(" (PowerShell said: ") + excerpt(firstError) + QStringLiteral(")");
     reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
                              "PowerShell and a reachable domain controller.");
     throw Error(reason);

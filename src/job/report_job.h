@@ -6,6 +6,7 @@
 #include "job/report_extras.h"
 #include "report/report_findings.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -50,6 +51,10 @@ public:
     // setSaveDataFolder writes them) instead of collecting anything.
     void setDataFolder(const QString &folder) { m_dataFolder = folder; }
 
+    // A missing output folder is made right before the report is drawn (and removed again when
+    // the report fails) instead of being asked for: the command line's way.
+    void setMakeOutputFolder(bool make) { m_makeOutputFolder = make; }
+
     // Writes the three sets the run used to users.json, groups.json and computers.json in
     // `folder` (created when missing) before the report is drawn.
     void setSaveDataFolder(const QString &folder) { m_saveDataFolder = folder; }
@@ -79,7 +84,8 @@ public:
     static inline const QString UsersFile = QStringLiteral("users.json");
     static inline const QString GroupsFile = QStringLiteral("groups.json");
     static inline const QString ComputersFile = QStringLiteral("computers.json");
-    // Written to standard error (and shown by the window) when usedSampleData() holds.
+    // Written to standard error by default (and shown by the window) when usedSampleData()
+    // holds; see ReportFrontEnd::showDataSource.
     static inline const QString SampleDataNote =
         QStringLiteral("Note: this host is a workstation or has no Windows PowerShell, so the "
                        "report shows the built-in sample data, not the domain.");
@@ -96,6 +102,8 @@ private:
     [[nodiscard]] QString runSteps(const char *&step);
     [[nodiscard]] QString collect(const QString &script, const QString &fileName,
                                   const QString &what);
+    // Obtains one record set with `get` and tells its record count.
+    template <typename Get> [[nodiscard]] QString collectSet(const char *set, Get get);
     void drawReport(const QString &Logo, const QString &Cover, const QString &Data,
                     const QString &Output, const QString &Groups, const QString &ComputersData);
     // Throws when a stop was requested; otherwise tells the front end.
@@ -112,8 +120,11 @@ private:
     bool m_ldapChosen = false;
     QString m_dataFolder;
     QString m_saveDataFolder;
+    bool m_makeOutputFolder = false;
     ReportExtras m_extras;
     std::optional<ReportFindings> m_findings;
+    // The moment of the run, read once before the report is drawn.
+    QDateTime m_runTime;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;

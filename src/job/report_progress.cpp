@@ -11,8 +11,15 @@ QString progressText(const ReportProgress &progress) {
     QString text;
     switch (progress.step) {
     case ReportProgress::Step::Collecting:
-        text = progress.sampleData ? QStringLiteral("reading the sample data")
-                                   : QStringLiteral("collecting ") + progress.subject;
+        if (progress.count >= 0)
+            text =
+                QStringLiteral("%1 %2 %3")
+                    .arg(progress.sampleData ? QStringLiteral("read") : QStringLiteral("collected"),
+                         english.toString(progress.count), progress.unit);
+        else
+            text = (progress.sampleData ? QStringLiteral("reading the sample ")
+                                        : QStringLiteral("collecting ")) +
+                   progress.subject;
         break;
     case ReportProgress::Step::Drawing:
         text = progress.subject;

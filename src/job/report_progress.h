@@ -8,9 +8,11 @@ namespace quorvel {
 
 struct ReportProgress {
     enum class Step {
-        Collecting, // a record set is being obtained; `subject` is "users", "groups" or "computers"
-        Drawing,    // a report section is being drawn; `subject` is its title
-        Writing,    // every page is drawn and the report file is being written
+        // A record set is being obtained, or (with a count) has been; `subject` is "users",
+        // "groups" or "computers"
+        Collecting,
+        Drawing, // a report section is being drawn; `subject` is its title
+        Writing, // every page is drawn and the report file is being written
     };
 
     Step step = Step::Collecting;
@@ -27,8 +29,9 @@ struct ReportProgress {
     friend bool operator==(const ReportProgress &, const ReportProgress &) = default;
 };
 
-// One short line for a person: "collecting users (2 s)", "Enabled Accounts: 1,204 accounts
-// (5 s)", "reading the sample data (0 s)", "writing the report file (12 s)".
+// One short line for a person: "collecting users (2 s)", "collected 1,204 users (4 s)",
+// "Enabled Accounts: 1,204 accounts (5 s)", "reading the sample users (0 s)", "writing the
+// report file (12 s)".
 [[nodiscard]] QString progressText(const ReportProgress &progress);
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "mail/curl_mail_sender.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "common/seconds_setting.h"
 
 #include <QByteArray>
@@ -116,7 +117,7 @@ QString firstNonAsciiAddress(const MailMessage &message) {
 QString refusedUtf8(const QString &address) {
     return QStringLiteral("The address \"%1\" is not plain ASCII, and the mail server does not "
                           "offer SMTPUTF8 for such addresses; nothing was sent")
-        .arg(address);
+        .arg(excerpt(address));
 }
 
 // The disconnect (QUIT and its reply, when the connection is still open) happens when the

@@ -2,6 +2,7 @@
 #include "mail/mail_message.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,14 +32,14 @@ int parsePort(const QString &text) {
     for (const QChar c : trimmed) {
         const int digit = c.digitValue();
         if (digit < 0)
-            throw Error(QStringLiteral("The port \"%1\" is not a number.").arg(trimmed));
+            throw Error(QStringLiteral("The port \"%1\" is not a number.").arg(excerpt(trimmed)));
         port = port * 10 + digit;
         if (port > 65535)
             break;
     }
     if (port < 1 || port > 65535)
         throw Error(QStringLiteral("The port %1 is out of range: use a number from 1 to 65535.")
-                        .arg(trimmed));
+                        .arg(excerpt(trimmed)));
     return static_cast<int>(port);
 }
 
@@ -60,7 +61,7 @@ QString checkServer(const QString &text) {
     const QString ace = QString::fromLatin1(QUrl::toAce(server));
     if (ace.isEmpty() || !hostName.match(ace).hasMatch())
         throw Error(QStringLiteral("The mail server \"%1\" is not a host name or an IP address.")
-                        .arg(server));
+                        .arg(excerpt(server)));
     return server;
 }
 
@@ -94,7 +95,7 @@ MailMessage MailMessage::compose(const MailFields &fields, const QString &passwo
         hasLineBreakOrControl(message.sender) ? std::nullopt : parseMailbox(message.sender);
     if (!sender)
         throw Error(QStringLiteral("The sender \"%1\" is not an e-mail address.")
-                        .arg(message.sender.simplified()));
+                        .arg(excerpt(message.sender.simplified())));
     message.senderName = sender->name;
     message.senderAddress = sender->address;
 
@@ -108,7 +109,7 @@ MailMessage MailMessage::compose(const MailFields &fields, const QString &passwo
             throw Error(QStringLiteral("The recipient \"%1\" is not an e-mail address. Separate "
                                        "several addresses with commas, and put a name that "
                                        "holds a comma in double quotes.")
-                            .arg(recipient.simplified()));
+                            .arg(excerpt(recipient.simplified())));
         message.recipients.append(recipient);
         message.recipientNames.append(mailbox->name);
         message.recipientAddresses.append(mailbox->address);

@@ -3,6 +3,7 @@
 #include "mail/powershell_mail_sender.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "common/seconds_setting.h"
 #include "job/script_shell.h"
 #include "mail/email_script.h"
@@ -50,12 +51,12 @@ void PowerShellMailSender::send(const MailMessage &message) {
         if (trimmed == SentLine)
             return;
         if (trimmed.startsWith(FailedPrefix))
-            throw Error(trimmed.mid(FailedPrefix.size()));
+            throw Error(excerpt(QStringView(trimmed).sliced(FailedPrefix.size())));
     }
     // No verdict: the script did not get to run its own error handling at all.
     const QString error = output.standardError.simplified();
     if (!error.isEmpty())
-        throw Error(QStringLiteral("The e-mail script could not run: %1").arg(error));
+        throw Error(QStringLiteral("The e-mail script could not run: %1").arg(excerpt(error)));
     throw Error(QStringLiteral("The e-mail script ended without sending the message. Check that "
                                "Windows PowerShell runs on this computer."));
 }

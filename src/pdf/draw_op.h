@@ -41,6 +41,10 @@ struct PagePoint {
             rotation.py + dy * std::cos(a) - dx * std::sin(a)};
 }
 
+// How a rectangle is painted: filled in the fill colour and outlined in the draw colour, or one
+// of the two alone.
+enum class RectPaint : std::uint8_t { FillAndOutline, Fill, Outline };
+
 struct DrawOp {
     enum class Kind : std::uint8_t { Text, Image, Rect, Line };
 
@@ -60,7 +64,8 @@ struct DrawOp {
     Rgb fillColor;
     double lineWidth = 0;
     Rotation rotation;
-    std::string text; // Windows-1252 bytes
+    RectPaint paint = RectPaint::FillAndOutline; // Rect only
+    std::string text;                            // Windows-1252 bytes
     QString imagePath;
 };
 

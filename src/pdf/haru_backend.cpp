@@ -83,10 +83,17 @@ public:
                                 pt(op.h));
             break;
         case DrawOp::Kind::Rect:
-            setFill(page, op.fillColor);
-            setStroke(page, op.drawColor, op.lineWidth);
+            if (op.paint != RectPaint::Outline)
+                setFill(page, op.fillColor);
+            if (op.paint != RectPaint::Fill)
+                setStroke(page, op.drawColor, op.lineWidth);
             HPDF_Page_Rectangle(page.handle, pt(op.x), pdfY(page, op.y + op.h), pt(op.w), pt(op.h));
-            HPDF_Page_FillStroke(page.handle);
+            if (op.paint == RectPaint::FillAndOutline)
+                HPDF_Page_FillStroke(page.handle);
+            else if (op.paint == RectPaint::Fill)
+                HPDF_Page_Fill(page.handle);
+            else
+                HPDF_Page_Stroke(page.handle);
             break;
         case DrawOp::Kind::Line:
             setStroke(page, op.drawColor, op.lineWidth);

@@ -19,7 +19,7 @@ public:
     virtual void draw(const DrawOp &op) = 0;
 
     // Keeps a place on the open page for an operation known only when the document ends (a text
-    // holding the page count); returns its handle for drawLater().
+    // holding the page count); returns its handle for drawLater(), which fills each place once.
     [[nodiscard]] virtual int reserveLater() = 0;
     virtual void drawLater(int handle, const DrawOp &op) = 0;
 

@@ -3,6 +3,7 @@
 
 #include "pdf/pdf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -22,6 +23,12 @@ void appendInteger(std::string &out, long long value) {
 // PDF literal strings: parentheses and backslashes escaped, a CR kept from becoming a line end.
 void appendString(std::string &out, const std::string &bytes) {
     out += '(';
+    if (std::none_of(bytes.cbegin(), bytes.cend(),
+                     [](char c) { return c == '(' || c == ')' || c == '\\' || c == '\r'; })) {
+        out += bytes; // the common case: nothing to escape
+        out += ')';
+        return;
+    }
     for (const char c : bytes) {
         if (c == '(' || c == ')' || c == '\\')
             out += '\\';
@@ -44,19 +51,26 @@ PdfContent::PdfContent(double heightMm)
 // Two decimals of a point, as precise as the page model needs (a thirtieth of a millimetre's
 // tenth), and trailing zeros dropped.
 void PdfContent::number(double points) {
-    long long hundredths = std::llround(points * 100);
-    if (hundredths < 0) {
-        m_out += '-';
-        hundredths = -hundredths;
+    hundredths(std::llround(points * 100));
+}
+
+void PdfContent::hundredths(long long value) {
+    // Formatted into a buffer and appended once: the content of a page is mostly numbers.
+    char buffer[32];
+    char *at = buffer;
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;
     }
-    appendInteger(m_out, hundredths / 100);
-    if (const int fraction = static_cast<int>(hundredths % 100); fraction != 0) {
-        m_out += '.';
-        m_out += static_cast<char>('0' + fraction / 10);
+    at = std::to_chars(at, buffer + sizeof buffer - 5, value / 100).ptr;
+    if (const int fraction = static_cast<int>(value % 100); fraction != 0) {
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
         if (fraction % 10 != 0)
-            m_out += static_cast<char>('0' + fraction % 10);
+            *at++ = static_cast<char>('0' + fraction % 10);
     }
-    m_out += ' ';
+    *at++ = ' ';
+    m_out.append(buffer, at);
 }
 
 void PdfContent::x(double mm) {
@@ -115,7 +129,17 @@ void PdfContent::setStroke(const Rgb &c, double lineWidth) {
 void PdfContent::closePath() {
     if (!m_pathOpen)
         return;
-    m_out += "B\n";
+    switch (m_pathStyle.paint) {
+    case RectPaint::FillAndOutline:
+        m_out += "B\n";
+        break;
+    case RectPaint::Fill:
+        m_out += "f\n";
+        break;
+    case RectPaint::Outline:
+        m_out += "S\n";
+        break;
+    }
     m_pathOpen = false;
 }
 
@@ -181,21 +205,33 @@ void PdfContent::text(const DrawOp &op, int fontNumber) {
 
 void PdfContent::rect(const DrawOp &op) {
     prepare(op);
-    const PathStyle style{op.fillColor, op.drawColor, op.lineWidth};
+    const bool fills = op.paint != RectPaint::Outline;
+    const bool outlines = op.paint != RectPaint::Fill;
+    const PathStyle style{fills ? op.fillColor : Rgb{}, outlines ? op.drawColor : Rgb{},
+                          outlines ? op.lineWidth : 0, op.paint};
     if (m_pathOpen && !(m_pathStyle == style))
         closePath();
     if (!m_pathOpen) {
-        setFill(op.fillColor);
-        setStroke(op.drawColor, op.lineWidth);
+        if (fills)
+            setFill(op.fillColor);
+        if (outlines)
+            setStroke(op.drawColor, op.lineWidth);
         m_pathOpen = true;
         m_pathStyle = style;
     }
     // Fill and outline of a run of equal cells in one path look exactly like cell after cell:
-    // each later cell's outline redraws the edge its fill covered.
-    x(op.x);
-    y(op.y + op.h);
-    number(op.w * k);
-    number(op.h * k);
+    // each later cell's outline redraws the edge its fill covered. Fills alone, or outlines
+    // alone, paint the same union either way.
+    // The size is the distance between the rounded edges, so that cells side by side share
+    // their edges exactly: an outline drawn twice then lands on one pixel column, not two.
+    const long long left = std::llround(op.x * k * 100);
+    const long long right = std::llround((op.x + op.w) * k * 100);
+    const long long bottom = std::llround((m_heightMm - op.y - op.h) * k * 100);
+    const long long top = std::llround((m_heightMm - op.y) * k * 100);
+    hundredths(left);
+    hundredths(bottom);
+    hundredths(right - left);
+    hundredths(top - bottom);
     m_out += "re\n";
 }
 

@@ -25,10 +25,12 @@ public:
     [[nodiscard]] std::string finish();
 
 private:
+    // What a path of rectangles is painted with; colours it does not paint with stay zero.
     struct PathStyle {
         Rgb fill;
         Rgb stroke;
         double lineWidth;
+        RectPaint paint;
         friend bool operator==(const PathStyle &, const PathStyle &) = default;
     };
 
@@ -38,6 +40,8 @@ private:
     void setFill(const Rgb &colour);
     void setStroke(const Rgb &colour, double lineWidth);
     void number(double points);
+    void hundredths(long long value); // a number of points given in hundredths
+
     void x(double mm);
     void y(double mm);
     void colour(const Rgb &colour);

@@ -1,5 +1,6 @@
 // The streaming PDF writer: pages are written as soon as they are finished; the page tree, the
-// shared resources, the forms of late texts and the cross-reference table follow at the end.
+// shared resources and the cross-reference table follow at the end, the forms of late texts
+// as soon as their texts are known.
 // The parts: pdf_output (the bytes on their way to the file), pdf_objects (numbered objects and
 // the cross-reference table), pdf_content (a page's operators), pdf_images and pdf_forms.
 #include "pdf/pdf_file_backend.h"
@@ -51,7 +52,12 @@ public:
         return handle;
     }
 
-    void drawLater(int handle, const DrawOp &op) override { m_forms.setLate(handle, op); }
+    // The late form is written at once, so nothing of it waits in memory for the end.
+    void drawLater(int handle, const DrawOp &op) override {
+        PdfContent content(m_forms.latePageHeight(handle));
+        drawInto(content, op);
+        m_forms.writeLate(handle, content.finish());
+    }
 
     bool useShared(const QString &key, double dx, double dy) override {
         const std::optional<int> number = m_forms.shared(key);
@@ -76,12 +82,7 @@ public:
 
     void save(const QString &path) override {
         finishPage();
-        const std::vector<PdfForms::LateText> &late = m_forms.lateTexts();
-        for (std::size_t i = 0; i < late.size(); ++i) {
-            PdfContent content(late[i].pageHeightMm);
-            drawInto(content, late[i].op);
-            m_forms.writeLate(static_cast<int>(i), content.finish());
-        }
+        m_forms.writeUnfilledLate();
         writeDocumentObjects();
         m_objects.finish(kCatalog, kInfo);
         m_output.commit(path);

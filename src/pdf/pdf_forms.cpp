@@ -1,10 +1,16 @@
 // Shared drawings and late texts as form XObjects.
 #include "pdf/pdf_forms.h"
 
+#include "common/error.h"
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_writer.h"
 
 namespace quorvel {
+
+namespace {
+// Content shorter than this is stored as it is.
+constexpr std::size_t kSmallestCompressed = 160;
+} // namespace
 
 PdfForms::PdfForms(PdfObjects &objects, FlateCompressor &flate, int resources)
     : m_objects(objects)
@@ -29,18 +35,28 @@ int PdfForms::addShared(const QString &key, const std::string &content, double p
 }
 
 int PdfForms::reserveLate(double pageHeightMm) {
-    m_late.push_back({m_objects.newObject(), pageHeightMm, {}});
+    m_late.push_back({m_objects.newObject(), pageHeightMm, false});
     return static_cast<int>(m_late.size()) - 1;
 }
 
-void PdfForms::setLate(int handle, const DrawOp &op) {
-    m_late.at(static_cast<std::size_t>(handle)).op = op;
+double PdfForms::latePageHeight(int handle) const {
+    return m_late.at(static_cast<std::size_t>(handle)).pageHeightMm;
 }
 
 void PdfForms::writeLate(int handle, const std::string &content) {
+    LateText &late = m_late.at(static_cast<std::size_t>(handle));
+    if (late.written)
+        throw Error(QStringLiteral("A text of the report was placed twice."));
     // A late text may stand anywhere on a page of either orientation.
-    write(m_late.at(static_cast<std::size_t>(handle)).object, content, PdfWriter::kLetterLong,
-          PdfWriter::kLetterLong);
+    write(late.object, content, PdfWriter::kLetterLong, PdfWriter::kLetterLong);
+    late.written = true;
+}
+
+void PdfForms::writeUnfilledLate() {
+    for (std::size_t i = 0; i < m_late.size(); ++i) {
+        if (!m_late[i].written)
+            writeLate(static_cast<int>(i), std::string());
+    }
 }
 
 void PdfForms::appendResources(std::string &xobjects) const {
@@ -54,11 +70,15 @@ void PdfForms::appendResources(std::string &xobjects) const {
 
 // The bounding box reaches well past the page, so that a form moved by its use is never cut.
 void PdfForms::write(int object, const std::string &content, double widthMm, double heightMm) {
-    m_objects.writeStream(object,
-                          "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " +
-                              pdfPoints(widthMm + 400) + ' ' + pdfPoints(heightMm + 400) +
-                              "] /Resources " + pdfReference(m_resources) + " /Filter /FlateDecode",
-                          m_flate.deflate(content));
+    const std::string dictionary = "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " +
+                                   pdfPoints(widthMm + 400) + ' ' + pdfPoints(heightMm + 400) +
+                                   "] /Resources " + pdfReference(m_resources);
+    // A form of a line or two (a page number) would come out of compression no smaller.
+    if (content.size() < kSmallestCompressed)
+        m_objects.writeStream(object, dictionary, content);
+    else
+        m_objects.writeStream(object, dictionary + " /Filter /FlateDecode",
+                              m_flate.deflate(content));
 }
 
 } // namespace quorvel

@@ -3,7 +3,6 @@
 // document, such as the page count (/Fdn).
 #pragma once
 
-#include "pdf/draw_op.h"
 #include "pdf/flate.h"
 #include "pdf/pdf_objects.h"
 
@@ -29,19 +28,16 @@ public:
                                 double pageHeightMm);
 
     // Numbers the form /Fdn of a late text on a page of the given height, written by
-    // writeLate(); returns n - 1, the handle of setLate().
+    // writeLate(); returns n - 1, its handle.
     [[nodiscard]] int reserveLate(double pageHeightMm);
-    void setLate(int handle, const DrawOp &op);
-
-    struct LateText {
-        int object;
-        double pageHeightMm;
-        DrawOp op;
-    };
-    // The late texts in the order their places were kept.
-    [[nodiscard]] const std::vector<LateText> &lateTexts() const { return m_late; }
-    // Writes the late text `handle` as `content`, drawn on its page.
+    // The height of the page the late text `handle` stands on.
+    [[nodiscard]] double latePageHeight(int handle) const;
+    // Writes the late text `handle` as `content`, drawn on its page, as soon as it is known, so
+    // that nothing of it waits for the end. Throws Error when it was written before.
     void writeLate(int handle, const std::string &content);
+    // Writes every late text never given its content as an empty form, which its page shows all
+    // the same.
+    void writeUnfilledLate();
 
     // The "/Fmn ... /Fdn ..." entries of the XObject resources.
     void appendResources(std::string &xobjects) const;
@@ -54,6 +50,11 @@ private:
     int m_resources;
     QHash<QString, int> m_numbers; // shared-drawing key → form number
     std::vector<int> m_sharedObjects;
+    struct LateText {
+        int object;
+        double pageHeightMm;
+        bool written;
+    };
     std::vector<LateText> m_late;
 };
 

@@ -80,8 +80,10 @@ void PdfWriter::image(const QString &path, double x, double y, double w, double 
     emit(op);
 }
 
-void PdfWriter::rect(double x, double y, double w, double h) {
-    emit(boxOp(DrawOp::Kind::Rect, x, y, w, h));
+void PdfWriter::rect(double x, double y, double w, double h, RectPaint paint) {
+    DrawOp op = boxOp(DrawOp::Kind::Rect, x, y, w, h);
+    op.paint = paint;
+    emit(op);
 }
 
 void PdfWriter::line(double x1, double y1, double x2, double y2) {
@@ -96,17 +98,22 @@ void PdfWriter::rotate(double angle, double px, double py) {
 }
 
 void PdfWriter::setFont(const QString &family, const QString &style, double sizePt) {
-    const QString f = family.toLower();
-    const QString s = style.toUpper();
-    if (f == u"arial" && s.isEmpty())
+    // Compared ignoring case without making lower- or upper-case copies: the report sets a font
+    // for nearly every block it draws.
+    const auto is = [](const QString &text, QLatin1String name) {
+        return text.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    const bool arial = is(family, QLatin1String("arial"));
+    const bool times = is(family, QLatin1String("times"));
+    if (arial && style.isEmpty())
         m_state.font = CoreFont::Helvetica;
-    else if (f == u"arial" && s == u"B")
+    else if (arial && is(style, QLatin1String("B")))
         m_state.font = CoreFont::HelveticaBold;
-    else if (f == u"arial" && s == u"I")
+    else if (arial && is(style, QLatin1String("I")))
         m_state.font = CoreFont::HelveticaOblique;
-    else if (f == u"times" && s.isEmpty())
+    else if (times && style.isEmpty())
         m_state.font = CoreFont::TimesRoman;
-    else if (f == u"times" && s == u"B")
+    else if (times && is(style, QLatin1String("B")))
         m_state.font = CoreFont::TimesBold;
     else
         throw Error(QStringLiteral("The font %1 %2 is not available.").arg(family, style));

@@ -52,7 +52,7 @@ public:
     // Free text with its baseline starting at (x, y).
     void text(double x, double y, const QString &text);
     void image(const QString &path, double x, double y, double w, double h);
-    void rect(double x, double y, double w, double h);
+    void rect(double x, double y, double w, double h, RectPaint paint = RectPaint::FillAndOutline);
     void line(double x1, double y1, double x2, double y2);
     // Everything drawn afterwards turns `angle` degrees counter-clockwise about (px, py);
     // an angle of 0 ends the rotation.

@@ -1,8 +1,8 @@
 // The computers section: the computer list, enabled ones first, with last logon and day count.
 #include "report/report_document.h"
 
-#include "common/clock.h"
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/logon_time.h"
 #include "directory/record_text.h"
 
@@ -43,7 +43,7 @@ QDateTime parseTimestamp(const QJsonValue &value) {
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
-                    .arg(textForm(value)));
+                    .arg(excerpt(textForm(value))));
 }
 
 double enabledSortKey(const QJsonValue &value) {
@@ -118,7 +118,7 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
         const QJsonValue lastLogon =
             requireField(computer, QStringLiteral("Lastlogon"), kComputersSet);
         const QDateTime logon = parseTimestamp(lastLogon);
-        if (const std::optional<qint64> days = daysSinceLogon(logon, m_clock.now())) {
+        if (const std::optional<qint64> days = daysSinceLogon(logon, reportTime())) {
             column(3, lastLogon.toString());
             column(4, QString::number(*days));
         } else {

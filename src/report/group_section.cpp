@@ -1,11 +1,13 @@
 // The group membership section: one block per group, a title with the member count and the
 // members in up to four columns, placed by the layout fields that the previous block left.
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/record_text.h"
 #include "report/group_layout.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 namespace quorvel {
@@ -15,24 +17,13 @@ namespace {
 // Where the header of a new page leaves the cursor: a line feed of 20 from the top margin.
 constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
 
-// The block's members in the order they are listed: the records of this group (compared as text,
-// letter case counting) in the order of the whole set sorted by account name.
-QJsonArray groupMembers(const QJsonArray &sorted, const QString &groupName) {
-    QJsonArray members;
-    for (const QJsonValue &record : sorted) {
-        if (textForm(record.toObject().value(QLatin1String("Group"))) == groupName)
-            members.append(record);
-    }
-    return members;
-}
-
 QString memberText(const QJsonObject &member, const QString &groupName) {
     for (const QLatin1String field :
          {QLatin1String("GivenName"), QLatin1String("Surname"), QLatin1String("AccountName")}) {
         if (!member.contains(field))
             throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
                                        "the group membership set is incomplete.")
-                            .arg(groupName, field));
+                            .arg(excerpt(groupName), field));
     }
     return nameWithAccount(textForm(member.value(QLatin1String("GivenName"))),
                            textForm(member.value(QLatin1String("Surname"))),
@@ -41,18 +32,26 @@ QString memberText(const QJsonObject &member, const QString &groupName) {
 
 } // namespace
 
-// Every block reads the same groups text: it is parsed and sorted once per document.
-const QJsonArray &ReportDocument::sortedGroupRecords(const QString &Groups) {
-    if (!m_sortedGroups || !(m_groupsText.isSharedWith(Groups) || m_groupsText == Groups)) {
-        m_sortedGroups = sort_json_by_key(parseRecordArray(Groups, QStringLiteral("groups set")),
-                                          QStringLiteral("AccountName"));
-        m_groupsText = Groups;
-    }
-    return *m_sortedGroups;
+// Every block reads the same groups text: it is parsed, sorted and grouped once per document.
+// A block's members are the records of its group (compared as text, letter case counting) in the
+// order of the whole set sorted by account name; one pass over the sorted set gives every block
+// its members, so the section's work grows with the set, not with the set times its groups.
+void ReportDocument::groupMembersOnce(const QString &Groups, const QJsonArray &records) {
+    QHash<QString, QJsonArray> members;
+    for (const QJsonValue &record : sort_json_by_key(records, QStringLiteral("AccountName")))
+        members[textForm(record.toObject().value(QLatin1String("Group")))].append(record);
+    m_groupMembers = std::move(members);
+    m_groupsText = Groups;
+}
+
+QJsonArray ReportDocument::groupMembers(const QString &Groups, const QString &GroupName) {
+    if (!m_groupMembers || !(m_groupsText.isSharedWith(Groups) || m_groupsText == Groups))
+        groupMembersOnce(Groups, parseRecordArray(Groups, QStringLiteral("groups set")));
+    return m_groupMembers->value(GroupName);
 }
 
 void ReportDocument::PrintGroup(const QString &GroupName, const QString &Groups) {
-    const QJsonArray members = groupMembers(sortedGroupRecords(Groups), GroupName);
+    const QJsonArray members = groupMembers(Groups, GroupName);
     const auto count = static_cast<int>(members.size());
 
     // Rows are formed before anything is drawn, so a broken record leaves no half block behind.

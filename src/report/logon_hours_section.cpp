@@ -5,12 +5,17 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
+#include <bitset>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 constexpr int kHoursPerWeek = 168;
+constexpr double kCellWidth = 2.5;
+constexpr double kCellHeight = 5;
 constexpr double kBlockWidth = 85;
 constexpr double kBlockHeight = 53;
 constexpr double kFirstBlockX = 30;
@@ -70,20 +75,72 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts) {
 
 void ReportDocument::PrintTimeRestriction(double CordX, double CordY,
                                           const QString &TimeRestriction) {
-    // Only which cells are blue tells one grid from another, so grids of the same hours are
-    // one shared drawing.
-    QString cells(kHoursPerWeek, u'0');
+    // Anything but 168 characters allows no hour; of those, only "1" allows one.
+    std::bitset<kHoursPerWeek> allowed;
     if (TimeRestriction.size() == kHoursPerWeek) {
-        for (int i = 0; i < kHoursPerWeek; ++i) {
-            if (TimeRestriction.at(i) == u'1')
-                cells[i] = u'1';
-        }
+        for (int i = 0; i < kHoursPerWeek; ++i)
+            allowed[static_cast<std::size_t>(i)] = TimeRestriction.at(i) == u'1';
     }
-    drawShared(QStringLiteral("logon-hours:") + cells, CordX, CordY,
-               [&] { drawLogonHoursGrid(CordX, CordY, cells); });
+    drawLogonHoursGrid(CordX, CordY, allowed);
 }
 
-void ReportDocument::drawLogonHoursGrid(double CordX, double CordY, const QString &cells) {
+namespace {
+// A block of allowed cells: the hours [firstHour, endHour) of the days [firstDay, endDay).
+struct AllowedBlock {
+    int firstHour;
+    int endHour;
+    int firstDay;
+    int endDay;
+};
+
+// The allowed cells as few blocks: each day's runs of allowed hours, a run carried down the
+// following days for as long as they allow the same hours.
+std::vector<AllowedBlock> allowedBlocks(const std::bitset<168> &allowed) {
+    const auto at = [&](int d, int h) { return allowed[static_cast<std::size_t>(24 * d + h)]; };
+    std::vector<AllowedBlock> blocks;
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24;) {
+            if (!at(d, h)) {
+                ++h;
+                continue;
+            }
+            const int first = h;
+            while (h < 24 && at(d, h))
+                ++h;
+            const auto above = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) {
+                return b.endDay == d && b.firstHour == first && b.endHour == h;
+            });
+            if (above != blocks.end())
+                above->endDay = d + 1;
+            else
+                blocks.push_back({first, h, d, d + 1});
+        }
+    }
+    return blocks;
+}
+} // namespace
+
+// The grid is drawn as its white ground, the allowed hours filled blue over it, and then the
+// frame every grid has (cell outlines, icons, day names, hour scale) over both. That paints what
+// filling and outlining each cell in turn paints, as every outline lies over every fill; the
+// frame is one shared drawing and a grid's own hours are a few rectangles.
+void ReportDocument::drawLogonHoursGrid(double CordX, double CordY,
+                                        const std::bitset<168> &allowed) {
+    setFillColor(255, 255, 255);
+    rect(CordX, CordY, 24 * kCellWidth, 7 * kCellHeight, RectPaint::Fill);
+    setFillColor(0, 0, 255);
+    for (const AllowedBlock &block : allowedBlocks(allowed))
+        rect(CordX + kCellWidth * block.firstHour, CordY + kCellHeight * block.firstDay,
+             kCellWidth * (block.endHour - block.firstHour),
+             kCellHeight * (block.endDay - block.firstDay), RectPaint::Fill);
+    // The frame is drawn in one state, so that a single drawing serves every grid.
+    setFillColor(255, 255, 255);
+    setFont(QStringLiteral("Arial"), QString(), 9);
+    drawShared(QStringLiteral("logon-hours-frame"), CordX, CordY,
+               [&] { drawLogonHoursFrame(CordX, CordY); });
+}
+
+void ReportDocument::drawLogonHoursFrame(double CordX, double CordY) {
     const QString moon = resourceImage(QStringLiteral("images\\Moon.png"));
     image(moon, CordX - 1.5, CordY - 7, 3, 3);
     image(moon, CordX + 59, CordY - 7, 3, 3);
@@ -98,13 +155,9 @@ void ReportDocument::drawLogonHoursGrid(double CordX, double CordY, const QStrin
         text(CordX - 18, CordY + 4 + 5 * d, days.at(static_cast<std::size_t>(d)));
 
     for (int d = 0; d < 7; ++d) {
-        for (int h = 0; h < 24; ++h) {
-            if (cells.at(24 * d + h) == u'1')
-                setFillColor(0, 0, 255);
-            else
-                setFillColor(255, 255, 255);
-            rect(CordX + 2.5 * h, CordY + 5 * d, 2.5, 5);
-        }
+        for (int h = 0; h < 24; ++h)
+            rect(CordX + kCellWidth * h, CordY + kCellHeight * d, kCellWidth, kCellHeight,
+                 RectPaint::Outline);
     }
 
     // Labels over the even hours on a 12-hour clock, dots over the odd ones, left to right.

@@ -17,14 +17,6 @@
 
 namespace quorvel {
 
-namespace {
-void progressNote(const char *line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-} // namespace
-
 ReportDocument::ReportDocument(const ResourceResolver &resources,
                                std::unique_ptr<PdfBackend> backend, const Clock *clock)
     : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
@@ -76,7 +68,18 @@ void ReportDocument::drawCover(const QString &cover) {
 }
 
 QString ReportDocument::resourceImage(const QString &relativePath) const {
-    return m_resources.path(relativePath);
+    // The resolver may list a folder to match names ignoring case, and the grids ask for the
+    // same few images thousands of times.
+    auto found = m_images.constFind(relativePath);
+    if (found == m_images.cend())
+        found = m_images.insert(relativePath, m_resources.path(relativePath));
+    return *found;
+}
+
+const QDateTime &ReportDocument::reportTime() {
+    if (!m_reportTime)
+        m_reportTime = m_clock.now();
+    return *m_reportTime;
 }
 
 QString ReportDocument::checkBoxImage(bool ticked) const {
@@ -115,6 +118,16 @@ void ReportDocument::sectionStarted(const QString &title, qsizetype count, const
         m_observer->sectionStarted(title, count, unit);
 }
 
+void ReportDocument::progressNote(const char *line) {
+    if (m_observer) {
+        m_observer->progressNote(QLatin1String(line));
+        return;
+    }
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 void ReportDocument::printGroupSection(const QString &Groups) {
     FirstTimeinGroups = 1;
     const QString groupsSet = QStringLiteral("groups set");
@@ -130,14 +143,13 @@ void ReportDocument::printGroupSection(const QString &Groups) {
         if (count++ == 0)
             groupNames << group.toString();
     }
-    // Every block reads the same set: it is parsed and sorted here once, not once per block.
-    m_groupsText = Groups;
-    m_sortedGroups = sort_json_by_key(groupRecords, QStringLiteral("AccountName"));
+    // Every block reads the same set: it is parsed, sorted and grouped here once, not per block.
+    groupMembersOnce(Groups, groupRecords);
     for (const QString &groupName : groupNames) {
         sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
         PrintGroup(groupName, Groups);
     }
-    m_sortedGroups.reset();
+    m_groupMembers.reset();
     m_groupsText.clear();
 }
 
@@ -147,7 +159,7 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     progressNote("Creating report... ");
     aliasNbPages();
     addPage();
-    Fecha = reportDateText(m_clock.now().date());
+    Fecha = reportDateText(reportTime().date());
     this->Logo = Logo;
     drawCover(Cover);
     if (m_findings && m_findings->summary) {

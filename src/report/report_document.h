@@ -5,10 +5,13 @@
 #include "report/report_findings.h"
 #include "report/resource_resolver.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <bitset>
 #include <optional>
 
 namespace quorvel {
@@ -62,26 +65,40 @@ private:
     // The group loop: one block per distinct group name, in the order the names first appear.
     void printGroupSection(const QString &Groups);
     void printLogonHours(const QJsonArray &accounts);
-    // One grid with its icons, day names and hour scale; `cells` holds 168 "1" or "0".
-    void drawLogonHoursGrid(double CordX, double CordY, const QString &cells);
+    // One grid with its icons, day names and hour scale; bit 24 * day + hour tells whether that
+    // hour is allowed, Sunday 0:00 first.
+    void drawLogonHoursGrid(double CordX, double CordY, const std::bitset<168> &allowed);
+    // What every grid has: the cell outlines, the icons, the day names and the hour scale.
+    void drawLogonHoursFrame(double CordX, double CordY);
     // Enabled computers first, then by name in code-point order; stable.
     [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
+    // The image's file as the resolver names it, asked for once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
+    // The moment the report is made: the clock is read once, so the date on every page and
+    // every day count agree.
+    [[nodiscard]] const QDateTime &reportTime();
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
     void summaryHeading(const QString &title);
     void summaryFigure(const QString &label, qsizetype figure);
-    [[nodiscard]] const QJsonArray &sortedGroupRecords(const QString &Groups);
+    // Sorts `records` (the set of the text `Groups`) by account name and keeps them by group.
+    void groupMembersOnce(const QString &Groups, const QJsonArray &records);
+    // The members of one group, in the order they are listed, from the kept grouping of `Groups`.
+    [[nodiscard]] QJsonArray groupMembers(const QString &Groups, const QString &GroupName);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+    // A progress note: to the observer when there is one, else a line on standard output.
+    void progressNote(const char *line);
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
     const ReportFindings *m_findings = nullptr;
+    std::optional<QDateTime> m_reportTime;
+    mutable QHash<QString, QString> m_images; // relative path → resolved path
     QString m_groupsText;
-    std::optional<QJsonArray> m_sortedGroups;
+    std::optional<QHash<QString, QJsonArray>> m_groupMembers;
 };
 
 } // namespace quorvel

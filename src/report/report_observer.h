@@ -1,6 +1,6 @@
-// What a report document tells whoever watches it draw: each section as it begins and the
-// moment the file is written. Throwing from here ends the report like any failure: no file is
-// left behind.
+// What a report document tells whoever watches it draw: its progress notes, each section as it
+// begins and the moment the file is written. Throwing from here ends the report like any failure:
+// no file is left behind.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,9 @@ namespace quorvel {
 class ReportObserver {
 public:
     virtual ~ReportObserver() = default;
+
+    // "Creating report... " and "Report was created... ", which are the watcher's to show.
+    virtual void progressNote(const QString &line) = 0;
 
     // A section begins: its title ("Enabled Accounts", a group's name, "Logon Hours",
     // "Computers") and how many `unit` ("accounts", "members", "computers") it lists.

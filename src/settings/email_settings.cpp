@@ -36,13 +36,12 @@ Failure passwordFailure(FernetFailure failure) {
 
 } // namespace
 
-Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QString &passphrase,
-                               const QString &folder) {
+Result<std::optional<QString>> readEmailSettings(MailFields &fields, const QString &folder) {
     const Result<QStringList> lines =
         settings_file::readLines(settings_file::pathIn(folder, EmailSettingsFileName));
     if (!lines)
         return lines.failure();
-    Result<void> loaded;
+    std::optional<QString> token;
     for (qsizetype i = 0; i < lines->size() && i < 7; ++i) {
         const QString &line = lines->at(i);
         switch (i) {
@@ -61,13 +60,7 @@ Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QStr
             fields.user = line;
             break;
         case 4:
-            // The lines after it are still applied when the password cannot be read.
-            if (const FernetResult<QString> password = decrypt_string(line, passphrase)) {
-                EmailPwd = *password;
-            } else {
-                EmailPwd.clear();
-                loaded = passwordFailure(password.failure());
-            }
+            token = line;
             break;
         case 5:
             fields.recipients = line;
@@ -77,7 +70,31 @@ Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QStr
             break;
         }
     }
-    return loaded;
+    return token;
+}
+
+Result<QString> decryptEmailPassword(const QString &token, const QString &passphrase) {
+    const FernetResult<QString> password = decrypt_string(token, passphrase);
+    if (!password)
+        return passwordFailure(password.failure());
+    return *password;
+}
+
+Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QString &passphrase,
+                               const QString &folder) {
+    const Result<std::optional<QString>> token = readEmailSettings(fields, folder);
+    if (!token)
+        return token.failure();
+    if (!token->has_value())
+        return {};
+    // The other lines are applied even when the password cannot be read.
+    const Result<QString> password = decryptEmailPassword(**token, passphrase);
+    if (!password) {
+        EmailPwd.clear();
+        return password.failure();
+    }
+    EmailPwd = *password;
+    return {};
 }
 
 Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,

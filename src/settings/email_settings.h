@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 inline constexpr QLatin1StringView EmailSettingsFileName("email-configurations.cnf");
@@ -21,6 +23,15 @@ inline constexpr QLatin1StringView EmailSettingsFileName("email-configurations.c
 [[nodiscard]] Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd,
                                              const QString &passphrase,
                                              const QString &folder = QString());
+
+// The same reading without the password: every line but the fifth over `fields`, and the fifth
+// (the token) handed back undecrypted, nothing when the file has no fifth line. For a caller
+// that may have the password from elsewhere and must not need the passphrase then.
+[[nodiscard]] Result<std::optional<QString>> readEmailSettings(MailFields &fields,
+                                                               const QString &folder = QString());
+
+// The password of a stored token, or why it cannot be read under `passphrase`.
+[[nodiscard]] Result<QString> decryptEmailPassword(const QString &token, const QString &passphrase);
 
 // Replaces "email-configurations.cnf" in `folder` (owner-only permissions) with the seven lines
 // and prints "Email Config File Created." on standard output. The stored password is

@@ -81,9 +81,10 @@ private Q_SLOTS:
     void setsHaveTheRecordForms_data();
     void setsHaveTheRecordForms();
     void sameSeedSameDomain();
+    void distinctHoursChangeOnlyTheHours();
     void refusesAnEmptyDomain();
     void reportOfASmallDomainIsWritten();
-    void benchProgramPrintsOneLinePerSize();
+    void benchProgramPrintsOneLinePerSizeAndCase();
 };
 
 void TestSyntheticDomain::setsHaveTheRecordForms_data() {
@@ -187,6 +188,45 @@ void TestSyntheticDomain::sameSeedSameDomain() {
     QVERIFY(generateSyntheticDomain(200, kDefaultSeed + 1).users != first.users);
 }
 
+void TestSyntheticDomain::distinctHoursChangeOnlyTheHours() {
+    constexpr int kAccounts = 3000;
+    const SyntheticDomain shared = generateSyntheticDomain(kAccounts);
+    const SyntheticDomain distinct =
+        generateSyntheticDomain(kAccounts, kDefaultSeed, HoursPatterns::Distinct);
+    QCOMPARE(distinct.groups, shared.groups);
+    QCOMPARE(distinct.computers, shared.computers);
+
+    const QJsonArray sharedUsers = parseArray(shared.users);
+    const QJsonArray distinctUsers = parseArray(distinct.users);
+    QCOMPARE(distinctUsers.size(), kAccounts);
+    // Each day closed or open for one span of hours; spans of every place and length occur.
+    static const QRegularExpression day(QStringLiteral("^0*1*0*$"));
+    QSet<QString> weeks;
+    QSet<QString> days;
+    int enabled = 0;
+    for (qsizetype i = 0; i < kAccounts; ++i) {
+        QJsonObject user = distinctUsers.at(i).toObject();
+        QJsonObject before = sharedUsers.at(i).toObject();
+        const QString hours = user.take(QStringLiteral("LogonHours")).toString();
+        before.remove(QStringLiteral("LogonHours"));
+        QCOMPARE(user, before);
+        if (!user.value("Enabled").toBool()) {
+            QCOMPARE(hours, QStringLiteral("N/A"));
+            continue;
+        }
+        ++enabled;
+        QCOMPARE(hours.size(), 168);
+        QVERIFY2(!weeks.contains(hours), qPrintable(hours));
+        weeks.insert(hours);
+        for (int d = 0; d < 7; ++d) {
+            QVERIFY2(day.match(hours.mid(d * 24, 24)).hasMatch(), qPrintable(hours));
+            days.insert(hours.mid(d * 24, 24));
+        }
+    }
+    QVERIFY(enabled > kAccounts / 2);
+    QVERIFY2(days.size() > 280, qPrintable(QString::number(days.size())));
+}
+
 void TestSyntheticDomain::refusesAnEmptyDomain() {
     QVERIFY_THROWS_EXCEPTION(Error, (void)generateSyntheticDomain(0));
 }
@@ -219,9 +259,10 @@ void TestSyntheticDomain::reportOfASmallDomainIsWritten() {
         QVERIFY2(text.contains(title), qPrintable(title));
 }
 
-void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
+void TestSyntheticDomain::benchProgramPrintsOneLinePerSizeAndCase() {
     int exitCode = -1;
-    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "50,60"}, &exitCode);
+    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+                            {"--sizes", "50,60", "--cases", "groups-10000"}, &exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(!out.contains("warning") && !out.contains("failed"), qPrintable(out));
     // accounts, report seconds, pages, file MiB, peak RSS MiB
@@ -235,11 +276,31 @@ void TestSyntheticDomain::benchProgramPrintsOneLinePerSize() {
         QVERIFY(match.captured(3).toInt() > 1);
         QVERIFY(match.captured(5).toDouble() > 0);
     }
-    QCOMPARE(sizes, QStringList({"50", "60"}));
+    // Both domains, one after the other, then the case.
+    QCOMPARE(sizes, QStringList({"50", "60", "50", "60"}));
+    const qsizetype sharedAt = out.indexOf(QStringLiteral("Domain \"shared\""));
+    const qsizetype distinctAt = out.indexOf(QStringLiteral("Domain \"distinct\""));
+    QVERIFY(sharedAt >= 0 && sharedAt < distinctAt);
+    // case, report seconds, peak RSS MiB, what it holds
+    const QRegularExpression caseRow(
+        QStringLiteral(
+            "^\\s+groups-10000\\s+(\\d+\\.\\d+)\\s+(\\d+\\.\\d)\\s+10,000 distinct groups"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch caseMatch = caseRow.match(out);
+    QVERIFY2(caseMatch.hasMatch(), qPrintable(out));
+    QVERIFY(caseMatch.capturedStart() > distinctAt);
 
-    QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), {"--sizes", "10,zero"}, &exitCode),
-             QString());
-    QCOMPARE(exitCode, 2);
+    const QString one = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+                            {"--sizes", "50", "--domains", "distinct", "--cases", "none"});
+    QVERIFY(one.contains(QStringLiteral("Domain \"distinct\"")) && !one.contains("shared"));
+    QVERIFY(!one.contains(QStringLiteral("Hostile input")));
+
+    for (const QStringList &wrong : {QStringList{"--sizes", "10,zero"},
+                                     QStringList{"--sizes", "10", "--domains", "shared,few"},
+                                     QStringList{"--sizes", "10", "--cases", "no-such"}}) {
+        QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), wrong, &exitCode), QString());
+        QCOMPARE(exitCode, 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSyntheticDomain)

@@ -15,9 +15,12 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
+
+#include <tuple>
 
 using quorvel::test::FakePowershellPath;
 using quorvel::test::makeOddFile;
@@ -69,6 +72,11 @@ QString pdfText(const QString &path) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The last line of a program's output.
+QString lastLine(const QString &text) {
+    return text.section(u'\n', -2, -2);
+}
+
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -86,9 +94,15 @@ private Q_SLOTS:
     void emptyUsersFailsAndKeepsReport();
     void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
+    void hostileValuesQuotedShort_data();
+    void hostileValuesQuotedShort();
+    void ldapOptionMistakes_data();
+    void ldapOptionMistakes();
     void noSettingsFileWritten();
     void mailSendsTheReport();
     void mailWithoutSettingsFails();
+    void mailWithoutTheWindow_data();
+    void mailWithoutTheWindow();
     void hostileImagesFail_data();
     void hostileImagesFail();
     void recordSetsThatAreNoFilesFail_data();
@@ -109,14 +123,13 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
 
     QCOMPARE(outcome.exitCode, 0);
     const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    QVERIFY2(outcome.out.contains(QStringLiteral("Generating Report... [ ") + path +
-                                  QStringLiteral(" ]")),
-             qPrintable(outcome.out));
-    QVERIFY(outcome.out.contains(QLatin1String("Creating report... ")));
-    QVERIFY(
-        outcome.out.contains(QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")));
+    // Standard output: the report's notes and the outcome, once; nothing of the progress.
+    QCOMPARE(outcome.out, u"Creating report... \nReport was created... \nReport created: [ "_s +
+                              path + u" ]\n"_s);
     // Invented accounts never pass for the domain's: the run says where they came from.
-    QCOMPARE(outcome.err.trimmed(), quorvel::ReportJob::SampleDataNote);
+    QCOMPARE(outcome.err.section(u'\n', 0, 0),
+             u"This host is not a domain controller: the report shows the built-in sample data "
+             "(use --ldap URI to collect a domain)"_s);
     const QString text = pdfText(path);
     QVERIFY(text.contains(QLatin1String("krbtgt")));
 }
@@ -165,8 +178,9 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
     const Outcome outcome = runReport({QStringLiteral("--output"), out.path()});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String(
-                 "Report failed: The user collection script (GetUsers) printed nothing")),
+    QVERIFY2(lastLine(outcome.err)
+                 .startsWith(QLatin1String(
+                     "Report failed: The user collection script (GetUsers) printed nothing")),
              qPrintable(outcome.err));
     QVERIFY(outcome.err.contains(QLatin1String("Get-ADDomainController")));
     QVERIFY(outcome.err.contains(QLatin1String("Active Directory module")));
@@ -192,8 +206,8 @@ void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
     environment.insert(QStringLiteral("QUORVEL_SCRIPT_TIMEOUT"), QStringLiteral("3"));
     const Outcome outcome = runReport({QStringLiteral("--output"), out.path()}, {}, environment);
     QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err,
-             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s\n"));
+    QCOMPARE(lastLine(outcome.err),
+             QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s"));
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
     QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
     for (const FakePowershellPath::Start &start : fake.starts()) {
@@ -207,8 +221,117 @@ void TestQuorvelReport::outputThatIsAFileFails() {
     const Outcome outcome =
         runReport({QStringLiteral("--sample"), QStringLiteral("--output"), file});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String("Report failed: the output folder")),
+    QVERIFY2(lastLine(outcome.err).startsWith(QLatin1String("Report failed: the output folder")),
              qPrintable(outcome.err));
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a megabyte of last logon in a saved set")
+        << "data"
+        << "Report failed: A computer's \"Lastlogon\" (";
+    QTest::newRow("a megabyte line of script errors")
+        << "powershell"
+        << "Report failed: The user collection script (GetUsers) printed nothing "
+           "(PowerShell said: ";
+}
+
+void TestQuorvelReport::hostileValuesQuotedShort() {
+    // The failure line quotes the value's beginning and ends as usual; it does not carry the
+    // megabyte along.
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    const QByteArray huge(1 << 20, 'x');
+    QTemporaryDir out;
+    // Quiet: the failure is all that is printed.
+    QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--output"), out.path()};
+    FakePowershellPath fake;
+    if (source == u"data") {
+        const QString data = out.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        for (const QString &name : {QStringLiteral("users.json"), QStringLiteral("groups.json")})
+            QVERIFY(QFile::copy(fixture(QStringLiteral("domain-") + name), data + u'/' + name));
+        QFile computers(data + QStringLiteral("/computers.json"));
+        QVERIFY(computers.open(QIODevice::WriteOnly));
+        computers.write(R"([{"CompEnabled":true,"ClientID":null,"IPv4Address":null,)"
+                        R"("TimeCreated":"2025-03-04 08:16:30","ComputerName":"PC1",)"
+                        R"("OperatingSystem":"Windows 11","Lastlogon":")" +
+                        huge + "\"}]");
+        computers.close();
+        arguments << QStringLiteral("--data") << data;
+    } else {
+        fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
+        fake.answer("USERS", {},
+                    fake.writeFile(QStringLiteral("huge.err"), huge + "\nAt line:1\n"));
+    }
+    const Outcome outcome = runReport(arguments);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(message + QStringLiteral("xxxx")),
+             qPrintable(outcome.err.left(500)));
+    QVERIFY2(outcome.err.size() < 600, qPrintable(outcome.err.left(600)));
+    QVERIFY(outcome.err.contains(QString(QChar(0x2026))));
+}
+
+void TestQuorvelReport::ldapOptionMistakes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("timeout"); // QUORVEL_LDAP_TIMEOUT, empty: unset
+    QTest::addColumn<QString>("caFile");  // QUORVEL_LDAP_CA_FILE: empty, "none" or an odd file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // %1: the CA file's path
+    const QStringList server{QStringLiteral("--ldap"), QStringLiteral("ldaps://dc.invalid")};
+    QTest::newRow("bind user without a server")
+        << QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")} << QString()
+        << QString() << 2 << QStringLiteral("quorvel-report: --bind-user needs --ldap");
+    QTest::newRow("single DC without a server")
+        << QStringList{QStringLiteral("--ldap-single-dc")} << QString() << QString() << 2
+        << QStringLiteral("quorvel-report: --ldap-single-dc needs --ldap");
+    for (const char *value : {"0", "-5", "ten", "86401"}) {
+        QTest::addRow("time-out %s", value)
+            << server << QString::fromLatin1(value) << QString() << 1
+            << QStringLiteral("Report failed: QUORVEL_LDAP_TIMEOUT is \"%1\"; give the longest "
+                              "wait for the LDAP server as whole seconds from 1 to 86400")
+                   .arg(QString::fromLatin1(value));
+    }
+    // The library would open a named pipe and wait for a writer for ever.
+    const QString refused = QStringLiteral(
+        "Report failed: LDAP server ldaps://dc.invalid: the CA file \"%1\" (QUORVEL_LDAP_CA_FILE) "
+        "cannot be used: ");
+    const QStringList bindUser =
+        server + QStringList{QStringLiteral("--bind-user"), QStringLiteral("jo")};
+    for (const QString &kind : {u"pipe"_s, u"device"_s, u"folder"_s})
+        QTest::addRow("CA file: %s", qPrintable(kind))
+            << bindUser << QString() << kind << 1 << refused + oddFileReason(kind);
+    QTest::newRow("CA file missing")
+        << server << QString() << u"none"_s << 1 << refused + u"it does not exist"_s;
+}
+
+// Mistakes in the LDAP options are named before any server is asked.
+void TestQuorvelReport::ldapOptionMistakes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, timeout);
+    QFETCH(QString, caFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVEL_LDAP_TIMEOUT"));
+    environment.remove(QStringLiteral("QUORVEL_LDAP_CA_FILE"));
+    environment.insert(QStringLiteral("QUORVEL_LDAP_PASSWORD"), QStringLiteral("secret"));
+    if (!timeout.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_TIMEOUT"), timeout);
+    QTemporaryDir out;
+    QTemporaryDir ca;
+    const QString caPath = ca.filePath(QStringLiteral("ca.pem"));
+    if (!caFile.isEmpty() && caFile != u"none")
+        makeOddFile(caFile, caPath);
+    if (!caFile.isEmpty())
+        environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), caPath);
+    const Outcome outcome =
+        runReport(arguments + QStringList{QStringLiteral("--output"), out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(message.contains(u"%1") ? message.arg(caPath) : message),
+             qPrintable(outcome.err));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("Quorvel.pdf"))));
 }
 
 void TestQuorvelReport::noSettingsFileWritten() {
@@ -288,18 +411,115 @@ void TestQuorvelReport::mailSendsTheReport() {
         fileBytes(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))));
 }
 
+// Written, not mailed: the run names what is missing and how to give it, and needs no
+// passphrase for it.
 void TestQuorvelReport::mailWithoutSettingsFails() {
     QTemporaryDir folder;
     QVERIFY(copyResources(folder.path()));
+    QTemporaryDir config;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"), Passphrase);
+    environment.remove(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     const Outcome outcome = runReport({QStringLiteral("--sample"), QStringLiteral("--mail"),
                                        QStringLiteral("--output"), QStringLiteral("reports")},
                                       folder.path(), environment);
-    QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.startsWith(QLatin1String("Email failed: ")), qPrintable(outcome.err));
+    QCOMPARE(outcome.exitCode, 3);
+    QCOMPARE(lastLine(outcome.err),
+             u"Email failed: No mail server is set: set QUORVEL_SMTP_SERVER, or save it in the "
+             "e-mail settings (email-configurations.cnf)."_s);
     // The report itself was made.
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))).isFile());
+    QVERIFY(QDir(config.path()).isEmpty());
+}
+
+void TestQuorvelReport::mailWithoutTheWindow_data() {
+    QTest::addColumn<bool>("settingsFile"); // to a dead port, old recipients, the real login
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<bool>("passphraseKnown"); // QUORVEL_SETTINGS_PASSPHRASE is set
+    const QStringList all{u"QUORVEL_SMTP_SERVER=127.0.0.1"_s,
+                          u"QUORVEL_SMTP_PORT={port}"_s,
+                          u"QUORVEL_SMTP_USER=reporter"_s,
+                          u"QUORVEL_SMTP_PASSWORD=pa55 word"_s,
+                          u"QUORVEL_SMTP_FROM=Reports <reports@example.com>"_s,
+                          u"QUORVEL_SMTP_TO=admin@example.com, audit@example.com"_s};
+    QTest::newRow("the variables alone, no settings file")
+        << false << all << QStringList()
+        << QStringList{u"admin@example.com"_s, u"audit@example.com"_s} << false;
+    // The file's server, user and stored password; the variables' port and recipients.
+    QTest::newRow("variables over the file's fields")
+        << true << QStringList{u"QUORVEL_SMTP_PORT={port}"_s, u"QUORVEL_SMTP_TO=new@example.com"_s}
+        << QStringList() << QStringList{u"new@example.com"_s} << true;
+    // The stored password is not needed, so neither is the passphrase it was saved under.
+    QTest::newRow("password variable over the stored one")
+        << true << QStringList{u"QUORVEL_SMTP_PORT={port}"_s, u"QUORVEL_SMTP_PASSWORD=pa55 word"_s}
+        << QStringList() << QStringList{u"old@example.com"_s} << false;
+    QTest::newRow("--mail-to over the variables")
+        << false << all << QStringList{u"--mail-to"_s, u"one@example.com,two@example.com"_s}
+        << QStringList{u"one@example.com"_s, u"two@example.com"_s} << false;
+}
+
+// quorvel-report --mail on a server that never ran the window: the STARTTLS server receives the
+// report, and no passphrase file appears unless a stored password had to be read.
+void TestQuorvelReport::mailWithoutTheWindow() {
+    QFETCH(bool, settingsFile);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, recipients);
+    QFETCH(bool, passphraseKnown);
+    QTemporaryDir folder;
+    QVERIFY(copyResources(folder.path()));
+    QVERIFY(QDir(folder.path()).mkdir(u"ca"_s) && QDir(folder.path()).mkdir(u"mail"_s));
+    const auto certificates = quorvel::test::TestCertificates::make(folder.filePath(u"ca"_s));
+    quorvel::test::SmtpTestServer smtp(folder.filePath(u"mail"_s), u"reporter"_s, u"pa55 word"_s,
+                                       &certificates);
+    QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
+    if (settingsFile) {
+        QString EmailPwd;
+        QUORVEL_VERIFY_OK(
+            quorvel::saveEmailSettings({u"127.0.0.1"_s, u"1"_s, false, u"reporter"_s,
+                                        u"old@example.com"_s, u"reports@example.com"_s},
+                                       EmailPwd, u"pa55 word"_s, Passphrase, folder.path()));
+    }
+
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(u"QUORVEL_SMTP_") || name == u"QUORVEL_SETTINGS_PASSPHRASE")
+            environment.remove(name);
+    }
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"QUORVEL_SMTP_CA_FILE"_s, certificates.caFile);
+    if (passphraseKnown)
+        environment.insert(u"QUORVEL_SETTINGS_PASSPHRASE"_s, Passphrase);
+    for (const QString &variable : std::as_const(variables))
+        environment.insert(
+            variable.section(u'=', 0, 0),
+            variable.section(u'=', 1).replace(u"{port}"_s, QString::number(smtp.port())));
+    const Outcome outcome =
+        runReport(QStringList{u"--sample"_s, u"--mail"_s, u"--output"_s, u"reports"_s} + options,
+                  folder.path(), environment);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QCOMPARE(lastLine(outcome.out), u"Email sent: [ %1 ]"_s.arg(recipients.join(u", "_s)));
+    QVERIFY(!outcome.out.contains(u"pa55"_s) && !outcome.err.contains(u"pa55"_s));
+
+    const auto received = smtp.received();
+    QCOMPARE(received.size(), 1);
+    QStringList envelope;
+    for (const QJsonValue &to : received.first().value(u"rcptTos"_s).toArray())
+        envelope << to.toString();
+    QCOMPARE(envelope, recipients);
+    QVERIFY(received.first().value(u"tls"_s).toBool());
+    const QJsonArray attachments = received.first().value(u"attachments"_s).toArray();
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(QByteArray::fromBase64(
+                 attachments.first().toObject().value(u"data"_s).toString().toLatin1()),
+             fileBytes(folder.filePath(u"reports/Quorvel.pdf"_s)));
+    QVERIFY2(
+        QDir(config.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        qPrintable(
+            QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
 }
 
 void TestQuorvelReport::hostileImagesFail_data() {
@@ -307,57 +527,73 @@ void TestQuorvelReport::hostileImagesFail_data() {
     QTest::addColumn<QString>("image"); // a fixture, or a kind of odd file
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("memoryLimited");
+    QTest::addColumn<bool>("unreadable"); // refused as a usage error, before the run
     const QString tooLarge =
         QStringLiteral(" pixels, more than the 16384 pixels a side and 100 million pixels in all "
                        "that an image may have");
-    const QList<std::pair<QString, QString>> images{
-        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge},
-        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge},
-        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s},
-        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s},
-        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s},
-        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge},
-        {u"loop"_s, oddFileReason(u"loop"_s)},
-        {u"pipe"_s, oddFileReason(u"pipe"_s)},
+    const QList<std::tuple<QString, QString, bool>> images{
+        {u"huge-screen.gif"_s, u"it declares a size of 65535 x 65535"_s + tooLarge, false},
+        {u"huge-rgba.png"_s, u"it declares a size of 30000 x 30000"_s + tooLarge, false},
+        {u"truncated.jpg"_s, u"it is not a readable JPEG file (Premature end of JPEG file)"_s,
+         false},
+        {u"not-zlib.png"_s, u"it is not a readable PNG file (IDAT: incorrect header check)"_s,
+         false},
+        {u"empty.gif"_s, u"it declares a size of 0 x 0 pixels, an empty picture"_s, false},
+        {u"wide.png"_s, u"it declares a size of 2147483647 x 1"_s + tooLarge, false},
+        {u"loop"_s, oddFileReason(u"loop"_s), true},
+        {u"pipe"_s, oddFileReason(u"pipe"_s), true},
     };
     for (const bool limited : {false, true}) {
         const QString suffix = limited ? u", ulimit -v 2000000"_s : QString();
-        for (const auto &[image, reason] : images)
+        for (const auto &[image, reason, unreadable] : images)
             QTest::addRow("%s as --logo%s", qPrintable(image), qPrintable(suffix))
-                << u"--logo"_s << image << reason << limited;
-        for (const qsizetype row : {0, 3, 7})
-            QTest::addRow("%s as --cover%s", qPrintable(images[row].first), qPrintable(suffix))
-                << u"--cover"_s << images[row].first << images[row].second << limited;
+                << u"--logo"_s << image << reason << limited << unreadable;
+        for (const qsizetype row : {0, 3, 7}) {
+            const auto &[image, reason, unreadable] = images[row];
+            QTest::addRow("%s as --cover%s", qPrintable(image), qPrintable(suffix))
+                << u"--cover"_s << image << reason << limited << unreadable;
+        }
         // A good image makes the report under the limit too, so the limit alone fails nothing.
         QTest::addRow("readable GIF as --logo%s", qPrintable(suffix))
-            << u"--logo"_s << u"logo.gif"_s << QString() << limited;
+            << u"--logo"_s << u"logo.gif"_s << QString() << limited << false;
     }
 }
 
 // Before, the huge ones took 3.6 to 12.9 GB and aborted under a memory limit, and the damaged
-// ones were embedded as they were, in a report that "succeeded".
+// ones were embedded as they were, in a report that "succeeded". What cannot be read at all is
+// a mistake on the command line; what does not decode fails the report, and the output folder
+// it had made goes again.
 void TestQuorvelReport::hostileImagesFail() {
     QFETCH(QString, option);
     QFETCH(QString, image);
     QFETCH(QString, reason);
     QFETCH(bool, memoryLimited);
+    QFETCH(bool, unreadable);
     QString path = quorvel::test::fixturePath(u"images/"_s + image);
     if (!QFileInfo::exists(path)) {
         path = m_odd.filePath(QString::fromLatin1(QTest::currentDataTag()));
         makeOddFile(image, path);
     }
-    QTemporaryDir out;
-    const Outcome outcome = runReport({u"--sample"_s, u"--output"_s, out.path(), option, path}, {},
-                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    QTemporaryDir parent;
+    const QString out = parent.filePath(u"out"_s);
+    const Outcome outcome =
+        runReport({u"--quiet"_s, u"--sample"_s, u"--output"_s, out, option, path}, {},
+                  QProcessEnvironment::systemEnvironment(), memoryLimited);
     if (reason.isEmpty()) {
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
-        QVERIFY(QFileInfo(out.filePath(u"Quorvel.pdf"_s)).size() > 0);
+        QVERIFY(QFileInfo(out + u"/Quorvel.pdf"_s).size() > 0);
         return;
     }
-    QCOMPARE(outcome.exitCode, 1);
-    QCOMPARE(outcome.err, u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    if (unreadable) {
+        QCOMPARE(outcome.exitCode, 2);
+        QCOMPARE(outcome.err, u"quorvel-report: %1 \"%2\" cannot be read: %3\nTry 'quorvel-report "
+                              "--help'.\n"_s.arg(option, path, reason));
+    } else {
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.err,
+                 u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+    }
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
@@ -391,8 +627,9 @@ void TestQuorvelReport::recordSetsThatAreNoFilesFail() {
     for (const char *name : {"groups.json", "computers.json"})
         quorvel::test::writeFile(data.filePath(QString::fromLatin1(name)), "[]");
     QTemporaryDir out;
-    const Outcome outcome = runReport({u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
-                                      QProcessEnvironment::systemEnvironment(), memoryLimited);
+    const Outcome outcome =
+        runReport({u"-q"_s, u"--data"_s, data.path(), u"--output"_s, out.path()}, {},
+                  QProcessEnvironment::systemEnvironment(), memoryLimited);
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err, u"Report failed: "_s +
                               (failure.contains(u"%1") ? failure.arg(users) : failure) + u"\n"_s);

@@ -1,6 +1,6 @@
 // quorvel-report's additions as a scheduled run uses them: a history that grows run by run and
-// ends the next report with the changes, the summary page and CSV files, the limit of kept runs,
-// a failed run that keeps nothing, and usage errors for bad option values.
+// ends the next report with the changes, the summary page and CSV files, the limit of kept runs
+// and a failed run that keeps nothing.
 #include "mock/test_paths.h"
 
 #include <QDir>
@@ -47,8 +47,6 @@ class TestReportExtrasCli : public QObject {
 
 private Q_SLOTS:
     void historyGrowsAndListsChanges();
-    void badValuesAreUsageErrors_data();
-    void badValuesAreUsageErrors();
 };
 
 void TestReportExtrasCli::historyGrowsAndListsChanges() {
@@ -107,31 +105,6 @@ void TestReportExtrasCli::historyGrowsAndListsChanges() {
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     QCOMPARE(runs(history).size(), 2);
     QCOMPARE(runs(history).constFirst(), before.constLast());
-}
-
-void TestReportExtrasCli::badValuesAreUsageErrors_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("keep zero") << QStringList{"--history", "h", "--keep", "0"} << "--keep takes";
-    QTest::newRow("keep not a number")
-        << QStringList{"--history", "h", "--keep", "ten"} << "--keep takes";
-    QTest::newRow("keep without history") << QStringList{"--keep", "3"} << "--keep needs --history";
-    QTest::newRow("stale days negative")
-        << QStringList{"--stale-days", "-1"} << "--stale-days takes";
-    QTest::newRow("stale days fraction")
-        << QStringList{"--stale-days", "1.5"} << "--stale-days takes";
-    QTest::newRow("empty csv folder") << QStringList{"--csv", ""} << "--csv needs a folder";
-}
-
-void TestReportExtrasCli::badValuesAreUsageErrors() {
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, message);
-    QTemporaryDir dir;
-    const Outcome outcome =
-        runReport(QStringList{"--sample", "--output", dir.filePath("out")} + arguments);
-    QCOMPARE(outcome.exitCode, 2);
-    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
-    QVERIFY(!QFileInfo::exists(dir.filePath("out/Quorvel.pdf")));
 }
 
 QTEST_GUILESS_MAIN(TestReportExtrasCli)

@@ -1,6 +1,7 @@
 // The LDAP collection against a real domain controller (Samba's AD DC in its own network
 // namespace): every record field of users, groups and computers as quorvel-report --ldap
-// collects them, the report made from them, StartTLS, refused connections, and --data.
+// collects them, the report made from them, StartTLS, refused connections, --data, servers that
+// stop answering, Kerberos binds and the last logon read from a second domain controller.
 #include "mock/samba_domain_controller.h"
 #include "mock/test_paths.h"
 
@@ -11,9 +12,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <future>
 #include <memory>
 
 using quorvel::test::NamespaceRun;
@@ -25,6 +32,9 @@ constexpr int kBulkUsers = 1500;
 const QString kUsers = u"CN=Users,DC=quorvel,DC=test"_qs;
 const QString kFrenchAdmins = u"CN=Admins du domaine,CN=Users,DC=quorvel,DC=test"_qs;
 const QString kZoe = u"Zoë Ødegård-Müller"_qs;
+// A listener that accepts and never answers, in the namespace but not a DC.
+const QString kSilentAddress = u"127.0.0.13"_qs;
+constexpr int kShortTimeout = 3;
 
 qint64 fileTimeOf(const QDateTime &instant) {
     constexpr qint64 originToEpochSeconds = 11644473600;
@@ -44,6 +54,17 @@ QByteArray mondayAfternoonUtc() {
     return bytes;
 }
 
+// The unicodePwd value that sets `password`: the quoted password in UTF-16LE.
+QString passwordValue(const QString &password) {
+    const QString quoted = u'"' + password + u'"';
+    QByteArray bytes;
+    for (const QChar c : quoted) {
+        bytes.append(static_cast<char>(c.unicode() & 0xff));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return u"unicodePwd:: "_qs + base64(bytes);
+}
+
 QString user(const QString &cn, const QString &account, int control,
              const QStringList &extra = {}) {
     QStringList lines{u"dn: CN=%1,%2"_qs.arg(cn, kUsers), u"objectClass: user"_qs,
@@ -54,7 +75,7 @@ QString user(const QString &cn, const QString &account, int control,
 }
 
 // Every test object but the memberships, for one ldapadd.
-QString objectsLdif(qint64 lastLogon) {
+QString objectsLdif(qint64 lastLogon, const QString &password) {
     QString ldif;
     ldif += user(u"Alice Enabled"_qs, u"alice.enabled"_qs, 0x200,
                  {u"givenName: Alice"_qs, u"sn: Enabled"_qs, u"displayName: Alice Enabled"_qs,
@@ -81,8 +102,17 @@ QString objectsLdif(qint64 lastLogon) {
                  {u"givenName: Direct"_qs, u"sn: Admin"_qs});
     ldif += user(u"Nested Admin"_qs, u"nested.admin"_qs, 0x200,
                  {u"givenName: Nested"_qs, u"sn: Admin"_qs});
+    ldif += user(u"Primary Admin"_qs, u"primary.admin"_qs, 0x200,
+                 {u"givenName: Primary"_qs, u"sn: Admin"_qs});
+    ldif += user(u"Loop User"_qs, u"loop.user"_qs, 0x200);
+    // Logs on only at the second DC; its replicated stamp is older than that logon.
+    ldif += user(u"Roam User"_qs, u"roam.user"_qs, 0x200,
+                 {passwordValue(password), u"lastLogonTimestamp: "_qs + QString::number(lastLogon)})
+                .replace(u"pwdLastSet: -1\n"_qs, QString());
     ldif +=
         u"dn: CN=Ops Leads,%1\nobjectClass: group\nsAMAccountName: Ops Leads\n\n"_qs.arg(kUsers);
+    ldif +=
+        u"dn: CN=Loop Back,%1\nobjectClass: group\nsAMAccountName: Loop Back\n\n"_qs.arg(kUsers);
     ldif +=
         u"dn: CN=Bulk Staff,%1\nobjectClass: group\nsAMAccountName: Bulk Staff\n\n"_qs.arg(kUsers);
     ldif += u"dn: OU=Bulk,DC=quorvel,DC=test\nobjectClass: organizationalUnit\n\n"_qs;
@@ -101,18 +131,21 @@ QString objectsLdif(qint64 lastLogon) {
     return ldif;
 }
 
-// "Domain Admins" under a French name, a nested group inside it, and a group of more than
-// 1,500 members inside "Administrators".
+// "Domain Admins" under a French name, a nested group inside it (in a cycle with another), a
+// user whose primary group it is, and a group of more than 1,500 members inside
+// "Administrators".
 QString membershipsLdif() {
     QString ldif = u"dn: CN=Domain Admins,%1\nchangetype: modrdn\nnewrdn: CN=Admins du domaine\n"
                    u"deleteoldrdn: 1\n\n"_qs.arg(kUsers);
-    ldif +=
-        u"dn: %1\nchangetype: modify\nreplace: sAMAccountName\nsAMAccountName: Admins du "
-        u"domaine\n-\nadd: member\nmember: CN=Direct Admin,%2\nmember: CN=Ops Leads,%2\n\n"_qs.arg(
-            kFrenchAdmins, kUsers);
-    ldif +=
-        u"dn: CN=Ops Leads,%1\nchangetype: modify\nadd: member\nmember: CN=Nested Admin,%1\n\n"_qs
-            .arg(kUsers);
+    ldif += u"dn: %1\nchangetype: modify\nreplace: sAMAccountName\nsAMAccountName: Admins du "
+            u"domaine\n-\nadd: member\nmember: CN=Direct Admin,%2\nmember: CN=Ops Leads,%2\n"
+            u"member: CN=Primary Admin,%2\n\n"_qs.arg(kFrenchAdmins, kUsers);
+    ldif += u"dn: CN=Primary Admin,%1\nchangetype: modify\nreplace: primaryGroupID\n"
+            u"primaryGroupID: 512\n\n"_qs.arg(kUsers);
+    ldif += u"dn: CN=Ops Leads,%1\nchangetype: modify\nadd: member\nmember: CN=Nested Admin,%1\n"
+            u"member: CN=Loop Back,%1\n\n"_qs.arg(kUsers);
+    ldif += u"dn: CN=Loop Back,%1\nchangetype: modify\nadd: member\nmember: CN=Ops Leads,%1\n"
+            u"member: CN=Loop User,%1\n\n"_qs.arg(kUsers);
     ldif += u"dn: CN=Bulk Staff,%1\nchangetype: modify\nadd: member\n"_qs.arg(kUsers);
     for (int i = 1; i <= kBulkUsers; ++i)
         ldif +=
@@ -166,10 +199,21 @@ private Q_SLOTS:
     void refusedConnections_data();
     void refusedConnections();
     void reportFromSavedData();
+    void silentServer_data();
+    void silentServer();
+    void serverFreezesDuringTheSearches();
+    void kerberosBind();
+    void kerberosTicketMissingOrExpired_data();
+    void kerberosTicketMissingOrExpired();
+    // Joins a second DC, so it runs last.
+    void lastLogonFromEveryDomainController();
 
 private:
     NamespaceRun report(const QStringList &arguments, const QString &password,
-                        const QString &caFile);
+                        const QString &caFile, const QProcessEnvironment &extra = {}) const;
+    // A folder holding a copy of the first report, to show that a failed run leaves it as it was.
+    [[nodiscard]] std::unique_ptr<QTemporaryDir> folderWithEarlierReport() const;
+    void verifyEarlierReportUntouched(const QTemporaryDir &folder) const;
 
     std::unique_ptr<SambaDomainController> m_dc;
     QTemporaryDir m_work;
@@ -183,10 +227,11 @@ private:
 };
 
 NamespaceRun TestLdapDomain::report(const QStringList &arguments, const QString &password,
-                                    const QString &caFile) {
+                                    const QString &caFile, const QProcessEnvironment &extra) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QUORVEL_LDAP_PASSWORD"_qs, password);
     environment.insert(u"QUORVEL_LDAP_CA_FILE"_qs, caFile);
+    environment.insert(extra);
     // The report finds its images in the working directory, as `make report` runs it.
     QStringList shell{u"-c"_qs, u"cd \"$0\" && exec \"$@\""_qs, quorvel::test::resourcesDir(),
                       QStringLiteral(QUORVEL_REPORT_PROGRAM)};
@@ -204,7 +249,7 @@ void TestLdapDomain::initTestCase() {
 
     m_lastLogonTime = QDateTime::currentDateTime().addDays(-3);
     m_lastLogon = fileTimeOf(m_lastLogonTime);
-    const QString added = m_dc->ldapAdd(objectsLdif(m_lastLogon));
+    const QString added = m_dc->ldapAdd(objectsLdif(m_lastLogon, m_dc->adminPassword()));
     QVERIFY2(added.isEmpty(), qPrintable(added));
     const QString modified = m_dc->ldapModify(membershipsLdif());
     QVERIFY2(modified.isEmpty(), qPrintable(modified));
@@ -303,6 +348,8 @@ void TestLdapDomain::userFields_data() {
         << u"direct.admin"_qs << u"DomainAdmin"_qs << yes;
     QTest::newRow("nested member is not a direct one")
         << u"nested.admin"_qs << u"DomainAdmin"_qs << no;
+    QTest::newRow("primary group is not a direct membership")
+        << u"primary.admin"_qs << u"DomainAdmin"_qs << no;
     QTest::newRow("administrator") << u"Administrator"_qs << u"DomainAdmin"_qs << yes;
     QTest::newRow("plain user") << u"bulk.0001"_qs << u"DomainAdmin"_qs << no;
     QTest::newRow("disabled built-in guest") << u"Guest"_qs << u"Enabled"_qs << no;
@@ -338,7 +385,9 @@ void TestLdapDomain::groupsBySid() {
     QVERIFY(admins.contains(u"Direct Admin"_qs));
     QVERIFY2(admins.contains(u"Nested Admin"_qs), "members of nested groups are listed");
     QVERIFY(!admins.contains(u"Ops Leads"_qs)); // groups themselves are not members
-    QCOMPARE(admins.size(), 3);
+    QVERIFY2(admins.contains(u"Primary Admin"_qs), "members by primary group are listed");
+    QVERIFY2(admins.contains(u"Loop User"_qs), "members inside a cycle of groups are listed");
+    QCOMPARE(admins.size(), 5);
 
     // Domain Users is every account's primary group: no member values, found by RID.
     const QStringList domainUsers = members.value(u"Domain Users"_qs);
@@ -354,6 +403,10 @@ void TestLdapDomain::groupsBySid() {
              qPrintable(QString::number(administrators.size())));
     QVERIFY(administrators.contains(u"Nested Admin"_qs));
     QVERIFY(administrators.contains(kZoe));
+    // Domain Admins is a member of Administrators, so its primary-group members are too.
+    QVERIFY2(administrators.contains(u"Primary Admin"_qs),
+             "primary-group members of a nested group are listed");
+    QVERIFY(administrators.contains(u"Loop User"_qs));
     QCOMPARE(QSet<QString>(administrators.begin(), administrators.end()).size(),
              administrators.size());
 
@@ -475,6 +528,230 @@ void TestLdapDomain::reportFromSavedData() {
     const QString collected = pdfText(m_pdf);
     QVERIFY(saved.contains(u"Nested Admin"_qs));
     QCOMPARE(saved.count(u'\n'), collected.count(u'\n'));
+}
+
+std::unique_ptr<QTemporaryDir> TestLdapDomain::folderWithEarlierReport() const {
+    auto folder = std::make_unique<QTemporaryDir>();
+    QFile::copy(m_pdf, folder->filePath(u"Quorvel.pdf"_qs));
+    return folder;
+}
+
+void TestLdapDomain::verifyEarlierReportUntouched(const QTemporaryDir &folder) const {
+    QFile earlier(folder.filePath(u"Quorvel.pdf"_qs));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QFile original(m_pdf);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY2(earlier.readAll() == original.readAll(), "the earlier report was changed");
+}
+
+void TestLdapDomain::silentServer_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("ldaps: TLS handshake") << u"ldaps://"_qs + kSilentAddress << u"TLS handshake"_qs;
+    QTest::newRow("ldap: StartTLS") << u"ldap://"_qs + kSilentAddress << u"StartTLS"_qs;
+}
+
+// A server that accepts the connection and never answers fails the run within the time-out.
+void TestLdapDomain::silentServer() {
+    if (!m_dc)
+        QSKIP("no test domain controller");
+    QFETCH(QString, uri);
+    QFETCH(QString, step);
+    const std::unique_ptr<QProcess> listener = m_dc->silentListener(kSilentAddress);
+    QVERIFY2(listener, "the silent listener did not start");
+    const auto out = folderWithEarlierReport();
+    QProcessEnvironment timeout;
+    timeout.insert(u"QUORVEL_LDAP_TIMEOUT"_qs, QString::number(kShortTimeout));
+    QElapsedTimer clock;
+    clock.start();
+    const NamespaceRun run = report({u"--ldap"_qs, uri, u"--bind-user"_qs,
+                                     SambaDomainController::Admin, u"--output"_qs, out->path()},
+                                    m_dc->adminPassword(), m_dc->caFile(), timeout);
+    const qint64 elapsed = clock.elapsed();
+    listener->kill();
+    listener->waitForFinished(5000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"Report failed: LDAP server %1: %2 timed out after %3 s"_qs.arg(
+                 uri, step, QString::number(kShortTimeout))),
+             qPrintable(run.err));
+    QVERIFY2(elapsed < (kShortTimeout + 1) * 1000, qPrintable(QString::number(elapsed)));
+    verifyEarlierReportUntouched(*out);
+}
+
+// The DC stops answering once the report has bound and resumes after the time-out: the job
+// fails, instead of listing the groups it could not read as error rows.
+void TestLdapDomain::serverFreezesDuringTheSearches() {
+    if (!m_dc)
+        QSKIP("no test domain controller");
+    const auto out = folderWithEarlierReport();
+    QProcessEnvironment timeout;
+    timeout.insert(u"QUORVEL_LDAP_TIMEOUT"_qs, QString::number(kShortTimeout));
+    const qint64 logFrom = m_dc->logSize();
+    auto running = std::async(std::launch::async, [&] {
+        return report({u"--ldap"_qs, m_dc->uri(), u"--bind-user"_qs, SambaDomainController::Admin,
+                       u"--output"_qs, out->path(), u"--save-data"_qs, out->path()},
+                      m_dc->adminPassword(), m_dc->caFile(), timeout);
+    });
+    const bool bound = m_dc->waitForLog({u"simple bind"_qs, u"NT_STATUS_OK"_qs}, logFrom, 60000);
+    // The bind is logged before it is answered; a moment later the searches are under way.
+    QThread::msleep(100);
+    const bool stopped = bound && m_dc->signal(SIGSTOP);
+    const NamespaceRun run = running.get();
+    QThread::msleep(500); // frozen past the time-out, then back
+    m_dc->signal(SIGCONT);
+    QVERIFY2(bound, "the report's bind was not logged");
+    QVERIFY(stopped);
+    qInfo("%s", qPrintable(run.err.trimmed()));
+    QCOMPARE(run.exitCode, 1);
+    static const QRegularExpression failure(
+        u"Report failed: LDAP server %1: (searching|reading) .* timed out after %2 s"_qs.arg(
+            QRegularExpression::escape(m_dc->uri()), QString::number(kShortTimeout)));
+    QVERIFY2(failure.match(run.err).hasMatch(), qPrintable(run.err));
+    QVERIFY(!run.err.contains(u"GPO-ERROR"_qs));
+    QVERIFY2(!QFile::exists(out->filePath(u"groups.json"_qs)), "a record set was written");
+    verifyEarlierReportUntouched(*out);
+}
+
+// With a ticket from the DC's KDC and no bind user, the GSSAPI bind reads the same sets as the
+// simple bind.
+void TestLdapDomain::kerberosBind() {
+    if (!m_dc)
+        QSKIP("no test domain controller");
+    QTemporaryDir kerberos;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_dc->kerberosClient(kerberos.path()));
+    environment.remove(u"QUORVEL_LDAP_USER"_qs);
+    const NamespaceRun ticket = m_dc->kinit(environment);
+    QVERIFY2(ticket.exitCode == 0, qPrintable(ticket.err));
+
+    QTemporaryDir gssapi;
+    const NamespaceRun kerberosRun = report({u"--ldap"_qs, m_dc->uri(), u"--save-data"_qs,
+                                             gssapi.path(), u"--output"_qs, gssapi.path()},
+                                            QString(), m_dc->caFile(), environment);
+    QVERIFY2(kerberosRun.exitCode == 0, qPrintable(kerberosRun.err));
+    QTemporaryDir simple;
+    const NamespaceRun simpleRun =
+        report({u"--ldap"_qs, m_dc->uri(), u"--bind-user"_qs, SambaDomainController::Admin,
+                u"--save-data"_qs, simple.path(), u"--output"_qs, simple.path()},
+               m_dc->adminPassword(), m_dc->caFile());
+    QVERIFY2(simpleRun.exitCode == 0, qPrintable(simpleRun.err));
+
+    // The runs differ only in their start time.
+    const auto withoutTime = [](QJsonArray records) {
+        for (QJsonValueRef value : records) {
+            QJsonObject record = value.toObject();
+            record.remove(u"TimeCreated"_qs);
+            value = record;
+        }
+        return records;
+    };
+    for (const QString &set : {u"users.json"_qs, u"groups.json"_qs, u"computers.json"_qs}) {
+        const QJsonArray viaKerberos = readSet(gssapi.filePath(set));
+        QVERIFY2(!viaKerberos.isEmpty(), qPrintable(set));
+        QVERIFY2(withoutTime(viaKerberos) == withoutTime(readSet(simple.filePath(set))),
+                 qPrintable(set));
+    }
+}
+
+void TestLdapDomain::kerberosTicketMissingOrExpired_data() {
+    QTest::addColumn<QString>("lifetime"); // empty: no ticket at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no ticket") << QString() << u"there is no Kerberos ticket"_qs;
+    QTest::newRow("expired ticket") << u"2s"_qs << u"the Kerberos ticket has expired"_qs;
+}
+
+void TestLdapDomain::kerberosTicketMissingOrExpired() {
+    if (!m_dc)
+        QSKIP("no test domain controller");
+    QFETCH(QString, lifetime);
+    QFETCH(QString, message);
+    QTemporaryDir kerberos;
+    const QProcessEnvironment environment = m_dc->kerberosClient(kerberos.path());
+    if (!lifetime.isEmpty()) {
+        QProcessEnvironment kinitEnvironment = QProcessEnvironment::systemEnvironment();
+        kinitEnvironment.insert(environment);
+        const NamespaceRun ticket = m_dc->kinit(kinitEnvironment, lifetime);
+        QVERIFY2(ticket.exitCode == 0, qPrintable(ticket.err));
+        QThread::sleep(3);
+    }
+    const auto out = folderWithEarlierReport();
+    const NamespaceRun run = report({u"--ldap"_qs, m_dc->uri(), u"--output"_qs, out->path()},
+                                    QString(), m_dc->caFile(), environment);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"Report failed: LDAP server %1: Kerberos (GSSAPI) bind without a "
+                              u"bind user: %2"_qs.arg(m_dc->uri(), message)),
+             qPrintable(run.err));
+    verifyEarlierReportUntouched(*out);
+}
+
+// A user who logged on only at a second DC: the report shows that logon, which --ldap-single-dc
+// and a stopped second DC cannot know; the stopped DC is named and the report still comes out.
+void TestLdapDomain::lastLogonFromEveryDomainController() {
+    if (!m_dc)
+        QSKIP("no test domain controller");
+    SambaDomainController second;
+    const QString joined = second.joinAsSecond(*m_dc);
+    QVERIFY2(joined.isEmpty(), qPrintable(joined));
+
+    // A Kerberos logon at the second DC's KDC: that DC records lastLogon, and only that DC.
+    QTemporaryDir work;
+    QProcessEnvironment kerberos = QProcessEnvironment::systemEnvironment();
+    kerberos.insert(second.kerberosClient(work.path()));
+    const QDateTime logon = QDateTime::currentDateTime();
+    const NamespaceRun ticket =
+        second.kinit(kerberos, QString(), u"roam.user@"_qs + SambaDomainController::Realm);
+    QVERIFY2(ticket.exitCode == 0, qPrintable(ticket.err));
+
+    // Each DC has a CA of its own.
+    const QString cas = work.filePath(u"cas.pem"_qs);
+    QFile bundle(cas);
+    QVERIFY(bundle.open(QIODevice::WriteOnly));
+    for (const QString &ca : {m_dc->caFile(), second.caFile()}) {
+        QFile part(ca);
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        bundle.write(part.readAll());
+    }
+    bundle.close();
+
+    const auto roamUser = [&](const QStringList &extra, NamespaceRun &run) {
+        QTemporaryDir out;
+        run = report(QStringList{u"--ldap"_qs, m_dc->uri(), u"--bind-user"_qs,
+                                 SambaDomainController::Admin, u"--save-data"_qs, out.path(),
+                                 u"--output"_qs, out.path()} +
+                         extra,
+                     m_dc->adminPassword(), cas);
+        if (!QFile::exists(out.filePath(u"Quorvel.pdf"_qs)))
+            return QJsonObject();
+        return byField(readSet(out.filePath(u"users.json"_qs)), u"Account"_qs)
+            .value(u"roam.user"_qs);
+    };
+    const QString replicated = m_lastLogonTime.toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+
+    NamespaceRun run;
+    QJsonObject record = roamUser({}, run);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"the last logon was read from 2 of 2 domain controllers"_qs),
+             qPrintable(run.err));
+    const QDateTime shown = QDateTime::fromString(record.value(u"LastLogonDate"_qs).toString(),
+                                                  u"yyyy-MM-dd HH:mm:ss"_qs);
+    QVERIFY2(shown.isValid() && qAbs(shown.secsTo(logon)) < 120,
+             qPrintable(record.value(u"LastLogonDate"_qs).toString()));
+    QCOMPARE(record.value(u"DaysAgo"_qs), QJsonValue(0));
+
+    record = roamUser({u"--ldap-single-dc"_qs}, run);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"domain controllers"_qs), qPrintable(run.err));
+    QCOMPARE(record.value(u"LastLogonDate"_qs).toString(), replicated);
+
+    QVERIFY(second.signal(SIGTERM));
+    record = roamUser({}, run);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"could not be read from the domain controller %1"_qs.arg(
+                 SambaDomainController::SecondHost)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"the last logon was read from 1 of 2 domain controllers"_qs),
+             qPrintable(run.err));
+    QCOMPARE(record.value(u"LastLogonDate"_qs).toString(), replicated);
 }
 
 QTEST_GUILESS_MAIN(TestLdapDomain)

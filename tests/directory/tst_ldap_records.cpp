@@ -158,38 +158,69 @@ void TestLdapRecords::domainAdminByDirectMembership() {
 }
 
 void TestLdapRecords::lastLogon_data() {
-    QTest::addColumn<QByteArray>("stamp"); // empty: attribute absent
+    QTest::addColumn<QByteArray>("stamp"); // lastLogonTimestamp; empty: attribute absent
+    // lastLogon of the DC read and of other DCs, as the collector adds them
+    QTest::addColumn<QByteArrayList>("perDc");
     QTest::addColumn<QJsonValue>("lastLogon");
     QTest::addColumn<QJsonValue>("daysAgo");
     QTest::addColumn<bool>("never");
     const QDateTime today(QDate(2024, 8, 9), QTime(4, 59, 57));
     const QDateTime lateYesterday(QDate(2024, 8, 8), QTime(23, 59, 0));
-    QTest::newRow("today") << QByteArray::number(fileTime(today))
+    const QByteArray twoWeeksAgo = QByteArray::number(fileTime(today.addDays(-14)));
+    QTest::newRow("today") << QByteArray::number(fileTime(today)) << QByteArrayList()
                            << QJsonValue(u"2024-08-09 04:59:57"_qs) << QJsonValue(0) << false;
     QTest::newRow("calendar day, not 24 hours")
-        << QByteArray::number(fileTime(lateYesterday)) << QJsonValue(u"2024-08-08 23:59:00"_qs)
-        << QJsonValue(1) << false;
+        << QByteArray::number(fileTime(lateYesterday)) << QByteArrayList()
+        << QJsonValue(u"2024-08-08 23:59:00"_qs) << QJsonValue(1) << false;
     QTest::newRow("a winter logon across daylight saving time")
         << QByteArray::number(fileTime(QDateTime(QDate(2024, 1, 9), QTime(12, 0))))
-        << QJsonValue(u"2024-01-09 12:00:00"_qs) << QJsonValue(213) << false;
+        << QByteArrayList() << QJsonValue(u"2024-01-09 12:00:00"_qs) << QJsonValue(213) << false;
     QTest::newRow("never logged on")
-        << QByteArray() << QJsonValue(u"1900-01-01 00:00:00"_qs) << QJsonValue(u"-1"_qs) << true;
+        << QByteArray() << QByteArrayList() << QJsonValue(u"1900-01-01 00:00:00"_qs)
+        << QJsonValue(u"-1"_qs) << true;
     QTest::newRow("stamp 0 is never")
-        << QByteArray("0") << QJsonValue(u"1900-01-01 00:00:00"_qs) << QJsonValue(u"-1"_qs) << true;
+        << QByteArray("0") << QByteArrayList{"0", "0"} << QJsonValue(u"1900-01-01 00:00:00"_qs)
+        << QJsonValue(u"-1"_qs) << true;
+    QTest::newRow("a DC's logon newer than the replicated stamp")
+        << twoWeeksAgo << QByteArrayList{"0", QByteArray::number(fileTime(lateYesterday))}
+        << QJsonValue(u"2024-08-08 23:59:00"_qs) << QJsonValue(1) << false;
+    QTest::newRow("the replicated stamp newer than every DC's")
+        << QByteArray::number(fileTime(today)) << QByteArrayList{twoWeeksAgo}
+        << QJsonValue(u"2024-08-09 04:59:57"_qs) << QJsonValue(0) << false;
+    QTest::newRow("only a DC's logon, newest of several")
+        << QByteArray()
+        << QByteArrayList{twoWeeksAgo, QByteArray::number(fileTime(today)), "not a number"}
+        << QJsonValue(u"2024-08-09 04:59:57"_qs) << QJsonValue(0) << false;
 }
 
 void TestLdapRecords::lastLogon() {
     QFETCH(QByteArray, stamp);
+    QFETCH(QByteArrayList, perDc);
     QFETCH(QJsonValue, lastLogon);
     QFETCH(QJsonValue, daysAgo);
     QFETCH(bool, never);
     LdapEntry entry = user(0x200);
     if (!stamp.isEmpty())
         entry.add(u"lastLogonTimestamp"_qs, stamp);
+    for (const QByteArray &value : perDc)
+        entry.add(u"lastLogon"_qs, value);
     const QJsonObject record = parse(userRecord(entry, context()));
     QCOMPARE(record.value(u"LastLogonDate"_qs), lastLogon);
     QCOMPARE(record.value(u"DaysAgo"_qs), daysAgo);
     QCOMPARE(record.value(u"NeverLoggedIn"_qs).toBool(), never);
+
+    // Computers take their last logon the same way.
+    LdapEntry computer;
+    computer.add(u"cn"_qs, "WS1");
+    if (!stamp.isEmpty())
+        computer.add(u"lastLogonTimestamp"_qs, stamp);
+    for (const QByteArray &value : perDc)
+        computer.add(u"lastLogon"_qs, value);
+    const QString computerLogon =
+        parse(computerRecord(computer, u"2024-08-09 05:24:36"_qs, std::nullopt))
+            .value(u"Lastlogon"_qs)
+            .toString();
+    QCOMPARE(computerLogon, never ? u"1600-12-31 19:00:00"_qs : lastLogon.toString());
 }
 
 void TestLdapRecords::logonHours_data() {

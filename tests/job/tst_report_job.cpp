@@ -43,6 +43,7 @@ public:
     QStringList statuses;
     QList<ReportSettings> saved;
     QList<ReportProgress> progress;
+    QList<DataSource> sources;
     // How many statuses had been shown at each step.
     QList<qsizetype> statusesBeforeProgress;
     std::function<void(const ReportProgress &)> onProgress;
@@ -58,6 +59,11 @@ public:
         saved << settings;
     }
     void showStatus(const QString &text) override { statuses << text; }
+    void showDataSource(const DataSource &source) override {
+        sources << source;
+        statusesBeforeSource << statuses.size();
+    }
+    QList<qsizetype> statusesBeforeSource;
     void showProgress(const ReportProgress &reached) override {
         progress << reached;
         statusesBeforeProgress << statuses.size();
@@ -546,8 +552,8 @@ void TestReportJob::childThatReadsOrNeverEnds() {
     }
 }
 
-// Every step between the two status texts, in the order of the run, each section with the
-// number of records it lists.
+// Every step between the two status texts, in the order of the run: each set before and after
+// it is collected, with its number of records, and each section with the number it lists.
 void TestReportJob::progressOfADomainRun() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
@@ -572,10 +578,15 @@ void TestReportJob::progressOfADomainRun() {
     QVERIFY(groupNames.size() > 1);
 
     using Step = ReportProgress::Step;
-    QStringList expected{u"collecting users"_qs, u"collecting groups"_qs,
-                         u"collecting computers"_qs,
-                         u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
-                         u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+    QStringList expected{
+        u"collecting users"_qs,
+        u"collected %1 users"_qs.arg(users.size()),
+        u"collecting groups"_qs,
+        u"collected %1 group members"_qs.arg(records(QStringLiteral("domain-groups.json")).size()),
+        u"collecting computers"_qs,
+        u"collected %1 computers"_qs.arg(records(QStringLiteral("domain-computers.json")).size()),
+        u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
+        u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
     for (const QString &group : groupNames)
         expected << u"%1: %2 members"_qs.arg(group).arg(members[group]);
     expected << u"Logon Hours: %1 accounts"_qs.arg(users.size())
@@ -603,17 +614,33 @@ void TestReportJob::sampleDataIsSaid_data() {
     QTest::addColumn<bool>("sampleOption");
     QTest::addColumn<bool>("sampleData");
     QTest::addColumn<bool>("said");
-    QTest::newRow("workstation") << QStringLiteral("host-1.txt") << false << true << true;
+    QTest::addColumn<DataSource>("source");
+    const auto sample = [](bool requested) {
+        DataSource source;
+        source.kind = DataSource::Kind::SampleData;
+        source.requested = requested;
+        return source;
+    };
+    DataSource powershell;
+    powershell.kind = DataSource::Kind::PowerShell;
+    powershell.hostReply = QStringLiteral("2");
+    QTest::newRow("workstation") << QStringLiteral("host-1.txt") << false << true << true
+                                 << sample(false);
     // Asked for by the user: nothing to point out.
-    QTest::newRow("sample option") << QStringLiteral("host-2.txt") << true << true << false;
-    QTest::newRow("domain controller") << QStringLiteral("host-2.txt") << false << false << false;
+    QTest::newRow("sample option")
+        << QStringLiteral("host-2.txt") << true << true << false << sample(true);
+    QTest::newRow("domain controller")
+        << QStringLiteral("host-2.txt") << false << false << false << powershell;
 }
 
+// The front end learns where the sets come from once, after "Generating Report..." and before
+// the first of them is collected.
 void TestReportJob::sampleDataIsSaid() {
     QFETCH(QString, hostReply);
     QFETCH(bool, sampleOption);
     QFETCH(bool, sampleData);
     QFETCH(bool, said);
+    QFETCH(DataSource, source);
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
     rig.fake.answer("HOST", fixture(hostReply));
@@ -624,6 +651,9 @@ void TestReportJob::sampleDataIsSaid() {
     QVERIFY(!rig.frontEnd.progress.isEmpty());
     for (const ReportProgress &step : rig.frontEnd.progress)
         QCOMPARE(step.sampleData, sampleData);
+    QCOMPARE(rig.frontEnd.sources, QList<DataSource>{source});
+    QCOMPARE(rig.frontEnd.statusesBeforeSource, QList<qsizetype>{1});
+    QCOMPARE(rig.frontEnd.statusesBeforeProgress.first(), 1);
     // The status texts stay as they are.
     QCOMPARE(rig.frontEnd.statuses.last(),
              u"Report created: [ %1/Quorvel.pdf ]"_qs.arg(m_out.path()));

@@ -114,6 +114,10 @@ void TestMailMessage::refusesBeforeSending_data() {
         << "recipients"
         << "alice@example.com\r\nRCPT TO:<thief@example.net>"
         << "is not an e-mail address";
+    // A value of any length is quoted by its beginning only.
+    QTest::newRow("very long server") << "server" << QString(100'000, u'm') + "/x"
+                                      << "\"mmmm";
+    QTest::newRow("very long recipient") << "recipients" << QString(100'000, u'r') << "\"rrrr";
 }
 
 void TestMailMessage::refusesBeforeSending() {
@@ -139,6 +143,7 @@ void TestMailMessage::refusesBeforeSending() {
     QVERIFY(!outcome.sent);
     QVERIFY2(outcome.text.startsWith(u"Email failed: "), qPrintable(outcome.text));
     QVERIFY2(outcome.text.contains(reason), qPrintable(outcome.text));
+    QVERIFY2(outcome.text.size() < 400, qPrintable(outcome.text.left(400)));
     QVERIFY(sender.sent.isEmpty());
     QVERIFY_THROWS_EXCEPTION(Error,
                              (void)MailMessage::compose(fields, QStringLiteral("pw"), report));

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -103,11 +105,56 @@ QString SambaDomainController::namespaceUnavailableReason() {
 }
 
 QString SambaDomainController::passwordPath() const {
-    return m_folder ? m_folder->filePath(QStringLiteral("admin.pass")) : QString();
+    return m_passwordPath;
 }
 
 QString SambaDomainController::caFile() const {
     return m_folder ? m_folder->filePath(QStringLiteral("private/tls/ca.pem")) : QString();
+}
+
+namespace {
+
+// What both kinds of DC are started with. The tests bind with Kerberos over TLS as Windows
+// clients do; Samba refuses that by default only because it cannot check channel bindings.
+QStringList serverOptions(const QString &dir, const QString &interfaces) {
+    return {u"--option=interfaces="_qs + interfaces,
+            QStringLiteral("--option=bind interfaces only=yes"),
+            QStringLiteral("--option=server services=ldap kdc rpc"),
+            QStringLiteral("--option=ldap server require strong auth=allow_sasl_over_tls"),
+            // Each authentication is logged, so a test can act on a client's bind.
+            QStringLiteral("--option=log level=1 auth_audit:3"),
+            u"--option=log file="_qs + dir + u"/log.%m"_qs,
+            // Several domain controllers (parallel tests, the benchmark) must not share a pid
+            // file or a socket folder.
+            u"--option=pid directory="_qs + dir, u"--option=ncalrpc dir="_qs + dir + u"/ncalrpc"_qs,
+            u"--option=winbindd socket directory="_qs + dir + u"/winbindd"_qs,
+            u"--option=ntp signd socket directory="_qs + dir + u"/ntp_signd"_qs,
+            QStringLiteral("--option=panic action=")};
+}
+
+} // namespace
+
+QString SambaDomainController::makeNamespace(const QStringList &hostsLines) {
+    NamespaceRun step = ip({QStringLiteral("netns"), QStringLiteral("add"), m_namespace});
+    if (step.exitCode != 0)
+        return QStringLiteral("ip netns add failed: ") + step.err;
+    m_namespaceMade = true;
+    step = ip({QStringLiteral("-n"), m_namespace, QStringLiteral("link"), QStringLiteral("set"),
+               QStringLiteral("lo"), QStringLiteral("up")});
+    if (step.exitCode != 0)
+        return QStringLiteral("bringing up the namespace's lo failed: ") + step.err;
+
+    // ip netns exec lays this folder's files over /etc inside the namespace only.
+    const QString config = netnsConfigFolder(m_namespace);
+    QDir().mkpath(config);
+    QFile hosts(config + u"/hosts"_qs);
+    if (!hosts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1").arg(hosts.fileName());
+    QStringList lines{QStringLiteral("127.0.0.1 localhost")};
+    lines << hostsLines << m_hostsLines;
+    hosts.write((lines.join(u'\n') + u'\n').toUtf8());
+    hosts.close();
+    return {};
 }
 
 QString SambaDomainController::start() {
@@ -119,57 +166,108 @@ QString SambaDomainController::start() {
 
     const NamespaceRun provision = runProgram(
         QStringLiteral("samba-tool"),
-        {QStringLiteral("domain"), QStringLiteral("provision"), u"--targetdir="_qs + dir,
-         u"--realm="_qs + Realm, QStringLiteral("--domain=QUORVEL"),
-         u"--adminpass="_qs + m_password, QStringLiteral("--server-role=dc"),
-         QStringLiteral("--dns-backend=NONE"), QStringLiteral("--use-rfc2307"),
-         QStringLiteral("--host-name=dc1"), u"--host-ip="_qs + Address,
-         u"--option=interfaces="_qs + Address, QStringLiteral("--option=bind interfaces only=yes"),
-         QStringLiteral("--option=server services=ldap"),
-         u"--option=log file="_qs + dir + u"/log.%m"_qs,
-         // Several domain controllers (parallel tests, the benchmark) must not share a pid file
-         // or a socket folder.
-         u"--option=pid directory="_qs + dir, u"--option=ncalrpc dir="_qs + dir + u"/ncalrpc"_qs,
-         u"--option=winbindd socket directory="_qs + dir + u"/winbindd"_qs,
-         u"--option=ntp signd socket directory="_qs + dir + u"/ntp_signd"_qs,
-         QStringLiteral("--option=panic action=")},
+        QStringList{QStringLiteral("domain"), QStringLiteral("provision"), u"--targetdir="_qs + dir,
+                    u"--realm="_qs + Realm, QStringLiteral("--domain=QUORVEL"),
+                    u"--adminpass="_qs + m_password, QStringLiteral("--server-role=dc"),
+                    QStringLiteral("--dns-backend=NONE"), QStringLiteral("--use-rfc2307"),
+                    QStringLiteral("--host-name=dc1"), u"--host-ip="_qs + Address} +
+            serverOptions(dir, Address + u' ' + LinkAddress),
         QProcessEnvironment::systemEnvironment(), 240000);
     if (provision.exitCode != 0)
         return QStringLiteral("samba-tool domain provision failed:\n") + provision.err.right(3000);
 
     // The LDAP tools read the password from this file, never from their command line.
-    QFile passwordFile(passwordPath());
+    m_passwordPath = m_folder->filePath(QStringLiteral("admin.pass"));
+    QFile passwordFile(m_passwordPath);
     if (!passwordFile.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write %1").arg(passwordPath());
+        return QStringLiteral("cannot write %1").arg(m_passwordPath);
     passwordFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     passwordFile.write(m_password.toUtf8());
     passwordFile.close();
 
-    NamespaceRun step = ip({QStringLiteral("netns"), QStringLiteral("add"), m_namespace});
-    if (step.exitCode != 0)
-        return QStringLiteral("ip netns add failed: ") + step.err;
-    m_namespaceMade = true;
-    step = ip({QStringLiteral("-n"), m_namespace, QStringLiteral("link"), QStringLiteral("set"),
-               QStringLiteral("lo"), QStringLiteral("up")});
-    if (step.exitCode != 0)
-        return QStringLiteral("bringing up the namespace's lo failed: ") + step.err;
-    step = ip({QStringLiteral("-n"), m_namespace, QStringLiteral("addr"), QStringLiteral("add"),
-               Address + u"/8"_qs, QStringLiteral("dev"), QStringLiteral("lo")});
+    QString failure = makeNamespace({Address + u' ' + Host + QStringLiteral(" dc1"),
+                                     SecondAddress + u' ' + SecondHost + QStringLiteral(" dc2")});
+    if (!failure.isEmpty())
+        return failure;
+    NamespaceRun step =
+        ip({QStringLiteral("-n"), m_namespace, QStringLiteral("addr"), QStringLiteral("add"),
+            Address + u"/8"_qs, QStringLiteral("dev"), QStringLiteral("lo")});
     if (step.exitCode != 0)
         return QStringLiteral("adding %1 to the namespace's lo failed: ").arg(Address) + step.err;
+    // Both ends of the link to a second DC start here; joinAsSecond takes one of them away.
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("lan0"),
+                      QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
+                      QStringLiteral("name"), QStringLiteral("lan1")},
+          QStringList{QStringLiteral("addr"), QStringLiteral("add"), LinkAddress + u"/24"_qs,
+                      QStringLiteral("dev"), QStringLiteral("lan0")},
+          QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lan0"),
+                      QStringLiteral("up")}}) {
+        step = ip(QStringList{QStringLiteral("-n"), m_namespace} + arguments);
+        if (step.exitCode != 0)
+            return QStringLiteral("ip %1 failed: ").arg(arguments.join(u' ')) + step.err;
+    }
 
-    // ip netns exec lays this folder's files over /etc inside the namespace only.
-    const QString config = netnsConfigFolder(m_namespace);
-    QDir().mkpath(config);
-    QFile hosts(config + u"/hosts"_qs);
-    if (!hosts.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("cannot write %1").arg(hosts.fileName());
-    QStringList lines{QStringLiteral("127.0.0.1 localhost"),
-                      Address + u' ' + Host + QStringLiteral(" dc1")};
-    lines << m_hostsLines;
-    hosts.write((lines.join(u'\n') + u'\n').toUtf8());
-    hosts.close();
+    failure = startSamba();
+    if (!failure.isEmpty())
+        return failure;
+    // Kerberos clients ask for the ldap service of the host; the DC's own SPN updater, which
+    // would register it, is not among the services started here.
+    return ldapModify(
+        u"dn: CN=DC1,OU=Domain Controllers,%1\nchangetype: modify\n"
+        u"add: servicePrincipalName\nservicePrincipalName: ldap/%2\n"_qs.arg(BaseDn, Host));
+}
 
+QString SambaDomainController::joinAsSecond(const SambaDomainController &first) {
+    m_host = SecondHost;
+    m_address = SecondAddress;
+    m_namespace = first.m_namespace + QStringLiteral("-2");
+    m_password = first.m_password;
+    m_passwordPath = first.m_passwordPath;
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid())
+        return QStringLiteral("no temporary folder");
+    const QString dir = m_folder->path();
+
+    QString failure = makeNamespace({LinkAddress + u' ' + Host + QStringLiteral(" dc1"),
+                                     SecondAddress + u' ' + SecondHost + QStringLiteral(" dc2")});
+    if (!failure.isEmpty())
+        return failure;
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("-n"), first.m_namespace, QStringLiteral("link"),
+                      QStringLiteral("set"), QStringLiteral("lan1"), QStringLiteral("netns"),
+                      m_namespace},
+          QStringList{QStringLiteral("-n"), m_namespace, QStringLiteral("addr"),
+                      QStringLiteral("add"), SecondAddress + u"/24"_qs, QStringLiteral("dev"),
+                      QStringLiteral("lan1")},
+          QStringList{QStringLiteral("-n"), m_namespace, QStringLiteral("link"),
+                      QStringLiteral("set"), QStringLiteral("lan1"), QStringLiteral("up")}}) {
+        const NamespaceRun step = ip(arguments);
+        if (step.exitCode != 0)
+            return QStringLiteral("ip %1 failed: ").arg(arguments.join(u' ')) + step.err;
+    }
+
+    // samba-tool takes the password from PASSWD_FILE, not from its command line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PASSWD_FILE"), m_passwordPath);
+    const NamespaceRun join = runProgram(
+        QStringLiteral("ip"),
+        QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                    QStringLiteral("samba-tool"), QStringLiteral("domain"), QStringLiteral("join"),
+                    Realm.toLower(), QStringLiteral("DC"), QStringLiteral("-U"),
+                    QStringLiteral("QUORVEL\\Administrator"), u"--server="_qs + Host,
+                    QStringLiteral("--site=Default-First-Site-Name"), u"--targetdir="_qs + dir,
+                    QStringLiteral("--dns-backend=NONE"),
+                    QStringLiteral("--option=netbios name=DC2")} +
+            serverOptions(dir, SecondAddress),
+        environment, 240000);
+    if (join.exitCode != 0)
+        return QStringLiteral("samba-tool domain join failed:\n") + join.err.right(3000);
+    return startSamba();
+}
+
+QString SambaDomainController::startSamba() {
+    const QString dir = m_folder->path();
     m_samba = std::make_unique<QProcess>();
     m_samba->setProcessChannelMode(QProcess::MergedChannels);
     m_samba->setStandardOutputFile(dir + u"/samba.out"_qs);
@@ -209,9 +307,21 @@ QString SambaDomainController::start() {
            QStringLiteral("\nsamba said:\n") + QString::fromUtf8(log.readAll().right(3000));
 }
 
+bool SambaDomainController::signal(int signalNumber) {
+    if (!m_samba || m_samba->state() != QProcess::Running)
+        return false;
+    if (::kill(static_cast<pid_t>(m_samba->processId()), signalNumber) != 0)
+        return false;
+    if (signalNumber == SIGTERM || signalNumber == SIGKILL)
+        m_samba->waitForFinished(10000);
+    return true;
+}
+
 void SambaDomainController::stop() {
     if (m_samba) {
         if (m_samba->state() != QProcess::NotRunning) {
+            // A stopped process ends only once it runs again.
+            ::kill(static_cast<pid_t>(m_samba->processId()), SIGCONT);
             m_samba->terminate();
             if (!m_samba->waitForFinished(10000)) {
                 m_samba->kill();
@@ -226,6 +336,85 @@ void SambaDomainController::stop() {
         m_namespaceMade = false;
     }
     m_folder.reset();
+}
+
+std::unique_ptr<QProcess> SambaDomainController::silentListener(const QString &address) const {
+    const QString script =
+        QStringLiteral("import select, socket, sys\n"
+                       "listeners = []\n"
+                       "for port in (389, 636):\n"
+                       "    s = socket.socket()\n"
+                       "    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                       "    s.bind((sys.argv[1], port))\n"
+                       "    s.listen(16)\n"
+                       "    listeners.append(s)\n"
+                       "print('listening', flush=True)\n"
+                       "held = []\n"
+                       "while True:\n"
+                       "    ready, _, _ = select.select(listeners, [], [])\n"
+                       "    for s in ready:\n"
+                       "        held.append(s.accept()[0])\n");
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process->start(QStringLiteral("ip"),
+                   {QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                    QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, address});
+    if (!process->waitForReadyRead(30000) || !process->readLine().startsWith("listening"))
+        return nullptr;
+    return process;
+}
+
+qint64 SambaDomainController::logSize() const {
+    return m_folder ? QFileInfo(m_folder->filePath(QStringLiteral("samba.out"))).size() : 0;
+}
+
+bool SambaDomainController::waitForLog(const QStringList &needles, qint64 from,
+                                       int timeoutMs) const {
+    QFile log(m_folder->filePath(QStringLiteral("samba.out")));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs) {
+        if (log.open(QIODevice::ReadOnly)) {
+            log.seek(from);
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                const QString text = QString::fromUtf8(line);
+                if (std::all_of(needles.cbegin(), needles.cend(),
+                                [&text](const QString &needle) { return text.contains(needle); }))
+                    return true;
+            }
+            log.close();
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+QProcessEnvironment SambaDomainController::kerberosClient(const QString &folder) const {
+    const QString config = QDir(folder).filePath(QStringLiteral("krb5.conf"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QStringLiteral("[libdefaults]\n default_realm = %1\n dns_lookup_kdc = false\n"
+                                  " dns_lookup_realm = false\n rdns = false\n"
+                                  "[realms]\n %1 = {\n  kdc = %2\n }\n"
+                                  "[domain_realm]\n .%3 = %1\n")
+                       .arg(Realm, m_host, Realm.toLower())
+                       .toUtf8());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KRB5_CONFIG"), config);
+    environment.insert(QStringLiteral("KRB5CCNAME"),
+                       QStringLiteral("FILE:") + QDir(folder).filePath(QStringLiteral("ccache")));
+    return environment;
+}
+
+NamespaceRun SambaDomainController::kinit(const QProcessEnvironment &environment,
+                                          const QString &lifetime, const QString &principal) const {
+    QStringList arguments{QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                          QStringLiteral("kinit")};
+    if (!lifetime.isEmpty())
+        arguments << QStringLiteral("-l") << lifetime;
+    arguments << (principal.isEmpty() ? QStringLiteral("Administrator@") + Realm : principal);
+    return runProgram(QStringLiteral("ip"), arguments, environment, 60000,
+                      m_password.toUtf8() + '\n');
 }
 
 NamespaceRun SambaDomainController::run(const QString &program, const QStringList &arguments,

@@ -1,6 +1,6 @@
-// A real Active Directory domain controller for the LDAP tests: Samba's AD DC provisioned in a
-// temporary folder and run in a network namespace of its own, reachable only on that
-// namespace's loopback. Everything is stopped and removed when the object goes away.
+// A real Active Directory domain controller for the LDAP tests: Samba's AD DC (LDAP, KDC, RPC)
+// provisioned in a temporary folder, or joined to it as a second DC, and run in a network
+// namespace of its own. Everything is stopped and removed when the object goes away.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -23,12 +23,17 @@ struct NamespaceRun {
 
 class SambaDomainController {
 public:
-    // The names the domain is provisioned with; the DC's certificate is made for Host.
+    // The names the domain is provisioned with; the first DC's certificate is made for Host.
     static inline const QString Realm = QStringLiteral("QUORVEL.TEST");
     static inline const QString Host = QStringLiteral("dc1.quorvel.test");
     static inline const QString Address = QStringLiteral("127.0.0.11");
     static inline const QString BaseDn = QStringLiteral("DC=quorvel,DC=test");
     static inline const QString Admin = QStringLiteral("Administrator@quorvel.test");
+    // A second DC (joinAsSecond) is SecondHost at SecondAddress, reached from the first DC's
+    // namespace over a link whose first end has LinkAddress.
+    static inline const QString SecondHost = QStringLiteral("dc2.quorvel.test");
+    static inline const QString SecondAddress = QStringLiteral("192.168.211.2");
+    static inline const QString LinkAddress = QStringLiteral("192.168.211.1");
 
     // `hostsLines` are added to the namespace's /etc/hosts (e.g. computers' names).
     explicit SambaDomainController(QStringList hostsLines = {});
@@ -42,9 +47,16 @@ public:
     // Provisions the domain, starts samba and waits until LDAPS answers. Returns an empty
     // text on success, else what went wrong (with the tools' output).
     [[nodiscard]] QString start();
+    // Instead of start(): joins `first`'s domain as a second DC in a namespace of its own,
+    // linked to `first`'s, and starts it. Same result as start().
+    [[nodiscard]] QString joinAsSecond(const SambaDomainController &first);
     void stop();
+    // Stops (SIGSTOP) or resumes (SIGCONT) the samba process, or ends it (SIGTERM) while the
+    // namespace stays; false when there is no such process.
+    bool signal(int signalNumber);
 
-    [[nodiscard]] QString uri() const { return QStringLiteral("ldaps://") + Host; }
+    [[nodiscard]] const QString &host() const { return m_host; }
+    [[nodiscard]] QString uri() const { return QStringLiteral("ldaps://") + m_host; }
     [[nodiscard]] QString caFile() const;
     // Made up for this run; never stored anywhere but in the provisioned folder.
     [[nodiscard]] const QString &adminPassword() const { return m_password; }
@@ -61,10 +73,36 @@ public:
     [[nodiscard]] QString ldapAdd(const QString &ldif) const;
     [[nodiscard]] QString ldapModify(const QString &ldif) const;
 
-private:
-    [[nodiscard]] QString passwordPath() const;
-    [[nodiscard]] QString ldapTool(const QString &tool, const QString &ldif) const;
+    // Writes a krb5.conf into `folder` that asks this DC's KDC only; returns KRB5_CONFIG for
+    // it and KRB5CCNAME for a credential cache in the same folder.
+    [[nodiscard]] QProcessEnvironment kerberosClient(const QString &folder) const;
+    // kinit as `principal` (the administrator by default) in the namespace, the password given
+    // on standard input; `environment` carries the test's KRB5_CONFIG and KRB5CCNAME, and
+    // `lifetime` (kinit -l) may ask for a short ticket.
+    [[nodiscard]] NamespaceRun kinit(const QProcessEnvironment &environment,
+                                     const QString &lifetime = {},
+                                     const QString &principal = {}) const;
 
+    // A listener at `address` on the LDAP ports (389, 636) in the namespace that accepts every
+    // connection and never answers; running once it listens, ended with the returned process.
+    [[nodiscard]] std::unique_ptr<QProcess> silentListener(const QString &address) const;
+
+    // The size of samba's log so far, and waiting until a line containing every one of
+    // `needles` is written after `from` (the log records each authentication).
+    [[nodiscard]] qint64 logSize() const;
+    [[nodiscard]] bool waitForLog(const QStringList &needles, qint64 from, int timeoutMs) const;
+
+    // The owner-only file the LDAP tools read the administrator's password from.
+    [[nodiscard]] QString passwordPath() const;
+
+private:
+    [[nodiscard]] QString ldapTool(const QString &tool, const QString &ldif) const;
+    [[nodiscard]] QString makeNamespace(const QStringList &hostsLines);
+    [[nodiscard]] QString startSamba();
+
+    QString m_host = Host;
+    QString m_address = Address;
+    QString m_passwordPath;
     QStringList m_hostsLines;
     QString m_namespace;
     QString m_password;

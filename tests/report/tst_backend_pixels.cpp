@@ -1,5 +1,7 @@
 // Our streaming PDF writer draws the same pages as the libharu backend it replaced: a mid-size
-// report rendered with both, pages rasterised by pdftoppm and compared pixel by pixel.
+// report rendered with both, pages rasterised by pdftoppm and compared pixel by pixel. And the
+// logon-hours grids, drawn as one shared frame over each grid's own hours, look like the grids
+// drawn cell by cell.
 #include "mock/test_paths.h"
 #include "pdf/haru_backend.h"
 #include "pdf/image_file.h"
@@ -7,7 +9,9 @@
 #include "report_fixture.h"
 
 #include <QDir>
+#include <QPointF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,12 +62,96 @@ void writeReport(std::unique_ptr<PdfBackend> backend, const QString &path) {
                           jsonText(groups), jsonText(computers));
 }
 
-DecodedImage rasterise(const QString &pdf, int page, const QString &prefix) {
+DecodedImage rasterise(const QString &pdf, int page, const QString &prefix, int dpi = 100) {
     QProcess pdftoppm;
-    pdftoppm.start("pdftoppm", {"-r", "100", "-png", "-singlefile", "-f", QString::number(page),
-                                "-l", QString::number(page), pdf, prefix});
+    pdftoppm.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", "-f",
+                                QString::number(page), "-l", QString::number(page), pdf, prefix});
     pdftoppm.waitForFinished(60000);
     return readImageFile(prefix + ".png").pixels;
+}
+
+int pageCount(const QString &pdf) {
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {pdf});
+    pdfinfo.waitForFinished(60000);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+            .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Pixels of the part [left, right) × [top, bottom) whose colour differs by more than an edge's
+// shading (a quarter of the range in some component).
+std::size_t differentPixels(const DecodedImage &before, const DecodedImage &after, int left,
+                            int top, int right, int bottom) {
+    std::size_t different = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, before.height); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, before.width); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * before.width + x) * 3;
+            int largest = 0;
+            for (std::size_t c = 0; c < 3; ++c)
+                largest =
+                    std::max(largest, std::abs(int(before.rgb[i + c]) - int(after.rgb[i + c])));
+            if (largest > 64)
+                ++different;
+        }
+    }
+    return different;
+}
+
+// Nine weeks unlike each other, for the nine grids of a page.
+QStringList distinctWeeks() {
+    QStringList weeks;
+    for (int g = 0; g < 9; ++g) {
+        QString hours(168, u'0');
+        for (int d = 0; d < 7; ++d) {
+            const int from = (g * 5 + d * 3) % 20;
+            for (int h = from; h < from + 2 + (g + d) % 5; ++h)
+                hours[24 * d + h] = u'1';
+            if (g % 3 == 0)
+                hours[24 * d + 23 - g] = u'1'; // a lone hour besides the run
+        }
+        weeks << hours;
+    }
+    weeks[4] = QString(168, u'1');
+    weeks[5] = QString(168, u'0');
+    return weeks;
+}
+
+// The top-left corners of the nine grids, three columns of three.
+QPointF gridCorner(int grid) {
+    return {30.0 + 85 * (grid / 3), 43.0 + 53 * (grid % 3)};
+}
+
+// The grids of `weeks` as the report draws them.
+void writeGrids(std::unique_ptr<PdfBackend> backend, const QStringList &weeks,
+                const QString &path) {
+    ReportDocument document(resourceFolderResolver(), std::move(backend));
+    document.addPage(Orientation::Landscape); // the first page has no header
+    document.setDrawColor(128, 128, 128);
+    for (int g = 0; g < weeks.size(); ++g)
+        document.PrintTimeRestriction(gridCorner(g).x(), gridCorner(g).y(), weeks.at(g));
+    document.write(path);
+}
+
+// The same grids' cells one after the other, each filled and outlined: how they were drawn
+// before the shared frame.
+void writeGridsCellByCell(const QStringList &weeks, const QString &path) {
+    PdfWriter writer(makeHaruBackend());
+    writer.addPage(Orientation::Landscape);
+    writer.setDrawColor(128, 128, 128);
+    for (int g = 0; g < weeks.size(); ++g) {
+        for (int d = 0; d < 7; ++d) {
+            for (int h = 0; h < 24; ++h) {
+                if (weeks.at(g).at(24 * d + h) == u'1')
+                    writer.setFillColor(0, 0, 255);
+                else
+                    writer.setFillColor(255, 255, 255);
+                writer.rect(gridCorner(g).x() + 2.5 * h, gridCorner(g).y() + 5 * d, 2.5, 5);
+            }
+        }
+    }
+    writer.write(path);
 }
 
 } // namespace
@@ -74,6 +162,8 @@ class TestBackendPixels : public QObject {
 private Q_SLOTS:
     void samePagesAsBefore_data();
     void samePagesAsBefore();
+    void gridsLookDrawnCellByCell_data();
+    void gridsLookDrawnCellByCell();
 
 private:
     QTemporaryDir m_dir;
@@ -91,12 +181,15 @@ void TestBackendPixels::samePagesAsBefore_data() {
     QTest::addColumn<int>("page");
     QTest::newRow("cover") << 1;
     QTest::newRow("enabled accounts, rotated labels") << 2;
-    QTest::newRow("group blocks") << 4;
-    QTest::newRow("group continuation") << 5;
-    QTest::newRow("logon hours") << 6;
-    QTest::newRow("later logon-hours page") << 7;
-    QTest::newRow("computers") << 13;
-    QTest::newRow("computers continued, last footer") << 14;
+    QTest::newRow("disabled accounts") << 4;
+    QTest::newRow("group block") << 5;
+    QTest::newRow("group continued, smaller groups") << 6;
+    QTest::newRow("logon hours") << 7;
+    QTest::newRow("later logon-hours page") << 8;
+    QTest::newRow("last logon-hours page") << 13;
+    QTest::newRow("computers") << 14;
+    QTest::newRow("last page, last footer") << 15;
+    QCOMPARE(pageCount(m_after), 15);
 }
 
 void TestBackendPixels::samePagesAsBefore() {
@@ -112,17 +205,43 @@ void TestBackendPixels::samePagesAsBefore() {
     // Edges may be shaded a little differently (anti-aliasing; a scaled image's edge may fall
     // into the next pixel row when its position differs in the third decimal of a point). A
     // missing, moved or recoloured text, cell or image changes far more than a thousandth.
-    std::size_t different = 0;
-    for (std::size_t i = 0; i < before.rgb.size(); i += 3) {
-        int largest = 0;
-        for (std::size_t c = 0; c < 3; ++c)
-            largest = std::max(largest, std::abs(int(before.rgb[i + c]) - int(after.rgb[i + c])));
-        if (largest > 64)
-            ++different;
-    }
+    const std::size_t different = differentPixels(before, after, 0, 0, before.width, before.height);
     const std::size_t pixels = before.rgb.size() / 3;
     QVERIFY2(different * 1000 < pixels,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(different).arg(pixels)));
+}
+
+void TestBackendPixels::gridsLookDrawnCellByCell_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("our writer, one form for the frame") << "file";
+    QTest::newRow("libharu, every frame drawn") << "haru";
+}
+
+void TestBackendPixels::gridsLookDrawnCellByCell() {
+    QFETCH(QString, backend);
+    QVERIFY(QDir::setCurrent(resourcesDir()));
+    const QStringList weeks = distinctWeeks();
+    const QString cellByCell = m_dir.filePath("cell-by-cell.pdf");
+    const QString framed = m_dir.filePath(backend + "-framed.pdf");
+    writeGridsCellByCell(weeks, cellByCell);
+    writeGrids(backend == u"file" ? makePdfFileBackend() : makeHaruBackend(), weeks, framed);
+
+    // Fine enough that an outline is two pixels wide and a cell 15 by 30.
+    constexpr int kDpi = 150;
+    const DecodedImage before = rasterise(cellByCell, 1, m_dir.filePath("grid-b"), kDpi);
+    const DecodedImage after = rasterise(framed, 1, m_dir.filePath("grid-a-" + backend), kDpi);
+    QCOMPARE(after.width, before.width);
+    QCOMPARE(after.height, before.height);
+    const auto pixel = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * kDpi)); };
+    for (int g = 0; g < weeks.size(); ++g) {
+        // The cells and their outlines: the frame's texts and icons lie outside.
+        const QPointF corner = gridCorner(g);
+        const std::size_t different =
+            differentPixels(before, after, pixel(corner.x() - 0.5), pixel(corner.y() - 0.5),
+                            pixel(corner.x() + 60.5), pixel(corner.y() + 35.5));
+        QVERIFY2(different < 20,
+                 qPrintable(QStringLiteral("grid %1: %2 pixels differ").arg(g + 1).arg(different)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackendPixels)

@@ -24,6 +24,17 @@ QStringList column(const RecordedPage &page, double cellX, bool centred = false,
     }
     return texts;
 }
+
+// A clock that has moved on a day each time it is read again.
+class AdvancingClock final : public Clock {
+public:
+    QDateTime now() const override {
+        return QDateTime(QDate(2024, 8, 9), QTime(12, 0)).addDays(m_reads++);
+    }
+
+private:
+    mutable int m_reads = 0;
+};
 } // namespace
 
 class TestComputersSection : public QObject {
@@ -33,6 +44,7 @@ private Q_SLOTS:
     void enabledFirstThenCodePointOrder();
     void lastLogonColumns_data();
     void lastLogonColumns();
+    void oneMomentForTheWholeReport();
     void headingsAndRows();
     void pageFlow();
     void badRecordsFail_data();
@@ -93,6 +105,21 @@ void TestComputersSection::lastLogonColumns() {
     const RecordedPage &page = report.page(5);
     QCOMPARE(column(page, 153, true, 35), QStringList{shown});
     QCOMPARE(column(page, 188, true, 30), QStringList{days});
+}
+
+// A report made across midnight still dates every page and counts every row from one moment.
+void TestComputersSection::oneMomentForTheWholeReport() {
+    auto recording = std::make_shared<Recording>();
+    const AdvancingClock clock;
+    ReportDocument document(resourceFolderResolver(), std::make_unique<RecordingBackend>(recording),
+                            &clock);
+    const QJsonObject lastLogon{{"Lastlogon", "2024-08-08 12:00:00"}};
+    document.CreateReport("logo.png", "cover.png", jsonText({}), "out.pdf", jsonText({}),
+                          jsonText({computerRecord("a", lastLogon), computerRecord("b", lastLogon),
+                                    computerRecord("c", lastLogon)}));
+    const RecordedPage &page = recording->pages.at(4);
+    QCOMPARE(column(page, 188, true, 30), (QStringList{"1", "1", "1"}));
+    QVERIFY(page.findText("August 09, 2024"));
 }
 
 void TestComputersSection::headingsAndRows() {

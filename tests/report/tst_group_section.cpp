@@ -204,6 +204,7 @@ private Q_SLOTS:
     void titleAndRowStyle();
     void nullNamesAndErrorRow();
     void groupNamesMatchExactly();
+    void manyGroupsOfOneSet();
     void refusedSets_data();
     void refusedSets();
 };
@@ -461,6 +462,44 @@ void TestGroupSection::groupNamesMatchExactly() {
     QCOMPARE(blocks[1].rows.at(0).text, u"Bo Ek (bo)"_s);
     QCOMPARE(blocks[2].title, u"Admins  ( 0 Accounts )"_s);
     QVERIFY(blocks[2].rows.empty());
+}
+
+void TestGroupSection::manyGroupsOfOneSet() {
+    // Members of 300 groups come interleaved; every block lists exactly its own, in order.
+    QList<int> sizes;
+    for (int g = 0; g < 300; ++g)
+        sizes << 1 + g % 3;
+    Section section;
+    const QString groups = jsonText(groupsOfSizes(sizes));
+    for (int g = 0; g < sizes.size(); ++g)
+        section.doc.PrintGroup(QStringLiteral("G%1").arg(g + 1), groups);
+    const std::vector<Block> blocks = drawnBlocks(*section.recording);
+    QCOMPARE(blocks.size(), std::size_t(sizes.size()));
+    for (int g = 0; g < sizes.size(); ++g) {
+        const QString name = QStringLiteral("G%1").arg(g + 1);
+        const Block &block = blocks[std::size_t(g)];
+        QCOMPARE(block.title, QStringLiteral("%1 ( %2 Accounts )").arg(name).arg(sizes[g]));
+        QStringList rows;
+        for (const Row &row : block.rows)
+            rows << row.text;
+        QStringList expected;
+        for (int i = 1; i <= sizes[g]; ++i)
+            expected << rowText(name, i);
+        QCOMPARE(rows, expected);
+    }
+
+    // Another set text is read afresh; a group named by a number matches its text form.
+    QJsonObject numbered = member(u"G1"_s, u"zed"_s, u"Zed"_s, u"Ox"_s);
+    numbered.insert(u"Group"_s, 7);
+    const QString other = jsonText({member(u"G1"_s, u"yan"_s, u"Yan"_s, u"Li"_s), numbered});
+    section.doc.PrintGroup(u"G1"_s, other);
+    section.doc.PrintGroup(u"7"_s, other);
+    const std::vector<Block> after = drawnBlocks(*section.recording);
+    QCOMPARE(after.size(), blocks.size() + 2);
+    QCOMPARE(after[blocks.size()].title, u"G1 ( 1 Accounts )"_s);
+    QCOMPARE(after[blocks.size()].rows.at(0).text, u"Yan Li (yan)"_s);
+    QCOMPARE(after[blocks.size() + 1].title, u"7 ( 1 Accounts )"_s);
+    QCOMPARE(after[blocks.size() + 1].rows.at(0).text, u"Zed Ox (zed)"_s);
 }
 
 void TestGroupSection::refusedSets_data() {

@@ -8,32 +8,65 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-constexpr double kTolerance = 1e-3;
+constexpr Rgb kGrey{128, 128, 128};
 
-// Fill colours of the 168 cells of the grid whose top-left corner is (x, y).
-QString gridPattern(const RecordedPage &page, double x, double y) {
-    QString pattern;
-    for (const DrawOp *cell : page.ofKind(DrawOp::Kind::Rect)) {
-        if (cell->x < x - kTolerance || cell->x > x + 60 || cell->y < y - kTolerance ||
-            cell->y > y + 35)
-            continue;
-        pattern += cell->fillColor == Rgb{0, 0, 255}       ? u'1'
-                   : cell->fillColor == Rgb{255, 255, 255} ? u'0'
-                                                           : u'?';
-    }
-    return pattern;
+bool overlaps(const DrawOp &op, double left, double top, double right, double bottom) {
+    return op.x < right && op.x + op.w > left && op.y < bottom && op.y + op.h > top;
 }
 
-QString weekdayPattern() {
-    QString hours(168, u'0');
-    for (int d = 1; d <= 5; ++d)
-        for (int h = 10; h <= 19; ++h)
+// What the page shows of the grid whose top-left corner is (x, y), cell by cell from Sunday 0:00:
+// '1' blue, '0' white, '?' another colour or none, from the last fill over the cell's middle;
+// '#' where the cell's grey outline is missing or a later fill covers part of it.
+QString shownGrid(const RecordedPage &page, double x, double y) {
+    QString cells;
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24; ++h) {
+            const double left = x + 2.5 * h;
+            const double top = y + 5 * d;
+            const DrawOp *fill = nullptr;
+            std::ptrdiff_t lastFillOverOutline = -1;
+            std::ptrdiff_t outline = -1;
+            for (std::size_t i = 0; i < page.ops.size(); ++i) {
+                const DrawOp &op = page.ops[i];
+                if (op.kind != DrawOp::Kind::Rect)
+                    continue;
+                if (op.paint != RectPaint::Outline) {
+                    if (op.x < left + 1.25 && op.x + op.w > left + 1.25 && op.y < top + 2.5 &&
+                        op.y + op.h > top + 2.5)
+                        fill = &op;
+                    const double half = op.lineWidth / 2 + 0.05;
+                    if (overlaps(op, left - half, top - half, left + 2.5 + half, top + 5 + half))
+                        lastFillOverOutline = static_cast<std::ptrdiff_t>(i);
+                }
+                if (op.paint != RectPaint::Fill && near(op.x, left) && near(op.y, top) &&
+                    near(op.w, 2.5) && near(op.h, 5) && op.drawColor == kGrey)
+                    outline = static_cast<std::ptrdiff_t>(i);
+            }
+            if (outline < 0 || outline < lastFillOverOutline)
+                cells += u'#';
+            else if (fill && fill->fillColor == Rgb{0, 0, 255})
+                cells += u'1';
+            else if (fill && fill->fillColor == Rgb{255, 255, 255})
+                cells += u'0';
+            else
+                cells += u'?';
+        }
+    }
+    return cells;
+}
+
+// The hours of `days` from `from` up to `to`, in the 168-character form.
+QString hoursOf(std::initializer_list<int> days, int from, int to, QString hours = {}) {
+    if (hours.isEmpty())
+        hours = QString(168, u'0');
+    for (const int d : days)
+        for (int h = from; h < to; ++h)
             hours[24 * d + h] = u'1';
     return hours;
 }
 
 int gridsOn(const RecordedPage &page) {
-    return static_cast<int>(page.ofKind(DrawOp::Kind::Rect).size()) / 168;
+    return static_cast<int>(page.texts().count(QStringLiteral("Sunday")));
 }
 } // namespace
 
@@ -78,7 +111,7 @@ void TestLogonHoursSection::pagesAndTitles() {
     if (accounts >= 4) {
         // Column by column: the fourth grid heads the second column.
         const RecordedPage &page = report.page(4);
-        QCOMPARE(gridPattern(page, 115, 43).size(), 168);
+        QCOMPARE(shownGrid(page, 115, 43), QString(168, u'1'));
         const DrawOp *name = page.findText(QStringLiteral("Given Surname (user0004)"));
         QVERIFY(name && near(name->x, 96.000125) && near(name->y, 43 - 8.5475));
         QVERIFY(name->font == CoreFont::TimesBold && name->textColor == (Rgb{0, 0, 0}));
@@ -89,7 +122,22 @@ void TestLogonHoursSection::cellColours_data() {
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("expected");
     QTest::newRow("all allowed") << QString(168, u'1') << QString(168, u'1');
-    QTest::newRow("weekdays 10 to 19") << weekdayPattern() << weekdayPattern();
+    const QString weekdays = hoursOf({1, 2, 3, 4, 5}, 10, 20);
+    QTest::newRow("weekdays 10 to 19") << weekdays << weekdays;
+    QString everyOther(168, u'0');
+    for (int i = 0; i < 168; i += 2)
+        everyOther[i] = u'1';
+    QTest::newRow("every other hour") << everyOther << everyOther;
+    // Runs that end where the next day's begin, differ from the day before or return after a
+    // day without them.
+    const QString mixed = hoursOf(
+        {0}, 20, 24,
+        hoursOf({1}, 0, 6, hoursOf({1, 3}, 8, 12, hoursOf({2}, 9, 11, hoursOf({4}, 8, 14)))));
+    QTest::newRow("runs of differing days") << mixed << mixed;
+    const QString split = hoursOf({0, 1, 2, 3, 4, 5, 6}, 7, 12, hoursOf({1, 2, 3}, 13, 18));
+    QTest::newRow("two runs a day") << split << split;
+    const QString corners = hoursOf({6}, 23, 24, hoursOf({0}, 0, 1));
+    QTest::newRow("first and last hour of the week") << corners << corners;
     QTest::newRow("N/A") << "N/A" << QString(168, u'0');
     QTest::newRow("167 characters") << QString(167, u'1') << QString(168, u'0');
     QTest::newRow("169 characters") << QString(169, u'1') << QString(168, u'0');
@@ -105,11 +153,7 @@ void TestLogonHoursSection::cellColours() {
     QFETCH(QString, expected);
     RecordedReport report;
     report.create({userRecord(QStringLiteral("a"), {{"LogonHours", hours}})}, {}, {});
-    const RecordedPage &page = report.page(4);
-    QCOMPARE(gridPattern(page, 30, 43), expected);
-    const DrawOp *cell = page.ofKind(DrawOp::Kind::Rect).at(25); // Monday 01:00
-    QVERIFY(near(cell->x, 32.5) && near(cell->y, 48) && cell->w == 2.5 && cell->h == 5);
-    QVERIFY(cell->drawColor == (Rgb{128, 128, 128}));
+    QCOMPARE(shownGrid(report.page(4), 30, 43), expected);
 }
 
 void TestLogonHoursSection::gridDecoration() {

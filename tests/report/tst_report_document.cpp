@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -23,12 +24,14 @@ const DrawOp *imageAt(const RecordedPage &page, const QString &path) {
     return nullptr;
 }
 
-// Answers every resource with a path under a folder of its own name.
+// Answers every resource with a path under a folder of its own name, counting the questions.
 class GivenResources final : public ResourceResolver {
 public:
     QString path(const QString &relativePath) const override {
+        ++asked[relativePath];
         return QStringLiteral("/given/") + relativePath;
     }
+    mutable QHash<QString, int> asked;
 };
 
 } // namespace
@@ -98,6 +101,10 @@ void TestReportDocument::ownImagesComeFromTheResolverGiven() {
                                  "/given/images\\Moon.png",
                                  "/given/images\\Sun.png"};
     QCOMPARE(drawn, expected);
+    // A resolver may search a folder for each answer: the document asks once per image, not
+    // once per grid or row.
+    for (auto it = resources.asked.cbegin(); it != resources.asked.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 
 void TestReportDocument::coverPage() {

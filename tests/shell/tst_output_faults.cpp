@@ -157,9 +157,10 @@ void TestOutputFaults::writeEarlierFiles(const QString &target, const QString &f
 void TestOutputFaults::attempt(const QString &target, const QString &folder, QString &message) {
     if (target == u"report" || target == u"saved sets") {
         const Outcome outcome =
-            target == u"report" ? runReport({u"--sample"_s, u"--output"_s, folder + u"/out"_s})
-                                : runReport({u"--sample"_s, u"--save-data"_s, folder + u"/data"_s,
-                                             u"--output"_s, m_elsewhere.path()});
+            target == u"report"
+                ? runReport({u"--quiet"_s, u"--sample"_s, u"--output"_s, folder + u"/out"_s})
+                : runReport({u"--quiet"_s, u"--sample"_s, u"--save-data"_s, folder + u"/data"_s,
+                             u"--output"_s, m_elsewhere.path()});
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(!outcome.out.contains(u"Report created"_s), qPrintable(outcome.out));
         QVERIFY2(outcome.err.startsWith(u"Report failed: "_s), qPrintable(outcome.err));

@@ -1,24 +1,57 @@
-// The LDAP collection, query by query the counterpart of the three Windows collection scripts,
-// but with paged searches and no per-object queries, so large domains stay in reach.
+// The LDAP collection, the counterpart of the three Windows collection scripts, but with paged
+// searches and no per-object queries, so large domains stay in reach. Group membership is
+// expanded here from the users' and groups' memberOf values and the users' primary groups, so
+// that its cost grows with the domain once rather than once per group on the server.
 #include "directory/ldap/ldap_collector.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
 #include "directory/file_time.h"
 #include "directory/ldap/ldap_connection.h"
+#include "directory/ldap/ldap_domain_controllers.h"
 #include "directory/ldap/ldap_records.h"
 
-#include <QSet>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <memory>
+
 namespace quorvel {
 
 namespace {
-const QString kUserFilter = QStringLiteral("(&(objectCategory=person)(objectClass=user)");
-// LDAP_MATCHING_RULE_IN_CHAIN: membership through any depth of nested groups.
-const QString kInChain = QStringLiteral("1.2.840.113556.1.4.1941");
+
+const QString kUserFilter = QStringLiteral("(&(objectCategory=person)(objectClass=user))");
+
+// The relative ID that ends a SID of the domain, nothing for a SID outside it.
+std::optional<qint64> relativeId(const QString &sid, const QString &domainSid) {
+    const QString prefix = domainSid + u'-';
+    if (!sid.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 rid = sid.mid(prefix.size()).toLongLong(&ok);
+    return ok ? std::optional<qint64>(rid) : std::nullopt;
+}
+
+QStringList lowerCaseValues(const LdapEntry &entry, const QString &attribute) {
+    QStringList values;
+    for (const QByteArray &value : entry.values(attribute))
+        values << QString::fromUtf8(value).toLower();
+    return values;
+}
+
+// The entry with the newest lastLogon that other domain controllers hold for it added.
+LdapEntry withOtherLastLogon(const LdapEntry &entry, const QHash<QByteArray, qint64> &others) {
+    const auto other = others.constFind(entry.value(QStringLiteral("objectGUID")));
+    if (other == others.cend())
+        return entry;
+    LdapEntry merged = entry;
+    merged.add(QStringLiteral("lastLogon"), QByteArray::number(*other));
+    return merged;
+}
+
 } // namespace
 
 const LdapCollector::WellKnownGroup LdapCollector::Groups[6] = {
@@ -37,13 +70,20 @@ LdapCollector::LdapCollector(LdapConnection &connection, const Clock &clock, int
     , m_bias(bias)
     , m_resolver(resolver ? std::move(resolver) : Resolver(resolveIPv4)) {}
 
+void LdapCollector::readEveryDomainController(const LdapSettings &settings, Notice notice) {
+    m_everyDc = settings;
+    m_notice = std::move(notice);
+}
+
 void LdapCollector::readDomain() {
     if (!m_namingContext.isEmpty())
         return;
     // Every record of one collection carries the time it started.
     m_timeCreated = timestampText(m_clock.now());
-    const LdapEntry root =
-        m_connection.readEntry(QString(), {QStringLiteral("defaultNamingContext")});
+    const LdapEntry root = m_connection.readEntry(
+        QString(),
+        {QStringLiteral("defaultNamingContext"), QStringLiteral("configurationNamingContext"),
+         QStringLiteral("dsServiceName"), QStringLiteral("dnsHostName")});
     const std::optional<QString> context = root.text(QStringLiteral("defaultNamingContext"));
     if (!context || context->isEmpty())
         throw Error(QStringLiteral("LDAP server %1 names no domain (defaultNamingContext); is it "
@@ -53,73 +93,192 @@ void LdapCollector::readDomain() {
     m_domainSid = sidText(domain.value(QStringLiteral("objectSid")));
     if (m_domainSid.isEmpty())
         throw Error(QStringLiteral("LDAP server %1: the domain %2 has no readable objectSid")
-                        .arg(m_connection.server(), *context));
+                        .arg(m_connection.server(), excerpt(*context)));
+    m_configurationContext =
+        root.text(QStringLiteral("configurationNamingContext")).value_or(QString());
+    m_serviceName = root.text(QStringLiteral("dsServiceName")).value_or(QString());
+    m_dnsHostName = root.text(QStringLiteral("dnsHostName")).value_or(QString()).toLower();
     m_namingContext = *context;
 }
 
-std::optional<QString> LdapCollector::groupDn(const QString &sid) {
-    std::optional<QString> dn;
-    m_connection.search(m_namingContext,
-                        QStringLiteral("(&(objectClass=group)(objectSid=%1))").arg(sid),
-                        {QStringLiteral("cn")}, [&dn](const LdapEntry &entry) {
-                            if (!dn)
-                                dn = entry.dn;
-                        });
-    return dn;
+void LdapCollector::readGroups() {
+    if (m_groupsRead)
+        return;
+    readDomain();
+    // Groups the bind user may not read are groups it cannot find: each of the six that is
+    // missing gets its error row. Any other failure ends the collection.
+    try {
+        m_connection.search(m_namingContext, QStringLiteral("(objectClass=group)"),
+                            {QStringLiteral("objectSid"), QStringLiteral("memberOf")},
+                            [this](const LdapEntry &group) {
+                                m_groups.insert(group.dn.toLower(),
+                                                {group.dn, sidText(group.value(u"objectSid"_qs)),
+                                                 lowerCaseValues(group, u"memberOf"_qs)});
+                            });
+    } catch (const LdapError &error) {
+        if (!error.isNotFoundOrDenied())
+            throw;
+        m_groups.clear();
+    }
+    m_groupsRead = true;
 }
 
-QString LdapCollector::users() {
+void LdapCollector::readOtherLastLogons() {
+    if (m_otherLastLogonsRead || !m_everyDc)
+        return;
+    m_otherLastLogonsRead = true;
     readDomain();
+
+    // The directory's own list; DNS when the configuration partition cannot tell.
+    QList<DomainController> controllers;
+    QString listProblem;
+    if (!m_configurationContext.isEmpty()) {
+        try {
+            controllers =
+                domainControllersInDirectory(m_connection, m_configurationContext, m_namingContext);
+        } catch (const LdapError &error) {
+            if (!error.isNotFoundOrDenied())
+                throw;
+            listProblem = error.message();
+        }
+    }
+    if (controllers.isEmpty()) {
+        if (!listProblem.isEmpty())
+            m_notice(QStringLiteral("LDAP: the domain controllers could not be listed from the "
+                                    "directory (%1); asking DNS")
+                         .arg(listProblem));
+        controllers = domainControllersInDns(dnsDomainOf(m_namingContext));
+    }
+
+    int answered = 1; // the server of the URI
+    int asked = 1;
+    for (const DomainController &controller : controllers) {
+        const bool self =
+            controller.serviceName.isEmpty()
+                ? controller.hostName == m_dnsHostName
+                : controller.serviceName.compare(m_serviceName, Qt::CaseInsensitive) == 0;
+        if (self)
+            continue;
+        ++asked;
+        LdapSettings settings = *m_everyDc;
+        QUrl address(settings.uri);
+        address.setHost(controller.hostName);
+        settings.uri = address.toString(QUrl::RemovePath | QUrl::RemoveQuery);
+        try {
+            LdapConnection other(settings);
+            QHash<QByteArray, qint64> stamps;
+            other.search(m_namingContext, QStringLiteral("(&(objectClass=user)(lastLogon>=1))"),
+                         {QStringLiteral("objectGUID"), QStringLiteral("lastLogon")},
+                         [&stamps](const LdapEntry &entry) {
+                             const std::optional<qint64> stamp =
+                                 entry.number(QStringLiteral("lastLogon"));
+                             if (stamp && *stamp > 0)
+                                 stamps.insert(entry.value(QStringLiteral("objectGUID")), *stamp);
+                         });
+            // Only a controller read to the end counts; a half-read one is left out whole.
+            for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
+                qint64 &newest = m_otherLastLogons[it.key()];
+                newest = std::max(newest, it.value());
+            }
+            ++answered;
+        } catch (const Error &error) {
+            m_notice(QStringLiteral("LDAP: the last logon could not be read from the domain "
+                                    "controller %1: %2")
+                         .arg(controller.hostName, error.message()));
+        }
+    }
+    m_notice(QStringLiteral("LDAP: the last logon was read from %1 of %2 domain controllers")
+                 .arg(answered)
+                 .arg(asked));
+}
+
+void LdapCollector::readUsers() {
+    if (m_usersRead)
+        return;
+    readGroups();
+    readOtherLastLogons();
     UserRecordContext context;
     context.timeCreated = m_timeCreated;
     context.today = m_clock.now().date();
     context.bias = m_bias;
-    context.domainAdminsDn = groupDn(m_domainSid + QStringLiteral("-512")).value_or(QString());
+    for (const GroupNode &group : std::as_const(m_groups)) {
+        if (group.sid == m_domainSid + QStringLiteral("-512"))
+            context.domainAdminsDn = group.dn;
+    }
 
-    QStringList records;
-    m_connection.search(m_namingContext, kUserFilter + u')', userAttributes(),
-                        [&](const LdapEntry &user) { records << userRecord(user, context); });
-    return recordArray(records);
+    m_connection.search(m_namingContext, kUserFilter, userAttributes(), [&](const LdapEntry &user) {
+        m_userRecords << userRecord(withOtherLastLogon(user, m_otherLastLogons), context);
+        Member member;
+        for (const QString &name : memberAttributes()) {
+            for (const QByteArray &value : user.values(name))
+                member.names.add(name, value);
+        }
+        member.names.dn = user.dn;
+        member.groups = lowerCaseValues(user, u"memberOf"_qs);
+        member.primaryGroup = user.number(QStringLiteral("primaryGroupID")).value_or(0);
+        m_members.append(std::move(member));
+    });
+    m_usersRead = true;
+}
+
+QString LdapCollector::users() {
+    readUsers();
+    return recordArray(m_userRecords);
+}
+
+QSet<QString> LdapCollector::chainOf(const QString &dn) const {
+    // Children by parent, so the walk goes down from the group; `seen` ends cycles.
+    QHash<QString, QStringList> children;
+    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+        for (const QString &parent : it->parents)
+            children[parent] << it.key();
+    }
+    QSet<QString> seen{dn};
+    QStringList next{dn};
+    while (!next.isEmpty()) {
+        const QString group = next.takeLast();
+        for (const QString &child : children.value(group)) {
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                next << child;
+            }
+        }
+    }
+    return seen;
 }
 
 QString LdapCollector::groups() {
-    readDomain();
+    readUsers();
     QStringList records;
     for (const WellKnownGroup &group : Groups) {
         const QString name = QLatin1String(group.name);
         const QString suffix = QLatin1String(group.sid);
-        const bool inDomain = suffix.startsWith(u'-');
-        const QString sid = inDomain ? m_domainSid + suffix : suffix;
-        // Like the Windows collection: a group that cannot be found or read becomes its error
-        // row, and the other groups are still listed.
-        try {
-            const std::optional<QString> dn = groupDn(sid);
-            if (!dn) {
-                records << groupErrorRecord(name);
-                continue;
-            }
-            QStringList rows;
-            QSet<QString> seen;
-            const auto add = [&](const LdapEntry &member) {
-                if (!seen.contains(member.dn.toLower())) {
-                    seen.insert(member.dn.toLower());
-                    rows << groupMemberRecord(member, name);
-                }
-            };
-            m_connection.search(m_namingContext,
-                                kUserFilter +
-                                    QStringLiteral("(memberOf:%1:=%2))")
-                                        .arg(kInChain, LdapConnection::escapeFilterValue(*dn)),
-                                memberAttributes(), add);
-            // The primary group is not stored as a membership; its members name it by RID.
-            if (inDomain)
-                m_connection.search(m_namingContext,
-                                    kUserFilter +
-                                        QStringLiteral("(primaryGroupID=%1))").arg(suffix.mid(1)),
-                                    memberAttributes(), add);
-            records << rows;
-        } catch (const Error &) {
+        const QString sid = suffix.startsWith(u'-') ? m_domainSid + suffix : suffix;
+        QString dn;
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            if (it->sid == sid)
+                dn = it.key();
+        }
+        // Like the Windows collection: a group that does not exist (or is hidden from the
+        // bind user) becomes its error row, and the other groups are still listed.
+        if (dn.isEmpty()) {
             records << groupErrorRecord(name);
+            continue;
+        }
+        const QSet<QString> chain = chainOf(dn);
+        // The primary group is not stored as a membership; its members name it by RID.
+        QSet<qint64> primaryGroups;
+        for (const QString &member : chain) {
+            if (const std::optional<qint64> rid =
+                    relativeId(m_groups.value(member).sid, m_domainSid))
+                primaryGroups.insert(*rid);
+        }
+        for (const Member &member : std::as_const(m_members)) {
+            bool inChain = primaryGroups.contains(member.primaryGroup);
+            for (qsizetype i = 0; !inChain && i < member.groups.size(); ++i)
+                inChain = chain.contains(member.groups.at(i));
+            if (inChain)
+                records << groupMemberRecord(member.names, name);
         }
     }
     return recordArray(records);
@@ -127,6 +286,7 @@ QString LdapCollector::groups() {
 
 QString LdapCollector::computers() {
     readDomain();
+    readOtherLastLogons();
     QStringList records;
     m_connection.search(m_namingContext, QStringLiteral("(objectClass=computer)"),
                         computerAttributes(), [&](const LdapEntry &computer) {
@@ -135,7 +295,9 @@ QString LdapCollector::computers() {
                                 computer.text(QStringLiteral("dNSHostName"));
                             if (host && !host->isEmpty())
                                 address = m_resolver(*host);
-                            records << computerRecord(computer, m_timeCreated, address);
+                            records
+                                << computerRecord(withOtherLastLogon(computer, m_otherLastLogons),
+                                                  m_timeCreated, address);
                         });
     return recordArray(records);
 }

@@ -2,8 +2,15 @@
 #pragma once
 
 #include "common/clock.h"
+#include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_settings.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -16,13 +23,21 @@ class LdapCollector {
 public:
     // A host name's IPv4 address, nothing when it does not resolve.
     using Resolver = std::function<std::optional<QString>(const QString &hostName)>;
+    // A line for the person running the collection that does not stop it (standard error).
+    using Notice = std::function<void(const QString &line)>;
 
     // `bias` is the host's standard-time bias in whole hours; the default resolver asks the
     // host's own resolver.
     LdapCollector(LdapConnection &connection, const Clock &clock, int bias, Resolver resolver = {});
 
+    // Reads the last logon also from every other domain controller of the domain, connecting
+    // to each as `settings` says (its address takes the place of the host in settings.uri).
+    // A controller that cannot be read is named through `notice`, and so is how many answered.
+    void readEveryDomainController(const LdapSettings &settings, Notice notice);
+
     // Each a compact JSON array; throw Error when the directory cannot be read. The group set
-    // holds an error row for a group that cannot be found or read.
+    // holds an error row for a group that does not exist or may not be read; a server that
+    // stops answering or a lost connection fails the whole collection.
     [[nodiscard]] QString users();
     [[nodiscard]] QString groups();
     [[nodiscard]] QString computers();
@@ -36,17 +51,46 @@ public:
     static const WellKnownGroup Groups[6];
 
 private:
+    // A group of the domain: its SID and the groups it is a direct member of (lower-case DNs).
+    struct GroupNode {
+        QString dn;
+        QString sid;
+        QStringList parents;
+    };
+    // What the group expansion needs of one user.
+    struct Member {
+        LdapEntry names;    // cn, givenName, sn
+        QStringList groups; // direct memberships, lower-case DNs
+        qint64 primaryGroup = 0;
+    };
+
     void readDomain();
-    // The DN of the group with this SID, nothing when the domain has none.
-    [[nodiscard]] std::optional<QString> groupDn(const QString &sid);
+    void readGroups();
+    void readUsers();
+    void readOtherLastLogons();
+    // The lower-case DNs of `dn` and of every group nested in it at any depth, each once.
+    [[nodiscard]] QSet<QString> chainOf(const QString &dn) const;
 
     LdapConnection &m_connection;
     const Clock &m_clock;
     int m_bias;
     Resolver m_resolver;
+    std::optional<LdapSettings> m_everyDc;
+    Notice m_notice;
+
     QString m_timeCreated;
     QString m_namingContext;
+    QString m_configurationContext;
+    QString m_serviceName;
+    QString m_dnsHostName;
     QString m_domainSid;
+    bool m_groupsRead = false;
+    QHash<QString, GroupNode> m_groups; // by lower-case DN
+    bool m_otherLastLogonsRead = false;
+    QHash<QByteArray, qint64> m_otherLastLogons; // newest lastLogon by objectGUID
+    bool m_usersRead = false;
+    QStringList m_userRecords;
+    QList<Member> m_members;
 };
 
 // The first IPv4 address of `hostName` from the host's resolver.

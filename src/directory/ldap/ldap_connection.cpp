@@ -1,15 +1,25 @@
 // The LDAP session on the OpenLDAP client library. Nothing is sent before TLS is up and the
-// server's certificate has been verified, so a password never travels in clear text.
+// server's certificate has been verified, so a password never travels in clear text. Every
+// library call that waits on the network runs as a named step under the watchdog.
 #include "directory/ldap/ldap_connection.h"
 
 #include "common/error.h"
+#include "common/excerpt.h"
+#include "common/input_file.h"
+#include "directory/ldap/ldap_kerberos.h"
+#include "directory/ldap/ldap_watchdog.h"
 
 #include <ldap.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <memory>
 #include <vector>
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/socket.h>
 
 namespace quorvel {
 
@@ -37,6 +47,31 @@ struct MessageFree {
 };
 using Message = std::unique_ptr<LDAPMessage, MessageFree>;
 
+// The library's own codes for a connection that broke, could not be made or was waited on in
+// vain: the server, not the request, is the trouble.
+bool connectionLost(int code) {
+    return code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR || code == LDAP_TIMEOUT;
+}
+
+// A write to a connection the server has closed must fail with EPIPE, not end the program:
+// SIGPIPE is held back on this thread for the call, and one it raised is taken off again.
+template <class Call> int withoutBrokenPipe(const Call &call) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    const int result = call();
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&previous, SIGPIPE) == 0) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return result;
+}
+
 // GSSAPI needs no answers from the user; the ticket comes from the credential cache.
 int saslNoInteraction(LDAP *, unsigned, void *, void *) {
     return LDAP_SUCCESS;
@@ -59,11 +94,56 @@ RangeOption parseRange(const QString &name) {
     return {match.captured(1), last == u'*' ? -1 : last.toLongLong(), true};
 }
 
+// The library reads the CA file itself, and would wait for ever on a named pipe or a device:
+// only a regular file of a sane size is handed over.
+void checkCaFile(const QString &server, const QString &path) {
+    constexpr qint64 kMaxCaFileBytes = 16LL * 1024 * 1024;
+    try {
+        (void)readInputFile(path, kMaxCaFileBytes);
+    } catch (const InputFileError &error) {
+        throw Error(QStringLiteral("LDAP server %1: the CA file \"%2\" (QUORVEL_LDAP_CA_FILE) "
+                                   "cannot be used: %3")
+                        .arg(server, path, error.reason()));
+    }
+}
+
 } // namespace
+
+LdapError::LdapError(QString message, Kind kind, int code)
+    : Error(std::move(message))
+    , m_kind(kind)
+    , m_code(code) {}
+
+bool LdapError::isNotFoundOrDenied() const {
+    return m_kind == Kind::Refused &&
+           (m_code == LDAP_NO_SUCH_OBJECT || m_code == LDAP_INSUFFICIENT_ACCESS);
+}
+
+// The library's connect callback hands the connected socket to the watchdog before any TLS
+// handshake begins.
+struct LdapConnection::ConnectCallback {
+    ldap_conncb callback{};
+
+    explicit ConnectCallback(LdapWatchdog &watchdog) {
+        callback.lc_add = [](LDAP *, Sockbuf *sockbuf, LDAPURLDesc *, sockaddr *,
+                             ldap_conncb *context) {
+            ber_socket_t socket = -1;
+            ber_sockbuf_ctrl(sockbuf, LBER_SB_OPT_GET_FD, &socket);
+            static_cast<LdapWatchdog *>(context->lc_arg)->setSocket(socket);
+            return 0;
+        };
+        callback.lc_del = [](LDAP *, Sockbuf *, ldap_conncb *context) {
+            static_cast<LdapWatchdog *>(context->lc_arg)->setSocket(-1);
+        };
+        callback.lc_arg = &watchdog;
+    }
+};
 
 LdapConnection::LdapConnection(const LdapSettings &settings)
     : m_server(settings.uri)
-    , m_timeoutSeconds(settings.timeoutSeconds) {
+    , m_timeoutSeconds(settings.timeoutSeconds)
+    , m_watchdog(std::make_unique<LdapWatchdog>(std::chrono::seconds(settings.timeoutSeconds)))
+    , m_connectCallback(std::make_unique<ConnectCallback>(*m_watchdog)) {
     const bool ldaps = settings.uri.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive);
     const bool startTls = settings.uri.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive);
     if (!ldaps && !startTls)
@@ -73,10 +153,19 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     if (settings.uri.contains(u' '))
         throw Error(
             QStringLiteral("LDAP server \"%1\": give one server address").arg(settings.uri));
+    if (!settings.caFile.isEmpty())
+        checkCaFile(m_server, settings.caFile);
     if (!settings.user.isEmpty() && settings.password.isEmpty())
         throw Error(QStringLiteral("LDAP server %1: no password given for %2 (set "
                                    "QUORVEL_LDAP_PASSWORD)")
                         .arg(m_server, settings.user));
+    if (settings.user.isEmpty()) {
+        const QString problem = kerberosTicketProblem();
+        if (!problem.isEmpty())
+            throw Error(QStringLiteral("LDAP server %1: Kerberos (GSSAPI) bind without a bind "
+                                       "user: %2")
+                            .arg(m_server, problem));
+    }
 
     const int initialized = ldap_initialize(&m_ldap, settings.uri.toUtf8().constData());
     if (initialized != LDAP_SUCCESS || m_ldap == nullptr)
@@ -86,11 +175,15 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     ldap_set_option(m_ldap, LDAP_OPT_PROTOCOL_VERSION, &version);
     // Referrals would take the session, and its credentials, to servers nobody named.
     ldap_set_option(m_ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    // The TCP connect has no socket for the watchdog yet; the library bounds it itself.
     timeval timeout{m_timeoutSeconds, 0};
     ldap_set_option(m_ldap, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
-    ldap_set_option(m_ldap, LDAP_OPT_TIMEOUT, &timeout);
+    ldap_set_option(m_ldap, LDAP_OPT_CONNECT_CB, &m_connectCallback->callback);
     const int demand = LDAP_OPT_X_TLS_DEMAND;
     ldap_set_option(m_ldap, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
+    // Kerberos asks for the service of the host as named, not of what a reverse look-up of its
+    // address (which anyone on the path may answer) calls it.
+    ldap_set_option(m_ldap, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON);
     if (!settings.caFile.isEmpty()) {
         const QByteArray caFile = settings.caFile.toLocal8Bit();
         ldap_set_option(m_ldap, LDAP_OPT_X_TLS_CACERTFILE, caFile.constData());
@@ -102,8 +195,16 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
              context);
 
     // Connecting first lets a refused certificate be reported as what it is, not as a failed
-    // bind.
-    const int connected = ldap_connect(m_ldap);
+    // bind. The step's name for a time-out depends on how far it got.
+    m_watchdog->arm();
+    QElapsedTimer connectClock;
+    connectClock.start();
+    const int connected = withoutBrokenPipe([this] { return ldap_connect(m_ldap); });
+    const bool connectExpired = m_watchdog->disarm();
+    if (connectExpired ||
+        (connectionLost(connected) && connectClock.elapsed() >= m_timeoutSeconds * 1000LL))
+        timedOut(ldaps && m_watchdog->wasConnected() ? QStringLiteral("TLS handshake")
+                                                     : QStringLiteral("connecting"));
     if (connected != LDAP_SUCCESS)
         fail(ldaps ? QStringLiteral("connecting (is the server reachable, is its certificate "
                                     "made for this name and signed by a trusted CA or the CA "
@@ -111,7 +212,8 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
                    : QStringLiteral("connecting (is the server reachable?)"),
              connected);
     if (startTls) {
-        const int started = ldap_start_tls_s(m_ldap, nullptr, nullptr);
+        const int started = bounded(QStringLiteral("StartTLS"),
+                                    [this] { return ldap_start_tls_s(m_ldap, nullptr, nullptr); });
         if (started != LDAP_SUCCESS)
             fail(QStringLiteral("StartTLS (is the server's certificate made for this name and "
                                 "signed by a trusted CA or the CA file QUORVEL_LDAP_CA_FILE?)"),
@@ -121,30 +223,36 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     if (!settings.user.isEmpty()) {
         QByteArray password = settings.password.toUtf8();
         berval credentials{static_cast<ber_len_t>(password.size()), password.data()};
-        const int bound =
-            ldap_sasl_bind_s(m_ldap, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE,
-                             &credentials, nullptr, nullptr, nullptr);
+        const QByteArray user = settings.user.toUtf8();
+        const QString step = QStringLiteral("bind as %1").arg(settings.user);
+        const int bound = bounded(step, [&] {
+            return ldap_sasl_bind_s(m_ldap, user.constData(), LDAP_SASL_SIMPLE, &credentials,
+                                    nullptr, nullptr, nullptr);
+        });
         password.fill('\0');
         if (bound != LDAP_SUCCESS)
-            fail(QStringLiteral("bind as %1").arg(settings.user), bound);
+            fail(step, bound);
     } else {
         // The session is already inside TLS; Active Directory refuses a second security layer.
         ldap_set_option(m_ldap, LDAP_OPT_X_SASL_SECPROPS, "maxssf=0");
-        const int bound = ldap_sasl_interactive_bind_s(m_ldap, nullptr, "GSSAPI", nullptr, nullptr,
-                                                       LDAP_SASL_QUIET, saslNoInteraction, nullptr);
+        const QString step = QStringLiteral("Kerberos (GSSAPI) bind");
+        const int bound = bounded(step, [this] {
+            return ldap_sasl_interactive_bind_s(m_ldap, nullptr, "GSSAPI", nullptr, nullptr,
+                                                LDAP_SASL_QUIET, saslNoInteraction, nullptr);
+        });
         if (bound != LDAP_SUCCESS)
-            fail(QStringLiteral("Kerberos (GSSAPI) bind; without a Kerberos ticket give a bind "
-                                "user and password"),
-                 bound);
+            fail(step, bound);
     }
 }
 
-LdapConnection::~LdapConnection() {
-    if (m_ldap != nullptr)
-        ldap_unbind_ext_s(m_ldap, nullptr, nullptr);
+LdapConnection::~LdapConnection() = default;
+
+LdapConnection::Handle::~Handle() {
+    if (ld != nullptr)
+        withoutBrokenPipe([this] { return ldap_unbind_ext_s(ld, nullptr, nullptr); });
 }
 
-void LdapConnection::fail(const QString &step, int code) const {
+void LdapConnection::fail(const QString &step, int code) {
     QString message = QStringLiteral("LDAP server %1: %2 failed: %3")
                           .arg(m_server, step, QString::fromUtf8(ldap_err2string(code)));
     char *diagnostic = nullptr;
@@ -155,9 +263,40 @@ void LdapConnection::fail(const QString &step, int code) const {
         ldap_memfree(diagnostic);
         // The library says "(unknown error code)" when it has nothing to add.
         if (!text.isEmpty() && !text.startsWith(u'('))
-            message += QStringLiteral(" (") + text + u')';
+            message += QStringLiteral(" (") + excerpt(text) + u')';
     }
-    throw Error(message);
+    const bool lost = connectionLost(code);
+    if (lost && m_gone.isEmpty())
+        m_gone = QStringLiteral("not asked again after the connection was lost");
+    throw LdapError(message, lost ? LdapError::Kind::ConnectionLost : LdapError::Kind::Refused,
+                    code);
+}
+
+void LdapConnection::timedOut(const QString &step) {
+    m_gone = QStringLiteral("not asked again after it stopped answering");
+    m_goneKind = LdapError::Kind::TimedOut;
+    m_watchdog->cutOff();
+    throw LdapError(QStringLiteral("LDAP server %1: %2 timed out after %3 s")
+                        .arg(m_server, step)
+                        .arg(m_timeoutSeconds),
+                    LdapError::Kind::TimedOut, LDAP_TIMEOUT);
+}
+
+int LdapConnection::bounded(const QString &step, const std::function<int()> &call) {
+    if (!m_gone.isEmpty())
+        throw LdapError(QStringLiteral("LDAP server %1: %2: %3").arg(m_server, step, m_gone),
+                        m_goneKind, LDAP_SERVER_DOWN);
+    QElapsedTimer clock;
+    clock.start();
+    m_watchdog->arm();
+    const int code = withoutBrokenPipe(call);
+    const bool expired = m_watchdog->disarm();
+    const bool waitedOut = connectionLost(code) && clock.elapsed() >= m_timeoutSeconds * 1000LL;
+    if (expired || waitedOut)
+        timedOut(step);
+    if (connectionLost(code))
+        fail(step, code);
+    return code;
 }
 
 QString LdapConnection::escapeFilterValue(const QString &value) {
@@ -205,14 +344,16 @@ void LdapConnection::completeRanges(LdapEntry &entry, const QStringList &rangedA
     while (!next.isEmpty()) {
         const QString request = next.takeFirst();
         AttributeList attributes({request});
-        timeval timeout{m_timeoutSeconds, 0};
+        const QByteArray dn = entry.dn.toUtf8();
+        const QString step = QStringLiteral("reading %1 of %2").arg(request, excerpt(entry.dn));
         LDAPMessage *raw = nullptr;
-        const int code = ldap_search_ext_s(m_ldap, entry.dn.toUtf8().constData(), LDAP_SCOPE_BASE,
-                                           "(objectClass=*)", attributes.data(), 0, nullptr,
-                                           nullptr, &timeout, 0, &raw);
+        const int code = bounded(step, [&] {
+            return ldap_search_ext_s(m_ldap, dn.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                                     attributes.data(), 0, nullptr, nullptr, nullptr, 0, &raw);
+        });
         Message result(raw);
         if (code != LDAP_SUCCESS)
-            fail(QStringLiteral("reading %1 of %2").arg(request, entry.dn), code);
+            fail(step, code);
         LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
         if (message == nullptr)
             break;
@@ -222,15 +363,17 @@ void LdapConnection::completeRanges(LdapEntry &entry, const QStringList &rangedA
 
 LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attributes) {
     AttributeList names(attributes);
-    timeval timeout{m_timeoutSeconds, 0};
+    const QByteArray dnBytes = dn.toUtf8();
+    const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : excerpt(dn);
+    const QString step = QStringLiteral("reading %1").arg(what);
     LDAPMessage *raw = nullptr;
-    const int code =
-        ldap_search_ext_s(m_ldap, dn.toUtf8().constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                          names.data(), 0, nullptr, nullptr, &timeout, 0, &raw);
+    const int code = bounded(step, [&] {
+        return ldap_search_ext_s(m_ldap, dnBytes.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                                 names.data(), 0, nullptr, nullptr, nullptr, 0, &raw);
+    });
     Message result(raw);
-    const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : dn;
     if (code != LDAP_SUCCESS)
-        fail(QStringLiteral("reading %1").arg(what), code);
+        fail(step, code);
     LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
     if (message == nullptr)
         throw Error(QStringLiteral("LDAP server %1: %2 was not returned").arg(m_server, what));
@@ -246,7 +389,7 @@ void LdapConnection::search(const QString &base, const QString &filter,
     AttributeList names(attributes);
     const QByteArray baseBytes = base.toUtf8();
     const QByteArray filterBytes = filter.toUtf8();
-    const QString step = QStringLiteral("searching %1 for %2").arg(base, filter);
+    const QString step = QStringLiteral("searching %1 for %2").arg(excerpt(base), excerpt(filter));
     berval *cookie = nullptr;
     do {
         LDAPControl *pageControl = nullptr;
@@ -258,12 +401,14 @@ void LdapConnection::search(const QString &base, const QString &filter,
         if (code != LDAP_SUCCESS)
             fail(step, code);
         LDAPControl *serverControls[] = {pageControl, nullptr};
-        timeval timeout{m_timeoutSeconds, 0};
         LDAPMessage *raw = nullptr;
-        code = ldap_search_ext_s(m_ldap, baseBytes.constData(), LDAP_SCOPE_SUBTREE,
-                                 filterBytes.constData(), names.data(), 0, serverControls, nullptr,
-                                 &timeout, 0, &raw);
-        ldap_control_free(pageControl);
+        const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> pageOwner(
+            pageControl, ldap_control_free);
+        code = bounded(step, [&] {
+            return ldap_search_ext_s(m_ldap, baseBytes.constData(), LDAP_SCOPE_SUBTREE,
+                                     filterBytes.constData(), names.data(), 0, serverControls,
+                                     nullptr, nullptr, 0, &raw);
+        });
         Message result(raw);
         if (code != LDAP_SUCCESS)
             fail(step, code);

@@ -19,12 +19,20 @@ bool hasBit(const std::optional<qint64> &flags, qint64 bit) {
     return flags && (*flags & bit) != 0;
 }
 
-// A last-logon stamp the directory holds; 0 is how some tools clear it, and means "never".
+// The newest last-logon stamp the entry holds: the replicated lastLogonTimestamp and the
+// lastLogon of each domain controller that was read. 0 is how a DC or a tool says "never".
 std::optional<qint64> lastLogonStamp(const LdapEntry &entry) {
-    const std::optional<qint64> stamp = entry.number(QStringLiteral("lastLogonTimestamp"));
-    if (!stamp || *stamp <= 0)
-        return std::nullopt;
-    return stamp;
+    std::optional<qint64> newest;
+    for (const QString &attribute :
+         {QStringLiteral("lastLogonTimestamp"), QStringLiteral("lastLogon")}) {
+        for (const QByteArray &value : entry.values(attribute)) {
+            bool ok = false;
+            const qint64 stamp = value.trimmed().toLongLong(&ok);
+            if (ok && stamp > 0 && (!newest || stamp > *newest))
+                newest = stamp;
+        }
+    }
+    return newest;
 }
 
 } // namespace
@@ -35,11 +43,15 @@ QStringList userAttributes() {
             QStringLiteral("msDS-User-Account-Control-Computed"),
             QStringLiteral("mail"),
             QStringLiteral("lastLogonTimestamp"),
+            QStringLiteral("lastLogon"),
             QStringLiteral("logonHours"),
             QStringLiteral("displayName"),
             QStringLiteral("givenName"),
             QStringLiteral("sn"),
-            QStringLiteral("memberOf")};
+            QStringLiteral("memberOf"),
+            QStringLiteral("cn"),
+            QStringLiteral("primaryGroupID"),
+            QStringLiteral("objectGUID")};
 }
 
 QString userRecord(const LdapEntry &user, const UserRecordContext &context) {
@@ -125,9 +137,13 @@ QString groupErrorRecord(const QString &group) {
 }
 
 QStringList computerAttributes() {
-    return {QStringLiteral("cn"), QStringLiteral("userAccountControl"),
-            QStringLiteral("lastLogonTimestamp"), QStringLiteral("operatingSystem"),
-            QStringLiteral("dNSHostName")};
+    return {QStringLiteral("cn"),
+            QStringLiteral("userAccountControl"),
+            QStringLiteral("lastLogonTimestamp"),
+            QStringLiteral("lastLogon"),
+            QStringLiteral("operatingSystem"),
+            QStringLiteral("dNSHostName"),
+            QStringLiteral("objectGUID")};
 }
 
 QString computerRecord(const LdapEntry &computer, const QString &timeCreated,

@@ -29,7 +29,9 @@ struct UserRecordContext {
     QString domainAdminsDn; // the group whose SID is the domain SID + 512
 };
 
-// The attributes userRecord reads.
+// The attributes userRecord reads, and those the collector needs of each user besides:
+// cn, primaryGroupID and objectGUID. Every lastLogon value counts, so the lastLogon of other
+// domain controllers may be added to the entry.
 [[nodiscard]] QStringList userAttributes();
 // A UserRecord as one compact JSON object.
 [[nodiscard]] QString userRecord(const LdapEntry &user, const UserRecordContext &context);
@@ -40,7 +42,7 @@ struct UserRecordContext {
 // The one record of a group whose members could not be read.
 [[nodiscard]] QString groupErrorRecord(const QString &group);
 
-// The attributes computerRecord reads.
+// The attributes computerRecord reads, and objectGUID; lastLogon as for users.
 [[nodiscard]] QStringList computerAttributes();
 [[nodiscard]] QString computerRecord(const LdapEntry &computer, const QString &timeCreated,
                                      const std::optional<QString> &ipv4Address);

@@ -1,4 +1,4 @@
-// Where and as whom the LDAP collector reads the directory.
+// Where and as whom the LDAP collector reads the directory, and how long it waits for it.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,8 @@
 namespace quorvel {
 
 struct LdapSettings {
+    static constexpr int DefaultTimeoutSeconds = 30;
+
     // ldaps://host[:port] or ldap://host[:port] (then StartTLS is required).
     QString uri;
     // Simple bind as this user (a UPN, DOMAIN\user or a DN); empty means SASL GSSAPI with the
@@ -16,12 +18,20 @@ struct LdapSettings {
     QString password;
     // PEM file of the CA that signed the server's certificate; empty trusts the system's CAs.
     QString caFile;
-    // Limit for connecting and for each request.
-    int timeoutSeconds = 60;
+    // The longest wait for any one network step: connecting, the TLS handshake, the bind and
+    // each page or read of a search.
+    int timeoutSeconds = DefaultTimeoutSeconds;
+    // Reads the last logon from every domain controller of the domain; false asks only the
+    // server of `uri`.
+    bool everyDomainController = true;
 };
 
-// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_CA_FILE; nothing
-// when QUORVEL_LDAP_URI is unset or empty.
+// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD, QUORVEL_LDAP_CA_FILE and
+// QUORVEL_LDAP_TIMEOUT as they are set, the URI possibly empty. Throws Error when
+// QUORVEL_LDAP_TIMEOUT is set but is not a whole number of seconds from 1 up.
+[[nodiscard]] LdapSettings ldapSettingsOfEnvironment();
+
+// The same, but nothing when QUORVEL_LDAP_URI is unset or empty.
 [[nodiscard]] std::optional<LdapSettings> ldapSettingsFromEnvironment();
 
 } // namespace quorvel

@@ -10,6 +10,17 @@ $Domain = (Get-ADDomainController).DefaultPartition
 $Users = Get-ADUser -Filter * -SearchBase $Domain -Properties *
 $Hours = [byte[]](@(255) * 21)
 
+# Domain Admins is found by its well-known SID (the domain SID and 512), as the LDAP collection
+# finds it: a name match would miss a localised or renamed group and take any group whose name
+# merely contains the words. Without it no account counts as a domain admin.
+$DomainAdminsDn = $null
+try {
+    $DomainSid = (Get-ADDomain).DomainSID.Value
+    $DomainAdminsDn = (Get-ADGroup -Identity "$DomainSid-512").DistinguishedName
+} catch {
+    $DomainAdminsDn = $null
+}
+
 # The standard bias only: logon hours are shown in local standard time, whatever the date.
 $Bias = 0
 $TimeZone = Get-ItemProperty -Path "HKLM:\System\CurrentControlSet\Control\TimeZoneInformation"
@@ -47,11 +58,12 @@ foreach ($User in $Users) {
     $Surname = $User.Surname
     $PasswordNeverExpires = $User.PasswordNeverExpires
 
-    # Direct memberships only: nested groups and the primary group do not count.
+    # Direct memberships only: nested groups and the primary group do not count. Distinguished
+    # names compare ignoring letter case (-eq on text does).
     $MemberOf = Get-ADUser -Identity $SamAccountName -Properties MemberOf | Select-Object -ExpandProperty MemberOf
     $DomainAdmin = $false
-    foreach ($GroupName in $MemberOf) {
-        if ($GroupName -like "*Domain Admins*") { $DomainAdmin = $true }
+    foreach ($GroupDn in $MemberOf) {
+        if ($null -ne $DomainAdminsDn -and "$GroupDn" -eq $DomainAdminsDn) { $DomainAdmin = $true }
     }
 
     $NeverLoggedIn = ($null -eq $LastLogon)

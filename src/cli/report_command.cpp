@@ -1,0 +1,90 @@
+// Running quorvel-report: usage errors before anything is done, then the report, then the mail.
+#include "cli/report_command.h"
+
+#include "cli/command_line_front_end.h"
+#include "cli/command_line_mail.h"
+#include "cli/exit_status.h"
+#include "cli/ldap_login.h"
+#include "cli/report_options.h"
+#include "cli/standard_streams.h"
+#include "common/error.h"
+#include "job/process_script_shell.h"
+#include "job/report_job.h"
+#include "mail/platform_mail_sender.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
+    CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
+                                 ProgressLine::forStandardError());
+    ProcessScriptShell shell;
+    const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
+    ReportJob job(frontEnd, shell);
+    job.setMakeOutputFolder(true);
+    job.setSampleDataOnly(options.sample);
+    job.setDataFolder(options.data);
+    job.setSaveDataFolder(options.saveData);
+    job.setExtras(options.extras);
+
+    QString reportPath;
+    try {
+        if (!options.ldapUri.isEmpty())
+            job.setLdapSettings(ldapLogin(options.ldapUri, options.bindUser, options.ldapSingleDc));
+        reportPath = job.run();
+    } catch (const std::exception &failure) {
+        // Out of memory included: a failure ends the run with its reason, never with an abort.
+        frontEnd.finishProgress();
+        frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
+        return ReportFailed;
+    }
+    frontEnd.printLastStatus();
+
+    if (options.mail) {
+        const MailOutcome outcome =
+            mailFromCommandLine(reportPath, mailEnvironment, options.mailTo, *mailSender);
+        if (!outcome.sent) {
+            frontEnd.printError(outcome.text);
+            return MailFailed;
+        }
+        frontEnd.printOut(outcome.text);
+    }
+    return ReportWritten;
+}
+
+} // namespace
+
+int runReportCommand(const QStringList &arguments) {
+    ReportOptions options;
+    MailEnvironment mailEnvironment;
+    try {
+        options = parseReportOptions(arguments);
+        if (!options.help && !options.version)
+            checkReportFiles(options);
+        if (options.mail) {
+            const Result<MailEnvironment> read = MailEnvironment::read();
+            if (!read)
+                throw UsageError(read.failure().message);
+            mailEnvironment = *read;
+        }
+    } catch (const UsageError &error) {
+        printText(stderr, QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
+                              .arg(error.message()));
+        return UsageFailed;
+    }
+    if (options.help) {
+        printText(stdout, reportHelpText());
+        return ReportWritten;
+    }
+    if (options.version) {
+        printText(stdout, reportVersionText());
+        return ReportWritten;
+    }
+    return runReport(options, mailEnvironment);
+}
+
+} // namespace quorvel

@@ -1,0 +1,361 @@
+// Reading quorvel-report's command line by hand rather than with QCommandLineParser: that one
+// adds Qt's own options to --help, splits an unknown "-output" into letters and has no rule for
+// options that exclude each other.
+#include "cli/report_options.h"
+
+#include "build_config.h"
+#include "common/input_file.h"
+#include "mail/mailbox.h"
+#include "pdf/image_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace quorvel {
+
+namespace {
+
+struct OptionSpec {
+    const char *name;      // without the dashes
+    const char *shortName; // a one-letter alias, or nullptr
+    const char *valueName; // nullptr for an option that takes no value
+    const char *needs;     // the option this one only makes sense with, or nullptr
+    const char *description;
+};
+
+// The order of --help.
+constexpr std::array Options{
+    OptionSpec{"help", "h", nullptr, nullptr, "Print these options and exit."},
+    OptionSpec{"version", nullptr, nullptr, nullptr, "Print the version and exit."},
+    OptionSpec{"output", nullptr, "DIR", nullptr,
+               "Write the report to DIR/Quorvel.pdf (default: ./out). The folder is created "
+               "when the report is written, and not at all when the run fails."},
+    OptionSpec{"logo", nullptr, "FILE", nullptr,
+               "Company logo image (PNG, JPEG or GIF); default: the built-in logo."},
+    OptionSpec{"cover", nullptr, "FILE", nullptr,
+               "Cover image (PNG, JPEG or GIF); default: the built-in cover."},
+    OptionSpec{"sample", nullptr, nullptr, nullptr,
+               "Use the built-in sample data without asking the host what it is."},
+    OptionSpec{"ldap", nullptr, "URI", nullptr,
+               "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
+               "StartTLS) instead of PowerShell."},
+    OptionSpec{"bind-user", nullptr, "USER", "ldap",
+               "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
+               "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal."},
+    OptionSpec{"ldap-single-dc", nullptr, nullptr, "ldap",
+               "Read the last logon only from the LDAP server given, not from every domain "
+               "controller of the domain."},
+    OptionSpec{"data", nullptr, "DIR", nullptr,
+               "Build the report from users.json, groups.json and computers.json in this "
+               "folder instead of collecting the domain."},
+    OptionSpec{"save-data", nullptr, "DIR", nullptr,
+               "Also write the three record sets to users.json, groups.json and computers.json "
+               "in this folder."},
+    OptionSpec{"history", nullptr, "DIR", nullptr,
+               "After every successful report, keep its record sets and a copy of it in "
+               "DIR/YYYY-MM-DDTHHMMSS/, and end the report with the changes since the newest run "
+               "kept there."},
+    OptionSpec{"keep", nullptr, "N", "history",
+               "How many runs --history keeps, the newest (default: 12)."},
+    OptionSpec{"compare", nullptr, "DIR", nullptr,
+               "End the report with the changes since the record sets of this --save-data "
+               "folder (instead of the history's newest run)."},
+    OptionSpec{"summary", nullptr, nullptr, nullptr,
+               "Add a summary page with the key figures after the cover."},
+    OptionSpec{"stale-days", nullptr, "N", nullptr,
+               "An account or computer with no logon for more than N days is stale (default: "
+               "90)."},
+    OptionSpec{"csv", nullptr, "DIR", nullptr,
+               "Also write accounts.csv, group-members.csv and computers.csv into this folder."},
+    OptionSpec{"mail", nullptr, nullptr, nullptr,
+               "Send the report by e-mail: the settings of email-configurations.cnf in the "
+               "working directory, each overridden by its QUORVEL_SMTP_* variable."},
+    OptionSpec{"mail-to", nullptr, "ADDR[,ADDR...]", "mail",
+               "Send the report to these addresses instead of the configured recipients."},
+    OptionSpec{"quiet", "q", nullptr, nullptr,
+               "Print nothing but errors: no data source, no progress, no notes."},
+};
+
+// Options that cannot go together: each pair names two ways of getting the record sets.
+constexpr std::array<std::pair<const char *, const char *>, 3> Conflicts{{
+    {"sample", "ldap"},
+    {"sample", "data"},
+    {"data", "ldap"},
+}};
+
+QString dashed(const char *name) {
+    return QStringLiteral("--") + QLatin1String(name);
+}
+
+const OptionSpec *findLong(QStringView name) {
+    for (const OptionSpec &option : Options) {
+        if (name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+const OptionSpec *findShort(QStringView name) {
+    for (const OptionSpec &option : Options) {
+        if (option.shortName != nullptr && name == QLatin1String(option.shortName))
+            return &option;
+    }
+    return nullptr;
+}
+
+// A whole number from `least` to `most`, as typed: no sign, no spaces, no fraction.
+int wholeNumber(const char *option, const QString &value, int least, int most, const char *unit) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < least || number > most || value.trimmed() != value ||
+        value.startsWith(u'+'))
+        throw UsageError(QStringLiteral("%1 takes a whole number of %2 from %3 to %4, not \"%5\"")
+                             .arg(dashed(option), QLatin1String(unit), QString::number(least),
+                                  QString::number(most), value));
+    return number;
+}
+
+void store(ReportOptions &options, const OptionSpec &option, const QString &value) {
+    const std::string_view name(option.name);
+    if (name == "help")
+        options.help = true;
+    else if (name == "version")
+        options.version = true;
+    else if (name == "output")
+        options.output = value;
+    else if (name == "logo")
+        options.logo = value;
+    else if (name == "cover")
+        options.cover = value;
+    else if (name == "sample")
+        options.sample = true;
+    else if (name == "ldap")
+        options.ldapUri = value;
+    else if (name == "bind-user")
+        options.bindUser = value;
+    else if (name == "ldap-single-dc")
+        options.ldapSingleDc = true;
+    else if (name == "data")
+        options.data = value;
+    else if (name == "save-data")
+        options.saveData = value;
+    else if (name == "mail")
+        options.mail = true;
+    else if (name == "mail-to")
+        options.mailTo = value;
+    else if (name == "quiet")
+        options.quiet = true;
+    else if (name == "history")
+        options.extras.historyFolder = value;
+    else if (name == "keep")
+        options.extras.keep = wholeNumber(option.name, value, 1, 100000, "runs");
+    else if (name == "compare")
+        options.extras.compareFolder = value;
+    else if (name == "summary")
+        options.extras.summary = true;
+    else if (name == "stale-days")
+        options.extras.staleDays = wholeNumber(option.name, value, 0, 36500, "days");
+    else if (name == "csv")
+        options.extras.csvFolder = value;
+}
+
+// The folder as the file system will resolve it, so that "data", "./data/" and a link to it
+// count as one.
+QString folderIdentity(const QString &folder) {
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+void checkImage(const char *option, const QString &path) {
+    if (path.isEmpty())
+        return;
+    try {
+        static_cast<void>(readInputFile(path, kMaxImageFileBytes));
+    } catch (const InputFileError &error) {
+        throw UsageError(QStringLiteral("%1 \"%2\" cannot be read: %3")
+                             .arg(dashed(option), path, error.reason()));
+    }
+}
+
+// Words wrapped into lines of at most `width` characters.
+QStringList wrapped(const QString &text, qsizetype width) {
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+void addEntry(QString &help, const QString &term, const QString &text) {
+    constexpr qsizetype Column = 26;
+    constexpr qsizetype Width = 79;
+    QString first = QStringLiteral("  ") + term;
+    const QStringList lines = wrapped(text, Width - Column);
+    if (first.size() + 2 > Column) {
+        help += first + u'\n';
+        first.clear();
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString lead = i == 0 ? first : QString();
+        help += lead.leftJustified(Column) + lines[i] + u'\n';
+    }
+}
+
+} // namespace
+
+ReportOptions parseReportOptions(const QStringList &arguments) {
+    ReportOptions options;
+    QHash<QString, bool> given;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-'))
+            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(argument));
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec *option = nullptr;
+        QString spelled = argument;
+        std::optional<QString> attached;
+        if (argument.startsWith(u"--")) {
+            const qsizetype equals = argument.indexOf(u'=');
+            spelled = equals < 0 ? argument : argument.left(equals);
+            if (equals >= 0)
+                attached = argument.mid(equals + 1);
+            option = findLong(QStringView(spelled).mid(2));
+        } else {
+            // A single dash takes only the one-letter aliases: "-output" is reported as typed,
+            // not read as "-o -u -t ...".
+            option = findShort(QStringView(argument).mid(1));
+        }
+        if (option == nullptr)
+            throw UsageError(QStringLiteral("unknown option '%1'").arg(spelled));
+        const QString name = dashed(option->name);
+
+        QString value;
+        if (option->valueName == nullptr) {
+            if (attached)
+                throw UsageError(QStringLiteral("option '%1' takes no value").arg(name));
+        } else {
+            if (attached)
+                value = *attached;
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            if (value.isEmpty())
+                throw UsageError(QStringLiteral("option '%1' needs a value (%2)")
+                                     .arg(name, QLatin1String(option->valueName)));
+            if (given.value(name))
+                throw UsageError(QStringLiteral("option '%1' is given more than once").arg(name));
+        }
+        given.insert(name, true);
+        store(options, *option, value);
+    }
+    if (options.help || options.version)
+        return options;
+
+    for (const OptionSpec &option : Options) {
+        if (option.needs != nullptr && given.value(dashed(option.name)) &&
+            !given.value(dashed(option.needs)))
+            throw UsageError(
+                QStringLiteral("%1 needs %2").arg(dashed(option.name), dashed(option.needs)));
+    }
+    for (const auto &[first, second] : Conflicts) {
+        if (given.value(dashed(first)) && given.value(dashed(second)))
+            throw UsageError(QStringLiteral("%1 and %2 cannot be used together")
+                                 .arg(dashed(first), dashed(second)));
+    }
+    if (!options.mailTo.isEmpty()) {
+        qsizetype addresses = 0;
+        for (const QString &piece : splitAddressList(options.mailTo)) {
+            const QString recipient = piece.trimmed();
+            if (recipient.isEmpty())
+                continue;
+            if (!parseMailbox(recipient))
+                throw UsageError(
+                    QStringLiteral("--mail-to: \"%1\" is not an e-mail address").arg(recipient));
+            ++addresses;
+        }
+        if (addresses == 0)
+            throw UsageError(QStringLiteral("option '--mail-to' needs a value (ADDR[,ADDR...])"));
+    }
+    return options;
+}
+
+void checkReportFiles(const ReportOptions &options) {
+    checkImage("logo", options.logo);
+    checkImage("cover", options.cover);
+    if (!options.data.isEmpty() && !options.saveData.isEmpty() &&
+        folderIdentity(options.data) == folderIdentity(options.saveData))
+        throw UsageError(QStringLiteral("--data and --save-data name the same folder \"%1\"")
+                             .arg(options.saveData));
+}
+
+QString reportHelpText() {
+    QString help = QStringLiteral(
+        "Usage: quorvel-report [OPTION]...\n"
+        "Writes the Quorvel Active Directory health report (Quorvel.pdf), and mails it with "
+        "--mail.\n"
+        "\n"
+        "Options:\n");
+    for (const OptionSpec &option : Options) {
+        QString term;
+        if (option.shortName != nullptr)
+            term = QStringLiteral("-%1, ").arg(QLatin1String(option.shortName));
+        term += dashed(option.name);
+        if (option.valueName != nullptr)
+            term += u' ' + QLatin1String(option.valueName);
+        addEntry(help, term, QLatin1String(option.description));
+    }
+    help += QStringLiteral("\n--sample, --ldap and --data exclude each other.\n\nEnvironment:\n");
+    const std::pair<const char *, const char *> environment[] = {
+        {"QUORVEL_LDAP_URI", "the LDAP server when --ldap is not given"},
+        {"QUORVEL_LDAP_USER", "the bind user when --bind-user is not given"},
+        {"QUORVEL_LDAP_PASSWORD", "the bind user's password (else asked on the terminal)"},
+        {"QUORVEL_LDAP_CA_FILE", "PEM file of the authorities of the LDAP server"},
+        {"QUORVEL_LDAP_TIMEOUT", "seconds any one LDAP network wait may take (default 30)"},
+        {"QUORVEL_SMTP_SERVER", "the mail server, over the settings file's"},
+        {"QUORVEL_SMTP_PORT", "its port"},
+        {"QUORVEL_SMTP_USER", "the mail user"},
+        {"QUORVEL_SMTP_PASSWORD", "the mail user's password"},
+        {"QUORVEL_SMTP_FROM", "the sender"},
+        {"QUORVEL_SMTP_TO", "the recipients, separated by commas"},
+        {"QUORVEL_SMTP_CA_FILE", "PEM file of the authorities of the mail server"},
+        {"QUORVEL_SMTP_TIMEOUT", "seconds a send may take (default 100)"},
+        {"QUORVEL_SCRIPT_TIMEOUT", "seconds each PowerShell script may take"},
+        {"QUORVEL_SETTINGS_PASSPHRASE", "the key of the stored mail password"},
+    };
+    for (const auto &[name, text] : environment)
+        addEntry(help, QLatin1String(name), QLatin1String(text));
+    help += QStringLiteral("\nExit status:\n");
+    const std::pair<const char *, const char *> statuses[] = {
+        {"0", "the report was written (and mailed, with --mail)"},
+        {"1", "the report failed: nothing was written (or a message could not be printed); "
+              "also when the report was written but its CSV files or its history run were "
+              "not: the report is kept, and not mailed"},
+        {"2", "the command line (or QUORVEL_SMTP_PORT) is wrong: nothing was done"},
+        {"3", "the report was written, but the mail failed"},
+    };
+    for (const auto &[status, text] : statuses)
+        addEntry(help, QLatin1String(status), QLatin1String(text));
+    return help;
+}
+
+QString reportVersionText() {
+    return QStringLiteral("quorvel-report ") + QLatin1String(QUORVEL_VERSION) + u'\n';
+}
+
+} // namespace quorvel

@@ -1,0 +1,294 @@
+// quorvel-report's command-line conventions, run as a scheduler runs it: each command line with
+// its exit status and the first line it prints on standard error, and no output folder left by
+// a run that failed before its report was written.
+#include "mock/fake_powershell_path.h"
+#include "mock/test_files.h"
+#include "mock/test_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TryHelp = u"Try 'quorvel-report --help'."_s;
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+enum class Stream { None, OutputFull, ErrorFull };
+
+// Without a controlling terminal (setsid), as under cron: nothing can be asked.
+Outcome run(const QStringList &arguments, const QProcessEnvironment &environment,
+            Stream full = Stream::None) {
+    QProcess process;
+    process.setWorkingDirectory(quorvel::test::resourcesDir());
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ::setsid(); });
+    if (full == Stream::OutputFull)
+        process.setStandardOutputFile(u"/dev/full"_s);
+    if (full == Stream::ErrorFull)
+        process.setStandardErrorFile(u"/dev/full"_s);
+    process.start(QString::fromUtf8(QUORVEL_REPORT_PROGRAM), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestReportCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void exitStatusAndFirstLine_data();
+    void exitStatusAndFirstLine();
+    void helpNamesOurOptionsAndStatuses();
+
+private:
+    // {out}: an output folder that does not exist yet; {sets}: saved record sets; {copy}: where
+    // they may be saved again; {empty}: an empty folder; {file}: a regular file; {folder}: a
+    // folder; {pipe}: a named pipe.
+    QString expand(QString text) const;
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_noPowershell; // PATH without any powershell: the host is a workstation
+};
+
+void TestReportCommandLine::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    const QDir dir(m_dir.path());
+    QVERIFY(dir.mkpath(u"sets"_s) && dir.mkpath(u"empty"_s) && dir.mkpath(u"folder"_s));
+    const QStringList names{u"users"_s, u"groups"_s, u"computers"_s};
+    for (const QString &name : names)
+        QVERIFY(QFile::copy(quorvel::test::fixturePath(u"job/domain-%1.json"_s.arg(name)),
+                            dir.filePath(u"sets/%1.json"_s.arg(name))));
+    quorvel::test::writeFile(dir.filePath(u"file"_s), "not a folder");
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600) == 0);
+}
+
+QString TestReportCommandLine::expand(QString text) const {
+    for (const char *name : {"out", "sets", "copy", "empty", "file", "folder", "pipe"})
+        text.replace(u"{%1}"_s.arg(QLatin1String(name)),
+                     QDir(m_dir.path()).filePath(QLatin1String(name)));
+    return text;
+}
+
+void TestReportCommandLine::exitStatusAndFirstLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("firstErrorLine");
+    QTest::addColumn<QString>("host");          // the host check's answer, or empty: no PowerShell
+    QTest::addColumn<int>("full");              // the stream that goes to /dev/full
+    QTest::addColumn<QStringList>("variables"); // NAME=value set for the run
+
+    const auto row = [](const char *name, const QStringList &arguments, int status,
+                        const QString &line, const QString &host = {}, Stream full = Stream::None,
+                        const QStringList &variables = {}) {
+        QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
+    };
+    const auto usage = [&](const char *name, const QStringList &arguments, const QString &line) {
+        row(name, arguments, 2, u"quorvel-report: "_s + line);
+    };
+    const QString sampleAsked = u"The report shows the built-in sample data (--sample)"_s;
+
+    // Conventions: every usage error is one line, the hint, and status 2, before anything runs.
+    row("version", {u"--version"_s}, 0, {});
+    row("help", {u"--help"_s}, 0, {});
+    usage("Qt's help of its own options", {u"--help-all"_s}, u"unknown option '--help-all'"_s);
+    usage("single-dash word as typed", {u"-output"_s, u"{out}"_s}, u"unknown option '-output'"_s);
+    usage("unknown long option", {u"--colour"_s}, u"unknown option '--colour'"_s);
+    usage("long option with its value attached", {u"--colour=red"_s},
+          u"unknown option '--colour'"_s);
+    usage("missing value", {u"--output"_s}, u"option '--output' needs a value (DIR)"_s);
+    usage("empty value", {u"--output="_s}, u"option '--output' needs a value (DIR)"_s);
+    usage("value of an option that takes none", {u"--sample=yes"_s},
+          u"option '--sample' takes no value"_s);
+    usage("option given twice", {u"--output"_s, u"a"_s, u"--output"_s, u"b"_s},
+          u"option '--output' is given more than once"_s);
+    usage("argument that is no option", {u"--sample"_s, u"reports"_s},
+          u"unexpected argument 'reports'"_s);
+    usage("bind user without LDAP", {u"--bind-user"_s, u"reporter"_s},
+          u"--bind-user needs --ldap"_s);
+    usage("recipients without mail", {u"--mail-to"_s, u"admin@example.com"_s},
+          u"--mail-to needs --mail"_s);
+    usage("recipient that is no address",
+          {u"--mail"_s, u"--mail-to"_s, u"admin@example.com, Evil, Inc. <r@example.com>"_s},
+          u"--mail-to: \"Evil\" is not an e-mail address"_s);
+    row("mail port that is no number", {u"--sample"_s, u"--mail"_s}, 2,
+        u"quorvel-report: QUORVEL_SMTP_PORT is \"25 \", not a port number from 1 to 65535"_s, {},
+        Stream::None, {u"QUORVEL_SMTP_PORT=25 "_s});
+
+    usage("runs to keep that are no number", {u"--history"_s, u"{copy}"_s, u"--keep"_s, u"ten"_s},
+          u"--keep takes a whole number of runs from 1 to 100000, not \"ten\""_s);
+    usage("no runs to keep", {u"--history"_s, u"{copy}"_s, u"--keep"_s, u"0"_s},
+          u"--keep takes a whole number of runs from 1 to 100000, not \"0\""_s);
+    usage("runs to keep without a history", {u"--keep"_s, u"3"_s}, u"--keep needs --history"_s);
+    usage("negative stale days", {u"--stale-days"_s, u"-1"_s},
+          u"--stale-days takes a whole number of days from 0 to 36500, not \"-1\""_s);
+    usage("fraction of stale days", {u"--stale-days"_s, u"1.5"_s},
+          u"--stale-days takes a whole number of days from 0 to 36500, not \"1.5\""_s);
+    usage("empty CSV folder", {u"--csv="_s}, u"option '--csv' needs a value (DIR)"_s);
+
+    // Options that cannot go together.
+    usage("sample and LDAP", {u"--sample"_s, u"--ldap"_s, u"ldaps://dc1.example.com"_s},
+          u"--sample and --ldap cannot be used together"_s);
+    usage("sample and saved sets", {u"--sample"_s, u"--data"_s, u"{sets}"_s},
+          u"--sample and --data cannot be used together"_s);
+    usage("saved sets and LDAP", {u"--data"_s, u"{sets}"_s, u"--ldap"_s, u"ldaps://dc1"_s},
+          u"--data and --ldap cannot be used together"_s);
+    usage("saved sets saved over themselves",
+          {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{sets}/."_s},
+          u"--data and --save-data name the same folder \"{sets}/.\""_s);
+    usage("missing logo", {u"--logo"_s, u"/nonexistent.png"_s},
+          u"--logo \"/nonexistent.png\" cannot be read: it does not exist"_s);
+    usage("cover that is a folder", {u"--cover"_s, u"{folder}"_s},
+          u"--cover \"{folder}\" cannot be read: it is a folder, not a file"_s);
+    usage("logo that is a pipe", {u"--logo"_s, u"{pipe}"_s},
+          u"--logo \"{pipe}\" cannot be read: it is a named pipe, not a regular file"_s);
+
+    // The data source is said before anything is collected.
+    row("sample asked for", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, sampleAsked);
+    row("workstation", {u"--output"_s, u"{out}"_s}, 0,
+        u"This host is not a domain controller: the report shows the built-in sample data "
+        "(use --ldap URI to collect a domain)"_s);
+    row("domain controller", {u"--output"_s, u"{out}"_s}, 0,
+        u"Collecting with Windows PowerShell on this domain controller"_s, u"host-2.txt"_s);
+    row("saved sets", {u"--data"_s, u"{sets}"_s, u"--output"_s, u"{out}"_s}, 0,
+        u"Reading the saved record sets in {sets}"_s);
+    row("saved sets copied elsewhere",
+        {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{copy}"_s, u"--output"_s, u"{out}"_s}, 0,
+        u"Reading the saved record sets in {sets}"_s);
+    row("LDAP with Kerberos", {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Collecting from ldaps://127.0.0.1:1 with the Kerberos ticket of this user"_s);
+
+    // Failures: status 1, and --quiet leaves the reason as the only line.
+    row("quiet success", {u"--quiet"_s, u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, {});
+    row("saved sets missing", {u"-q"_s, u"--data"_s, u"{empty}"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Report failed: the saved record set \"{empty}/users.json\" cannot be read: it does "
+        "not exist"_s);
+    row("output folder that is a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}"_s}, 1,
+        u"Report failed: the output folder \"{file}\" is a file"_s);
+    row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
+        u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
+        "a folder"_s);
+    row("LDAP password without a terminal",
+        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+         u"--output"_s, u"{out}"_s},
+        1,
+        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
+        "quorvel-report on a terminal and type it"_s);
+    // Written, but what follows the report failed: the report is kept.
+    row("CSV folder below a file",
+        {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Report failed: the report \"{out}/Quorvel.pdf\" was written, but the folder "
+        "\"{file}/csv\" for the CSV files cannot be created"_s);
+    // Written, but not mailed: nothing says where to send it.
+    row("mail without any settings",
+        {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 3,
+        u"Email failed: No mail server is set: set QUORVEL_SMTP_SERVER, or save it in the e-mail "
+        "settings (email-configurations.cnf)."_s);
+
+    // Lost messages are no success.
+    row("standard output full", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 1, sampleAsked, {},
+        Stream::OutputFull);
+    row("version to a full standard output", {u"--version"_s}, 1,
+        u"quorvel-report: standard output could not be written: No space left on device"_s, {},
+        Stream::OutputFull);
+    row("standard error full", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 1, {}, {},
+        Stream::ErrorFull);
+    row("usage error to a full standard error", {u"--colour"_s}, 2, {}, {}, Stream::ErrorFull);
+}
+
+void TestReportCommandLine::exitStatusAndFirstLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, firstErrorLine);
+    QFETCH(QString, host);
+    QFETCH(int, full);
+    QFETCH(QStringList, variables);
+    for (QString &argument : arguments)
+        argument = expand(argument);
+    firstErrorLine = expand(firstErrorLine);
+    const QString out = expand(u"{out}"_s);
+    QDir(out).removeRecursively();
+
+    // The fake's answers are in this process's environment, which the run inherits.
+    std::optional<quorvel::test::FakePowershellPath> fake;
+    if (!host.isEmpty()) {
+        fake.emplace();
+        fake->answer("HOST", quorvel::test::fixturePath(u"job/"_s + host));
+        fake->answer("USERS", quorvel::test::fixturePath(u"job/domain-users.json"_s));
+        fake->answer("GROUPS", quorvel::test::fixturePath(u"job/domain-groups.json"_s));
+        fake->answer("COMPUTERS", quorvel::test::fixturePath(u"job/domain-computers.json"_s));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(u"QUORVEL_LDAP_") || name.startsWith(u"QUORVEL_SMTP_") ||
+            name == u"QUORVEL_SETTINGS_PASSPHRASE")
+            environment.remove(name);
+    }
+    QTemporaryDir config;
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
+    environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
+    for (const QString &variable : std::as_const(variables))
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+
+    const Outcome outcome = run(arguments, environment, Stream(full));
+    QVERIFY2(outcome.exitCode == exitStatus,
+             qPrintable(u"exit %1\n%2"_s.arg(outcome.exitCode).arg(outcome.err)));
+    QCOMPARE(outcome.err.section(u'\n', 0, 0), firstErrorLine);
+    if (exitStatus == 2 && Stream(full) == Stream::None)
+        QCOMPARE(outcome.err, firstErrorLine + u'\n' + TryHelp + u'\n');
+    if (arguments == QStringList{u"--version"_s} && Stream(full) == Stream::None)
+        QCOMPARE(outcome.out, u"quorvel-report 0.1.0\n"_s);
+    // The folder is made when the report is written, and only then.
+    const bool written = exitStatus == 0 || exitStatus == 3 ||
+                         (exitStatus == 1 && (Stream(full) != Stream::None ||
+                                              firstErrorLine.contains(u" was written, but "_s)));
+    const bool madeOut = arguments.contains(out);
+    QCOMPARE(QFileInfo::exists(out + u"/Quorvel.pdf"_s), written && madeOut);
+    if (!written)
+        QVERIFY2(!QFileInfo::exists(out), qPrintable(out));
+    // Nothing of the mail settings was needed, so no passphrase was made.
+    QVERIFY(QDir(config.path()).isEmpty());
+}
+
+// --help lists our options alone, with the statuses a script can act on.
+void TestReportCommandLine::helpNamesOurOptionsAndStatuses() {
+    const Outcome help = run({u"--help"_s}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith(u"Usage: quorvel-report [OPTION]...\n"_s));
+    for (const char *qtOption : {"--help-all", "qmljsdebugger", "-platform"})
+        QVERIFY2(!help.out.contains(QLatin1String(qtOption)), qtOption);
+    const qsizetype statuses = help.out.indexOf(u"\nExit status:\n"_s);
+    QVERIFY(statuses > 0);
+    const QStringList lines = help.out.mid(statuses).split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QStringList numbers;
+    for (const QString &line : lines) {
+        if (const auto match = QRegularExpression(u"^  (\\d) "_s).match(line); match.hasMatch())
+            numbers << match.captured(1);
+    }
+    QCOMPARE(numbers, QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestReportCommandLine)
+#include "tst_report_command_line.moc"

@@ -1,0 +1,306 @@
+// quorvel-report on a terminal, a pseudo-terminal standing in for it: the progress rewritten in
+// one line (and one plain line per step without a terminal), and the LDAP password prompt that
+// never echoes and gives the terminal back on every way out.
+#include "mock/test_paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// quorvel-report in a session of its own whose controlling terminal is a pseudo-terminal; its
+// standard output goes to a file when one is named, else to the terminal too.
+class TerminalRun {
+public:
+    TerminalRun(const QStringList &arguments, int columns, const QString &outputFile = {}) {
+        QList<QByteArray> argv{QByteArray(QUORVEL_REPORT_PROGRAM)};
+        for (const QString &argument : arguments)
+            argv << QFile::encodeName(argument);
+        QList<QByteArray> environment;
+        for (const QString &entry : QProcess::systemEnvironment()) {
+            if (!entry.startsWith(u"QUORVEL_LDAP_"))
+                environment << entry.toLocal8Bit();
+        }
+        const QByteArray folder = QFile::encodeName(quorvel::test::resourcesDir());
+        const QByteArray output = QFile::encodeName(outputFile);
+        std::vector<char *> argp;
+        for (QByteArray &argument : argv)
+            argp.push_back(argument.data());
+        argp.push_back(nullptr);
+        std::vector<char *> envp;
+        for (QByteArray &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        m_pid = forkpty(&m_master, nullptr, nullptr, &size);
+        if (m_pid == 0) {
+            if (::chdir(folder.constData()) != 0)
+                ::_exit(126);
+            if (!output.isEmpty()) {
+                const int fd = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0)
+                    ::_exit(126);
+            }
+            ::execve(argp[0], argp.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+
+    ~TerminalRun() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    TerminalRun(const TerminalRun &) = delete;
+    TerminalRun &operator=(const TerminalRun &) = delete;
+
+    [[nodiscard]] bool started() const { return m_pid > 0 && m_master >= 0; }
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+    [[nodiscard]] const QByteArray &screen() const { return m_screen; }
+
+    // Whether the terminal echoes what is typed now.
+    [[nodiscard]] bool echoes() const {
+        termios mode{};
+        return ::tcgetattr(m_master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+    }
+
+    void type(const QByteArray &keys) const {
+        QCOMPARE(::write(m_master, keys.constData(), std::size_t(keys.size())), keys.size());
+    }
+
+    // Reads what the program shows until `text` is on the screen; false after 30 s.
+    bool waitFor(const QByteArray &text) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_screen.contains(text)) {
+            if (timer.elapsed() > 30000)
+                return false;
+            readSome(200);
+        }
+        return true;
+    }
+
+    // Reads to the end and waits for the program; its wait status, or nothing after 60 s.
+    std::optional<int> finish() {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            readSome(100);
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                while (readSome(100)) {
+                }
+                m_status = status;
+                return status;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    // False when nothing came within `milliseconds` or the terminal is closed.
+    bool readSome(int milliseconds) {
+        pollfd ready{m_master, POLLIN, 0};
+        if (::poll(&ready, 1, milliseconds) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        m_screen.append(buffer, got);
+        return true;
+    }
+
+    int m_master = -1;
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    QByteArray m_screen;
+};
+
+// The steps of a run of the test sets, as the progress words them without the elapsed time.
+const QStringList Steps{
+    u"collecting users"_s,          u"collected 3 users"_s,    u"collecting groups"_s,
+    u"collected 4 group members"_s, u"collecting computers"_s, u"collected 2 computers"_s,
+};
+
+QString withoutTime(const QString &step) {
+    static const QRegularExpression time(u" \\(\\d+ s\\)$"_s);
+    return QString(step).remove(time);
+}
+
+} // namespace
+
+class TestReportTerminal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void progressRewrittenOnATerminal_data();
+    void progressRewrittenOnATerminal();
+    void progressOneLinePerStepElsewhere();
+    void passwordPromptGivesTheTerminalBack_data();
+    void passwordPromptGivesTheTerminalBack();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sets;
+    QStringList m_expectedSteps; // every step of a report of the sets, in order
+};
+
+void TestReportTerminal::initTestCase() {
+    m_sets = m_dir.filePath(u"sets"_s);
+    QVERIFY(QDir().mkpath(m_sets));
+    for (const char *name : {"users", "groups", "computers"})
+        QVERIFY(QFile::copy(
+            quorvel::test::fixturePath(u"job/domain-%1.json"_s.arg(QLatin1String(name))),
+            QDir(m_sets).filePath(u"%1.json"_s.arg(QLatin1String(name)))));
+
+    // Without a terminal each step is a line of its own: they are the steps to look for.
+    QProcess plain;
+    plain.setWorkingDirectory(quorvel::test::resourcesDir());
+    plain.start(QString::fromUtf8(QUORVEL_REPORT_PROGRAM),
+                {u"--data"_s, m_sets, u"--output"_s, m_dir.filePath(u"plain"_s)});
+    QVERIFY(plain.waitForFinished(120000));
+    QCOMPARE(plain.exitCode(), 0);
+    const QStringList lines =
+        QString::fromLocal8Bit(plain.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 1);
+    m_expectedSteps = lines.mid(1);
+}
+
+void TestReportTerminal::progressRewrittenOnATerminal_data() {
+    QTest::addColumn<int>("columns");
+    QTest::newRow("wide terminal") << 200;
+    // Longer steps are cut, or the carriage return would go back to their last row only.
+    QTest::newRow("narrow terminal") << 24;
+}
+
+void TestReportTerminal::progressRewrittenOnATerminal() {
+    QFETCH(int, columns);
+    const QString out = m_dir.filePath(u"stdout-%1"_s.arg(columns));
+    TerminalRun run({u"--data"_s, m_sets, u"--output"_s, m_dir.filePath(u"tty"_s)}, columns, out);
+    QVERIFY(run.started());
+    const std::optional<int> status = run.finish();
+    QVERIFY(status);
+    QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 0, run.screen().constData());
+
+    // The terminal turns each line end into CR LF: the source line is the only line ended.
+    const QString screen = QString::fromLocal8Bit(run.screen());
+    QVERIFY2(screen.startsWith(u"Reading the saved record sets in "_s + m_sets + u"\r\n"_s),
+             qPrintable(screen));
+    QCOMPARE(screen.count(u'\n'), 1);
+    const QString progress = screen.section(u"\r\n"_s, 1);
+
+    // Every step drawn over the one before it, from the start of the line.
+    QStringList drawn;
+    for (const QString &part : progress.split(u'\r', Qt::SkipEmptyParts)) {
+        QVERIFY2(part.size() < columns, qPrintable(part));
+        if (!part.trimmed().isEmpty())
+            drawn << part.trimmed();
+    }
+    QStringList expected;
+    for (const QString &step : std::as_const(m_expectedSteps))
+        expected << step.left(columns - 1).trimmed();
+    QStringList distinct;
+    for (const QString &step : std::as_const(drawn)) {
+        if (distinct.isEmpty() || distinct.last() != step)
+            distinct << step;
+    }
+    QCOMPARE(distinct, expected);
+    // Once done, the line is blanked for what comes after.
+    QVERIFY(progress.endsWith(u'\r'));
+    QVERIFY(progress.section(u'\r', -2, -2).trimmed().isEmpty());
+
+    QFile stdoutFile(out);
+    QVERIFY(stdoutFile.open(QIODevice::ReadOnly));
+    QCOMPARE(stdoutFile.readAll(),
+             "Creating report... \nReport was created... \nReport created: [ " +
+                 QFile::encodeName(m_dir.filePath(u"tty"_s)) + "/Quorvel.pdf ]\n");
+}
+
+void TestReportTerminal::progressOneLinePerStepElsewhere() {
+    QStringList steps;
+    for (const QString &step : std::as_const(m_expectedSteps))
+        steps << withoutTime(step);
+    QCOMPARE(steps.mid(0, Steps.size()), Steps);
+    QCOMPARE(steps.last(), u"writing the report file"_s);
+    QVERIFY(steps.contains(u"Logon Hours: 3 accounts"_s));
+    QCOMPARE(QSet<QString>(steps.cbegin(), steps.cend()).size(), steps.size());
+    for (const QString &step : std::as_const(m_expectedSteps)) {
+        QVERIFY2(!step.contains(u'\r'), qPrintable(step));
+        QVERIFY2(QRegularExpression(u" \\(\\d+ s\\)$"_s).match(step).hasMatch(), qPrintable(step));
+    }
+}
+
+void TestReportTerminal::passwordPromptGivesTheTerminalBack_data() {
+    QTest::addColumn<QByteArray>("keys");  // typed at the prompt; empty: SIGTERM is sent
+    QTest::addColumn<int>("signal");       // the signal that ends the program, or 0
+    QTest::addColumn<QString>("nextLine"); // the line after the prompt's
+    const QString refused = u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD "
+                            "or run quorvel-report on a terminal and type it"_s;
+    // The password is taken: the run goes on (and fails at the server that is not there).
+    QTest::newRow("answered") << QByteArray("pa55-w0rd\n") << 0
+                              << u"Collecting from ldaps://127.0.0.1:1 as reporter"_s;
+    QTest::newRow("end of input") << QByteArray("\x04") << 0 << refused;
+    QTest::newRow("empty line") << QByteArray("\n") << 0 << refused;
+    QTest::newRow("Ctrl-C") << QByteArray("pa55\x03") << SIGINT << QString();
+    QTest::newRow("SIGTERM") << QByteArray() << SIGTERM << QString();
+}
+
+void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
+    QFETCH(QByteArray, keys);
+    QFETCH(int, signal);
+    QFETCH(QString, nextLine);
+    TerminalRun run({u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+                     u"--output"_s, m_dir.filePath(u"ldap"_s)},
+                    80);
+    QVERIFY(run.started());
+    QVERIFY(run.echoes());
+    QVERIFY2(run.waitFor("Password for reporter on ldaps://127.0.0.1:1: "),
+             run.screen().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.echoes(), 10000);
+    if (keys.isEmpty())
+        QCOMPARE(::kill(run.pid(), SIGTERM), 0);
+    else
+        run.type(keys);
+    const std::optional<int> status = run.finish();
+    QVERIFY(status);
+    if (signal != 0) {
+        QVERIFY2(WIFSIGNALED(*status) && WTERMSIG(*status) == signal, run.screen().constData());
+    } else {
+        QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 1, run.screen().constData());
+        const QString screen = QString::fromLocal8Bit(run.screen());
+        QCOMPARE(screen.section(u"\r\n"_s, 1, 1), nextLine);
+    }
+    QVERIFY(run.echoes());
+    QVERIFY2(!run.screen().contains("pa55"), run.screen().constData());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(u"ldap"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestReportTerminal)
+#include "tst_report_terminal.moc"
