@@ -81,7 +81,10 @@ void ReportDocument::PrintSummary(const SummaryFigures &figures,
     summaryHeading(QStringLiteral("Enabled accounts by days since last logon"));
     const qsizetype largest = std::max<qsizetype>(
         1, *std::max_element(figures.logonBands.begin(), figures.logonBands.end()));
+    // Bars in the headings' colour; the fill colour is set here, as the tables leave theirs as
+    // they please.
     setDrawColor(0, 106, 128);
+    setFillColor(0, 106, 128);
     for (std::size_t band = 0; band < figures.logonBands.size(); ++band) {
         const qsizetype count = figures.logonBands.at(band);
         const double top = y();
