@@ -5,7 +5,8 @@ namespace quorvel {
 
 enum ExitStatus : int {
     ReportWritten = 0, // and mailed, with --mail
-    ReportFailed = 1,  // nothing was written; also a message that could not be printed
+    ReportFailed = 1,  // nothing was written, or the report but not its CSV files or history run;
+                       // also a message that could not be printed
     UsageFailed = 2,   // the command line is wrong: nothing was done
     MailFailed = 3,    // the report was written, but the mail failed
 };

@@ -51,6 +51,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
         ReportJob job(frontEnd, *source);
         job.setMakeOutputFolder(true);
         job.setSaveDataFolder(options.saveData);
+        job.setExtras(options.extras);
         reportPath = job.run();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.

@@ -56,6 +56,22 @@ constexpr std::array Options{
     OptionSpec{"save-data", nullptr, "DIR", nullptr,
                "Also write the three record sets to users.json, groups.json and computers.json "
                "in this folder."},
+    OptionSpec{"history", nullptr, "DIR", nullptr,
+               "After every successful report, keep its record sets and a copy of it in "
+               "DIR/YYYY-MM-DDTHHMMSS/, and end the report with the changes since the newest run "
+               "kept there."},
+    OptionSpec{"keep", nullptr, "N", "history",
+               "How many runs --history keeps, the newest (default: 12)."},
+    OptionSpec{"compare", nullptr, "DIR", nullptr,
+               "End the report with the changes since the record sets of this --save-data "
+               "folder (instead of the history's newest run)."},
+    OptionSpec{"summary", nullptr, nullptr, nullptr,
+               "Add a summary page with the key figures after the cover."},
+    OptionSpec{"stale-days", nullptr, "N", nullptr,
+               "An account or computer with no logon for more than N days is stale (default: "
+               "90)."},
+    OptionSpec{"csv", nullptr, "DIR", nullptr,
+               "Also write accounts.csv, group-members.csv and computers.csv into this folder."},
     OptionSpec{"mail", nullptr, nullptr, nullptr,
                "Send the report by e-mail: the settings of email-configurations.cnf in the "
                "working directory, each overridden by its QUORVEL_SMTP_* variable."},
@@ -92,6 +108,18 @@ const OptionSpec *findShort(QStringView name) {
     return nullptr;
 }
 
+// A whole number from `least` to `most`, as typed: no sign, no spaces, no fraction.
+int wholeNumber(const char *option, const QString &value, int least, int most, const char *unit) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < least || number > most || value.trimmed() != value ||
+        value.startsWith(u'+'))
+        throw UsageError(QStringLiteral("%1 takes a whole number of %2 from %3 to %4, not \"%5\"")
+                             .arg(dashed(option), QLatin1String(unit), QString::number(least),
+                                  QString::number(most), value));
+    return number;
+}
+
 void store(ReportOptions &options, const OptionSpec &option, const QString &value) {
     const std::string_view name(option.name);
     if (name == "help")
@@ -122,6 +150,18 @@ void store(ReportOptions &options, const OptionSpec &option, const QString &valu
         options.mailTo = value;
     else if (name == "quiet")
         options.quiet = true;
+    else if (name == "history")
+        options.extras.historyFolder = value;
+    else if (name == "keep")
+        options.extras.keep = wholeNumber(option.name, value, 1, 100000, "runs");
+    else if (name == "compare")
+        options.extras.compareFolder = value;
+    else if (name == "summary")
+        options.extras.summary = true;
+    else if (name == "stale-days")
+        options.extras.staleDays = wholeNumber(option.name, value, 0, 36500, "days");
+    else if (name == "csv")
+        options.extras.csvFolder = value;
 }
 
 // The folder as the file system will resolve it, so that "data", "./data/" and a link to it
@@ -303,7 +343,9 @@ QString reportHelpText() {
     help += QStringLiteral("\nExit status:\n");
     const std::pair<const char *, const char *> statuses[] = {
         {"0", "the report was written (and mailed, with --mail)"},
-        {"1", "the report failed: nothing was written (or a message could not be printed)"},
+        {"1", "the report failed: nothing was written (or a message could not be printed); "
+              "also when the report was written but its CSV files or its history run were "
+              "not: the report is kept, and not mailed"},
         {"2", "the command line (or QUORVEL_SMTP_PORT) is wrong: nothing was done"},
         {"3", "the report was written, but the mail failed"},
     };

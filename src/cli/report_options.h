@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/error.h"
+#include "job/report_extras.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ struct ReportOptions {
     bool mail = false;
     QString mailTo; // ADDR[,ADDR...]; empty: the recipients of the e-mail settings
     bool quiet = false;
+    ReportExtras extras; // --history, --keep, --compare, --summary, --stale-days, --csv
 };
 
 // A command line that cannot be run as it stands. The message is one line, without the
@@ -35,8 +37,9 @@ public:
 
 // Reads the arguments (without the program's name). Throws UsageError for an unknown option
 // (named as typed), a missing or empty value, a value given to an option that takes none, an
-// option given twice, an argument that is no option, an option without the one it needs, and
-// options that cannot go together. Touches no file: see checkReportFiles.
+// option given twice, an argument that is no option, an option without the one it needs, a
+// number out of its range, and options that cannot go together. Touches no file: see
+// checkReportFiles.
 [[nodiscard]] ReportOptions parseReportOptions(const QStringList &arguments);
 
 // The checks that look at the files named: the --logo and --cover images must be readable, and

@@ -47,6 +47,12 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     return sets;
 }
 
+RecordSets readSavedRecordSets(const QString &folder) {
+    return {readUsers(readSet(folder, SavedRecordSets::UsersFile)),
+            readGroupMembers(readSet(folder, SavedRecordSets::GroupsFile)),
+            readComputers(readSet(folder, SavedRecordSets::ComputersFile))};
+}
+
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
     if (!QDir().mkpath(folder))
         throw Error(

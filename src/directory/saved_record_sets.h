@@ -29,6 +29,10 @@ private:
     QString m_folder;
 };
 
+// The three sets saved in `folder`, as --data reads them. Throws Error naming the file that
+// cannot be read, or the set that is not a record set.
+[[nodiscard]] RecordSets readSavedRecordSets(const QString &folder);
+
 // Writes the three sets into `folder` (created when missing) through the record set writer. The
 // three replace the earlier three together or not at all, so that a later --data run never mixes
 // sets of two runs. Throws Error naming what could not be written.

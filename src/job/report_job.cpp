@@ -1,17 +1,21 @@
 // The report job, step by step: images, output folder, report path, record sets, report.
 #include "job/report_job.h"
 
+#include "common/clock.h"
 #include "common/error.h"
 #include "common/input_file.h"
 #include "directory/record_source.h"
 #include "directory/saved_record_sets.h"
+#include "job/csv_export.h"
 #include "job/made_folder.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
+#include "job/run_history.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -35,6 +39,18 @@ QString imageOrDefault(const QString &text, const QString &defaultImage) {
 bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
 }
+
+// The run's one reading of the clock, so that the report's date and day counts, the summary, the
+// CSV files and the history's run folder all tell the same moment.
+class HeldTime final : public Clock {
+public:
+    explicit HeldTime(QDateTime time)
+        : m_time(std::move(time)) {}
+    QDateTime now() const override { return m_time; }
+
+private:
+    QDateTime m_time;
+};
 
 ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
                             qsizetype count = -1, const QString &unit = {}) {
@@ -100,16 +116,18 @@ ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWrite
     , m_source(source)
     , m_writer(std::move(writer)) {}
 
-void ReportJob::drawReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                            const QString &Output) {
     if (m_writer) {
-        m_writer(Logo, Cover, std::move(Sets), Output);
+        m_writer(Logo, Cover, Sets, Output);
         return;
     }
     DocumentProgress observer(*this);
-    ReportDocument document(resourceFolderResolver());
+    const HeldTime runTime(m_runTime);
+    ReportDocument document(resourceFolderResolver(), nullptr, &runTime);
     document.setObserver(&observer);
-    document.CreateReport(Logo, Cover, std::move(Sets), Output);
+    document.setFindings(m_findings ? &*m_findings : nullptr);
+    document.CreateReport(Logo, Cover, Sets, Output);
 }
 
 void ReportJob::throwIfStopped() const {
@@ -186,17 +204,73 @@ QString ReportJob::runSteps(const char *&step) {
         saveRecordSets(m_saveDataFolder, sets);
     }
 
+    // The additions read the same records as the report.
+    m_findings.reset();
+    m_runTime = systemClock().now();
+    const QDateTime &now = m_runTime;
+    if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
+        !m_extras.compareFolder.isEmpty() || !m_extras.csvFolder.isEmpty()) {
+        step = "comparing the record sets";
+        m_findings = findings(sets, now);
+    }
+
     step = "drawing the report";
     std::optional<MadeFolder> made;
     if (makeFolder)
         made.emplace(folder);
-    drawReport(logo, cover, std::move(sets), reportPath);
+    drawReport(logo, cover, sets, reportPath);
     if (made)
         made->keep();
+
+    // What comes after the report cannot take it back: the run fails, the report stays, and the
+    // reason says so.
+    const auto afterReport = [&](const auto &write) {
+        try {
+            write();
+        } catch (const Error &error) {
+            throw Error(QStringLiteral("the report \"%1\" was written, but %2")
+                            .arg(reportPath, error.message()));
+        }
+    };
+    if (!m_extras.csvFolder.isEmpty()) {
+        step = "writing the CSV files";
+        throwIfStopped();
+        afterReport([&] { writeCsvFiles(m_extras.csvFolder, sets, now); });
+    }
+    if (!m_extras.historyFolder.isEmpty()) {
+        step = "keeping the run in the history";
+        throwIfStopped();
+        afterReport(
+            [&] { RunHistory(m_extras.historyFolder).keep(now, sets, reportPath, m_extras.keep); });
+    }
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
+}
+
+ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
+    ReportFindings found;
+    if (m_extras.summary)
+        found.summary = summarize(sets, m_extras.staleDays, now);
+
+    QString earlier;
+    QDate since;
+    if (!m_extras.compareFolder.isEmpty()) {
+        // A --save-data folder carries no run date; its users set tells when it was written.
+        earlier = m_extras.compareFolder;
+        since = QFileInfo(QDir(earlier).filePath(SavedRecordSets::UsersFile)).lastModified().date();
+    } else if (!m_extras.historyFolder.isEmpty()) {
+        if (const std::optional<RunHistory::Run> run =
+                RunHistory(m_extras.historyFolder).latest()) {
+            earlier = run->folder;
+            since = run->time.date();
+        }
+    }
+    if (!earlier.isEmpty())
+        found.changes = Changes{
+            since, compareRecordSets(readSavedRecordSets(earlier), sets, m_extras.staleDays)};
+    return found;
 }
 
 } // namespace quorvel

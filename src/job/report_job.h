@@ -3,11 +3,15 @@
 #pragma once
 
 #include "directory/record_sets.h"
+#include "job/report_extras.h"
+#include "report/report_findings.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 namespace quorvel {
@@ -19,10 +23,9 @@ struct ReportProgress;
 class ReportJob {
 public:
     // Draws the whole report and writes it to `Output` without leaving a partial file; throws
-    // Error on failure. The arguments come in the order of ReportDocument::CreateReport; the job
-    // has no more use for the sets.
+    // Error on failure. The arguments come in the order of ReportDocument::CreateReport.
     using ReportWriter = std::function<void(const QString &Logo, const QString &Cover,
-                                            RecordSets Sets, const QString &Output)>;
+                                            const RecordSets &Sets, const QString &Output)>;
 
     // The record sets come from `source`, which the front end chose. The default writer draws a
     // new ReportDocument and reports each of its sections as progress.
@@ -39,6 +42,9 @@ public:
     // Writes the three sets the run used to users.json, groups.json and computers.json in
     // `folder` (created when missing) before the report is drawn.
     void setSaveDataFolder(const QString &folder) { m_saveDataFolder = folder; }
+
+    // The summary page, the changes since an earlier run, the history and the CSV files.
+    void setExtras(ReportExtras extras) { m_extras = std::move(extras); }
 
     // The command: runs the job and shows the outcome in the status line. On failure the status
     // reads "Report failed: <reason>", the same line goes to standard error, and the result is
@@ -70,17 +76,23 @@ private:
     class DocumentProgress;
 
     [[nodiscard]] QString runSteps(const char *&step);
-    void drawReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+    void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     // Throws when a stop was requested; otherwise tells the front end.
     void progress(ReportProgress reached);
     void throwIfStopped() const;
+    // The summary figures and the changes since an earlier run that the extras ask for.
+    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now) const;
 
     ReportFrontEnd &m_frontEnd;
     RecordSource &m_source;
     ReportWriter m_writer;
     QString m_saveDataFolder;
     bool m_makeOutputFolder = false;
+    ReportExtras m_extras;
+    std::optional<ReportFindings> m_findings;
+    // The moment of the run, read once before the report is drawn.
+    QDateTime m_runTime;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;

@@ -3,13 +3,13 @@
 
 #include "common/error.h"
 #include "common/excerpt.h"
+#include "directory/logon_time.h"
 #include "report/record_sort.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace quorvel {
@@ -30,42 +30,14 @@ constexpr std::array<Column, 7> kColumns = {{
     {u"Enabled", 25, Align::Center},
 }};
 
-// Reads the digits of `text` from `at` up to (not including) `stop`, at least one and at most
-// `most`; -1 when there are none or too many.
-int number(QStringView text, qsizetype &at, QChar stop, int most) {
-    int value = 0;
-    int digits = 0;
-    while (at < text.size() && text[at] != stop) {
-        const char16_t c = text[at].unicode();
-        if (c < u'0' || c > u'9' || ++digits > most)
-            return -1;
-        value = value * 10 + (c - u'0');
-        ++at;
-    }
-    if (digits == 0)
-        return -1;
-    ++at; // past the separator
-    return value;
-}
-
 // A timestamp "yyyy-MM-dd HH:mm:ss" (four-digit year; the other fields may lack their leading
 // zero) as a date and time without a time zone; the day count compares such naive values, so
 // both sides are taken as UTC.
 QDateTime parseTimestamp(const RecordValue &value) {
     if (value.isText()) {
-        const QString &text = value.text();
-        qsizetype at = 0;
-        const int year = text.size() > 4 && text[4] == u'-' ? number(text, at, u'-', 4) : -1;
-        const int month = number(text, at, u'-', 2);
-        const int day = number(text, at, u' ', 2);
-        const int hour = number(text, at, u':', 2);
-        const int minute = number(text, at, u':', 2);
-        const int second = number(text, at, QChar(0), 2);
-        const QDate date(year, month, day);
-        const QTime time(hour, minute, second);
-        if (at == text.size() + 1 && year >= 0 && month >= 0 && day >= 0 && hour >= 0 &&
-            minute >= 0 && second >= 0 && date.isValid() && time.isValid())
-            return QDateTime(date, time, Qt::UTC);
+        const QDateTime stamp = parseLogonTimestamp(value.text());
+        if (stamp.isValid())
+            return stamp;
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
@@ -135,8 +107,6 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
-    // The day counts compare naive times (see parseTimestamp).
-    const QDateTime now(reportTime().date(), reportTime().time(), Qt::UTC);
     for (const ComputerRecord *computer : Computers) {
         const auto field = [computer](RecordValue ComputerRecord::*member) -> const QString & {
             return fieldText(*computer, member);
@@ -150,16 +120,12 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
 
         const QString &lastLogon = field(&ComputerRecord::lastlogon);
         const QDateTime logon = parseTimestamp(computer->lastlogon);
-        // The file-time origin (1601-01-01 UTC) is no real logon: in local time it falls on
-        // 1600-12-31 west of UTC and on 1601-01-01 elsewhere.
-        if (logon.date().year() == 1600 || logon.date().year() == 1601) {
+        if (const std::optional<qint64> days = daysSinceLogon(logon, reportTime())) {
+            column(3, lastLogon);
+            column(4, QString::number(*days));
+        } else {
             column(3, QStringLiteral("Never"));
             column(4, QStringLiteral("N/A"));
-        } else {
-            const auto days =
-                static_cast<qint64>(std::floor(static_cast<double>(logon.secsTo(now)) / 86400));
-            column(3, lastLogon);
-            column(4, QString::number(days));
         }
         column(5, field(&ComputerRecord::ipv4Address));
         cell(10, 5, QString(), Align::Left, After::Right);

@@ -149,7 +149,7 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
     }
 }
 
-void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                   const QString &Output) {
     progressNote("Creating report... ");
     drawReport(Logo, Cover, Sets, Output);
@@ -159,33 +159,41 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
                                   const QString &Output, const QString &Groups,
                                   const QString &ComputersData) {
     progressNote("Creating report... ");
-    RecordSets sets = readRecordSets(Data, Groups, ComputersData);
-    drawReport(Logo, Cover, sets, Output);
+    drawReport(Logo, Cover, readRecordSets(Data, Groups, ComputersData), Output);
 }
 
-void ReportDocument::drawReport(const QString &Logo, const QString &Cover, RecordSets &Sets,
+void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                 const QString &Output) {
     aliasNbPages();
     addPage();
     Fecha = reportDateText(reportTime().date());
     this->Logo = Logo;
     drawCover(Cover);
+    if (m_findings && m_findings->summary) {
+        const SummaryFigures &figures = *m_findings->summary;
+        sectionStarted(QStringLiteral("Summary"),
+                       figures.enabledAccounts + figures.disabledAccounts,
+                       QStringLiteral("accounts"));
+        PrintSummary(figures, m_findings->changes);
+    }
 
     RecordList<UserRecord> accounts = sort_json_by_key(Sets.users, &UserRecord::account);
     printAccountSections(accounts);
     printGroupSection(Sets.groups);
-    Sets.groups = {};
     sectionStarted(QStringLiteral("Logon Hours"), static_cast<qsizetype>(accounts.size()),
                    QStringLiteral("accounts"));
     printLogonHours(accounts);
-    // The largest set goes before the pages of the computers are drawn.
-    accounts = {};
-    Sets.users = {};
 
     const RecordList<ComputerRecord> computers = sortComputers(Sets.computers);
     sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
                    QStringLiteral("computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
+    if (m_findings && m_findings->changes) {
+        sectionStarted(QStringLiteral("Changes"),
+                       static_cast<qsizetype>(m_findings->changes->list.size()),
+                       QStringLiteral("changes"));
+        PrintChanges(*m_findings->changes);
+    }
     progressNote("Report was created... ");
     if (m_observer)
         m_observer->writingStarted();

@@ -3,6 +3,7 @@
 
 #include "directory/record_sets.h"
 #include "pdf/pdf_writer.h"
+#include "report/report_findings.h"
 #include "report/resource_resolver.h"
 
 #include <QDateTime>
@@ -27,9 +28,8 @@ public:
                             const Clock *clock = nullptr);
 
     // Draws the whole report from the three sets and writes it to `Output`; throws Error on any
-    // failure, leaving no file behind and an existing one untouched. Each set is let go as soon
-    // as its sections are drawn, so a caller that has no more use for them moves them in.
-    void CreateReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+    // failure, leaving no file behind and an existing one untouched.
+    void CreateReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                       const QString &Output);
 
     // The same from the three sets as JSON texts (users, groups, computers), as the collection
@@ -39,6 +39,10 @@ public:
 
     // Told of each section and of the writing while CreateReport runs; none when null.
     void setObserver(ReportObserver *observer) { m_observer = observer; }
+
+    // The summary page after the cover and the changes section at the end, each when `findings`
+    // holds it; none when null. `findings` must outlive CreateReport.
+    void setFindings(const ReportFindings *findings) { m_findings = findings; }
 
     // The groups set as every group block reads it: the members of each group in the order of
     // their account names.
@@ -52,6 +56,8 @@ public:
     void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
     // `Computers` in their final order.
     void PrintComputers(const RecordList<ComputerRecord> &Computers, const QString &Status);
+    void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes);
+    void PrintChanges(const Changes &changes);
 
     QString Fecha;
     QString Logo;
@@ -66,7 +72,7 @@ protected:
     void footer() override;
 
 private:
-    void drawReport(const QString &Logo, const QString &Cover, RecordSets &Sets,
+    void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     void drawCover(const QString &cover);
     void printAccountSections(const RecordList<UserRecord> &accounts);
@@ -89,6 +95,8 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
+    void summaryHeading(const QString &title);
+    void summaryFigure(const QString &label, qsizetype figure);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
@@ -97,6 +105,7 @@ private:
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
+    const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
 };

@@ -136,6 +136,17 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
         u"quorvel-report: QUORVEL_SMTP_PORT is \"25 \", not a port number from 1 to 65535"_s, {},
         Stream::None, {u"QUORVEL_SMTP_PORT=25 "_s});
 
+    usage("runs to keep that are no number", {u"--history"_s, u"{copy}"_s, u"--keep"_s, u"ten"_s},
+          u"--keep takes a whole number of runs from 1 to 100000, not \"ten\""_s);
+    usage("no runs to keep", {u"--history"_s, u"{copy}"_s, u"--keep"_s, u"0"_s},
+          u"--keep takes a whole number of runs from 1 to 100000, not \"0\""_s);
+    usage("runs to keep without a history", {u"--keep"_s, u"3"_s}, u"--keep needs --history"_s);
+    usage("negative stale days", {u"--stale-days"_s, u"-1"_s},
+          u"--stale-days takes a whole number of days from 0 to 36500, not \"-1\""_s);
+    usage("fraction of stale days", {u"--stale-days"_s, u"1.5"_s},
+          u"--stale-days takes a whole number of days from 0 to 36500, not \"1.5\""_s);
+    usage("empty CSV folder", {u"--csv="_s}, u"option '--csv' needs a value (DIR)"_s);
+
     // Options that cannot go together.
     usage("sample and LDAP", {u"--sample"_s, u"--ldap"_s, u"ldaps://dc1.example.com"_s},
           u"--sample and --ldap cannot be used together"_s);
@@ -184,6 +195,11 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
         1,
         u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
         "quorvel-report on a terminal and type it"_s);
+    // Written, but what follows the report failed: the report is kept.
+    row("CSV folder below a file",
+        {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Report failed: the report \"{out}/Quorvel.pdf\" was written, but the folder "
+        "\"{file}/csv\" for the CSV files cannot be created"_s);
     // Written, but not mailed: nothing says where to send it.
     row("mail without any settings",
         {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 3,
@@ -245,8 +261,9 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     if (arguments == QStringList{u"--version"_s} && Stream(full) == Stream::None)
         QCOMPARE(outcome.out, u"quorvel-report 0.1.0\n"_s);
     // The folder is made when the report is written, and only then.
-    const bool written =
-        exitStatus == 0 || exitStatus == 3 || (exitStatus == 1 && Stream(full) != Stream::None);
+    const bool written = exitStatus == 0 || exitStatus == 3 ||
+                         (exitStatus == 1 && (Stream(full) != Stream::None ||
+                                              firstErrorLine.contains(u" was written, but "_s)));
     const bool madeOut = arguments.contains(out);
     QCOMPARE(QFileInfo::exists(out + u"/Quorvel.pdf"_s), written && madeOut);
     if (!written)
