@@ -9,6 +9,7 @@
 #include "bench/phase_timing_backend.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
+#include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "pdf/haru_backend.h"
 #include "pdf/pdf_file_backend.h"
@@ -211,14 +212,12 @@ void runOne(int accounts, const DomainKind &kind, const QString &backendName,
     QElapsedTimer parsing;
     parsing.start();
     {
-        const QJsonArray users = sort_json_by_key(
-            parseJsonText(domain.users, QStringLiteral("users set")), QStringLiteral("Account"));
-        const QJsonArray groups =
-            sort_json_by_key(parseJsonText(domain.groups, QStringLiteral("groups set")),
-                             QStringLiteral("AccountName"));
-        const QJsonArray computers =
-            parseRecordArray(domain.computers, QStringLiteral("computers set"));
-        if (users.size() != accounts || computers.size() != accounts)
+        const RecordSets sets = readRecordSets(domain.users, domain.groups, domain.computers);
+        const RecordList<UserRecord> users = sort_json_by_key(sets.users, &UserRecord::account);
+        const RecordList<GroupMemberRecord> groups =
+            sort_json_by_key(sets.groups, &GroupMemberRecord::accountName);
+        if (users.size() != static_cast<std::size_t>(accounts) ||
+            sets.computers.size() != static_cast<std::size_t>(accounts) || groups.empty())
             throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
     }
     result.insert(QStringLiteral("parse_sort"),

@@ -6,14 +6,12 @@
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "directory/json_text.h"
+#include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "report/report_document.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -24,18 +22,18 @@ namespace {
 
 // `count` groups named "Group 00001" ... of one member each.
 QString distinctGroups(int count) {
-    QStringList records;
-    records.reserve(count);
+    std::vector<GroupMemberRecord> records;
+    records.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
-        records << json_text::object(
-            {{"Account", json_text::nullToken()},
-             {"Group", json_text::str(QStringLiteral("Group ") + number)},
-             {"GivenName", json_text::str("Given")},
-             {"AccountName", json_text::str(QStringLiteral("acct") + number)},
-             {"Surname", json_text::str("Sur")}});
+        GroupMemberRecord &member = records.emplace_back();
+        member.account = RecordValue::null();
+        member.group = RecordValue::text(QStringLiteral("Group ") + number);
+        member.givenName = RecordValue::text(QStringLiteral("Given"));
+        member.accountName = RecordValue::text(QStringLiteral("acct") + number);
+        member.surname = RecordValue::text(QStringLiteral("Sur"));
     }
-    return json_text::array(records);
+    return json_text::setText(records);
 }
 
 // `length` CJK ideographs, none of them in Windows-1252.
@@ -61,11 +59,9 @@ QString mixedName(qsizetype length) {
 
 // The synthetic users set with the first account's given name replaced.
 QString usersWithGivenName(const QString &users, const QString &givenName) {
-    QJsonArray records = QJsonDocument::fromJson(users.toUtf8()).array();
-    QJsonObject first = records.at(0).toObject();
-    first.insert(QStringLiteral("GivenName"), givenName);
-    records.replace(0, first);
-    return QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+    std::vector<UserRecord> records = readUsers(users);
+    records.at(0).givenName = RecordValue::text(givenName);
+    return json_text::setText(records);
 }
 
 struct Case {

@@ -1,9 +1,11 @@
-// The synthetic domain generator. The texts are written straight into their strings, without a
-// JSON document in between, so that generating a large domain costs little more memory than the
-// texts themselves and the benchmark's memory figure belongs to the report.
+// The synthetic domain generator. Each record is written through the record set writer as soon
+// as it is made, without a JSON document in between, so that generating a large domain costs
+// little more memory than the texts themselves and the benchmark's memory figure belongs to the
+// report.
 #include "bench/synthetic_domain.h"
 
 #include "common/error.h"
+#include "directory/json_text.h"
 
 #include <QDate>
 #include <QSet>
@@ -205,79 +207,12 @@ private:
     std::uint64_t m_count = 0;
 };
 
-// One JSON object written field by field into a compact text.
-class ObjectWriter {
-public:
-    explicit ObjectWriter(QString &out)
-        : m_out(out) {
-        m_out += u'{';
-    }
-    ~ObjectWriter() { m_out += u'}'; }
-    ObjectWriter(const ObjectWriter &) = delete;
-    ObjectWriter &operator=(const ObjectWriter &) = delete;
+using V = RecordValue;
 
-    void text(QLatin1String name, QStringView value) {
-        key(name);
-        m_out += u'"';
-        for (const QChar c : value) {
-            if (c == u'"' || c == u'\\') {
-                m_out += u'\\';
-                m_out += c;
-            } else if (c.unicode() < 0x20) {
-                m_out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                m_out += c;
-            }
-        }
-        m_out += u'"';
-    }
-    // A text, or null when `value` is a null string.
-    void textOrNull(QLatin1String name, const QString &value) {
-        if (value.isNull())
-            null(name);
-        else
-            text(name, value);
-    }
-    void null(QLatin1String name) {
-        key(name);
-        m_out += QLatin1String("null");
-    }
-    void boolean(QLatin1String name, bool value) {
-        key(name);
-        m_out += value ? QLatin1String("true") : QLatin1String("false");
-    }
-    void number(QLatin1String name, qint64 value) {
-        key(name);
-        m_out += QString::number(value);
-    }
-
-private:
-    void key(QLatin1String name) {
-        if (!m_first)
-            m_out += u',';
-        m_first = false;
-        m_out += u'"';
-        m_out += name;
-        m_out += QLatin1String("\":");
-    }
-
-    QString &m_out;
-    bool m_first = true;
-};
-
-// An array of objects: commas between the elements, brackets around them.
-class ArrayWriter {
-public:
-    explicit ArrayWriter(QString &out)
-        : m_out(out) {}
-    // Call before writing each element.
-    void element() { m_out += m_count++ == 0 ? u'[' : u','; }
-    void finish() { m_out += m_count == 0 ? QLatin1String("[]") : QLatin1String("]"); }
-
-private:
-    QString &m_out;
-    qint64 m_count = 0;
-};
+// A text, or null when `value` is a null string.
+V textOrNull(const QString &value) {
+    return value.isNull() ? V::null() : V::text(value);
+}
 
 // Letters and digits only, without accents, in lower case: what an administrator makes of a name
 // when forming a logon name or a mail address.
@@ -370,41 +305,36 @@ public:
         QString domainUsers;
         domainUsers.reserve(qsizetype(m_accounts) * 130);
 
-        ArrayWriter users(domain.users);
-        ArrayWriter domainUsersRows(domainUsers);
+        json_text::SetWriter<UserRecord> users(domain.users);
+        json_text::SetWriter<GroupMemberRecord> domainUsersRows(domainUsers);
+        const V domainUsersGroup = V::text(QStringLiteral("Domain Users"));
         std::vector<Person> staff; // positions 0 to kStaffEnd - 1, for the small groups
         for (int i = 0; i < m_accounts; ++i) {
             const Person person = makePerson(i);
-            users.element();
-            writeUser(domain.users, person);
-            domainUsersRows.element();
-            writeMember(domainUsers, person, u"Domain Users");
+            users.add(userRecord(person));
+            domainUsersRows.add(memberRecord(person, domainUsersGroup));
             if (i < kStaffEnd)
                 staff.push_back(person);
         }
         users.finish();
+        domainUsersRows.finish();
         m_taken.clear();
         m_taken.squeeze();
 
-        ArrayWriter groups(domain.groups);
+        json_text::SetWriter<GroupMemberRecord> groups(domain.groups);
         domain.groups.reserve(domainUsers.size() + 8000);
         for (const SmallGroup &group : kSmallGroupsBeforeUsers)
-            writeSmallGroup(groups, domain.groups, group, staff);
-        // The Domain Users rows are already comma-separated; they join the array as they are.
-        if (!domainUsers.isEmpty()) {
-            groups.element();
-            domain.groups.append(QStringView(domainUsers).mid(1));
-        }
+            addSmallGroup(groups, group, staff);
+        // The Domain Users rows are already written; they join the set as they are.
+        groups.addSet(domainUsers);
         domainUsers = QString();
         for (const SmallGroup &group : kSmallGroupsAfterUsers)
-            writeSmallGroup(groups, domain.groups, group, staff);
+            addSmallGroup(groups, group, staff);
         groups.finish();
 
-        ArrayWriter computers(domain.computers);
-        for (int i = 0; i < m_accounts; ++i) {
-            computers.element();
-            writeComputer(domain.computers, i);
-        }
+        json_text::SetWriter<ComputerRecord> computers(domain.computers);
+        for (int i = 0; i < m_accounts; ++i)
+            computers.add(computerRecord(i));
         computers.finish();
         return domain;
     }
@@ -527,8 +457,7 @@ private:
         return at.toString(kTimestampFormat);
     }
 
-    void writeUser(QString &out, const Person &p) {
-        ObjectWriter o(out);
+    UserRecord userRecord(const Person &p) const {
         const bool never = p.daysAgo < 0;
         QString lastLogon = kNever;
         qint64 daysAgo = -1;
@@ -537,55 +466,51 @@ private:
             daysAgo =
                 QDate::fromString(lastLogon.left(10), Qt::ISODate).daysTo(m_collection.date());
         }
-        o.boolean(QLatin1String("PasswordNeverExpires"), p.passwordNeverExpires);
-        o.boolean(QLatin1String("Enabled"), p.enabled);
-        o.textOrNull(QLatin1String("GivenName"), p.givenName);
-        o.text(QLatin1String("LastLogonDate"), lastLogon);
-        o.textOrNull(QLatin1String("Surname"), p.surname);
-        o.boolean(QLatin1String("NeverLoggedIn"), never);
-        o.boolean(QLatin1String("PwdRequired"), p.passwordNotRequired);
-        o.boolean(QLatin1String("DomainAdmin"), p.domainAdmin);
-        o.boolean(QLatin1String("Smartcard"), p.smartcard);
+        UserRecord user;
+        user.passwordNeverExpires = V::boolean(p.passwordNeverExpires);
+        user.enabled = V::boolean(p.enabled);
+        user.givenName = textOrNull(p.givenName);
+        user.lastLogonDate = V::text(lastLogon);
+        user.surname = textOrNull(p.surname);
+        user.neverLoggedIn = V::boolean(never);
+        user.pwdRequired = V::boolean(p.passwordNotRequired);
+        user.domainAdmin = V::boolean(p.domainAdmin);
+        user.smartcard = V::boolean(p.smartcard);
         // The user script writes the text "-1" for an account that never logged on.
-        if (never)
-            o.text(QLatin1String("DaysAgo"), u"-1");
-        else
-            o.number(QLatin1String("DaysAgo"), daysAgo);
-        o.number(QLatin1String("ClientID"), 1);
-        o.boolean(QLatin1String("PasswordExpired"), p.passwordExpired);
-        o.textOrNull(QLatin1String("DisplayName"), p.displayName);
-        o.textOrNull(QLatin1String("EmailAddress"), p.email);
-        o.text(QLatin1String("TimeCreated"), m_collectionText);
-        o.text(QLatin1String("Account"), p.account);
-        o.text(QLatin1String("LogonHours"), p.logonHours);
+        user.daysAgo = never ? V::text(QStringLiteral("-1")) : V::number(daysAgo);
+        user.clientId = m_clientId;
+        user.passwordExpired = V::boolean(p.passwordExpired);
+        user.displayName = textOrNull(p.displayName);
+        user.emailAddress = textOrNull(p.email);
+        user.timeCreated = m_timeCreated;
+        user.account = V::text(p.account);
+        user.logonHours = V::text(p.logonHours);
+        return user;
     }
 
-    static void writeMember(QString &out, const Person &p, QStringView group) {
-        ObjectWriter o(out);
-        o.null(QLatin1String("Account"));
-        o.text(QLatin1String("Group"), group);
-        o.textOrNull(QLatin1String("GivenName"), p.givenName);
-        o.text(QLatin1String("AccountName"), p.commonName);
-        o.textOrNull(QLatin1String("Surname"), p.surname);
+    static GroupMemberRecord memberRecord(const Person &p, const V &group) {
+        GroupMemberRecord member;
+        member.account = V::null();
+        member.group = group;
+        member.givenName = textOrNull(p.givenName);
+        member.accountName = V::text(p.commonName);
+        member.surname = textOrNull(p.surname);
+        return member;
     }
 
-    static void writeSmallGroup(ArrayWriter &rows, QString &out, const SmallGroup &group,
-                                const std::vector<Person> &staff) {
-        const QString name = QString::fromUtf16(group.name);
+    static void addSmallGroup(json_text::SetWriter<GroupMemberRecord> &rows,
+                              const SmallGroup &group, const std::vector<Person> &staff) {
+        const V name = V::text(QString::fromUtf16(group.name));
         // The recursive member query meets the nested members first and Administrator last.
         for (int i = group.first; i < group.first + group.count; ++i) {
-            if (i < static_cast<int>(staff.size())) {
-                rows.element();
-                writeMember(out, staff[static_cast<std::size_t>(i)], name);
-            }
+            if (i < static_cast<int>(staff.size()))
+                rows.add(memberRecord(staff[static_cast<std::size_t>(i)], name));
         }
-        if (!staff.empty()) {
-            rows.element();
-            writeMember(out, staff.front(), name);
-        }
+        if (!staff.empty())
+            rows.add(memberRecord(staff.front(), name));
     }
 
-    void writeComputer(QString &out, int position) {
+    ComputerRecord computerRecord(int position) {
         const int domainControllers = std::max(1, m_accounts / 5000);
         const QString site =
             QString::fromUtf16(kSites[static_cast<std::size_t>(position) % kSites.size()]);
@@ -645,20 +570,23 @@ private:
                     .arg((position / 250) % 256)
                     .arg(position % 250 + 1);
 
-        ObjectWriter o(out);
-        o.boolean(QLatin1String("CompEnabled"), enabled);
-        o.null(QLatin1String("ClientID"));
-        o.textOrNull(QLatin1String("IPv4Address"), address);
-        o.text(QLatin1String("TimeCreated"), m_collectionText);
-        o.text(QLatin1String("Lastlogon"), lastLogon);
-        o.text(QLatin1String("ComputerName"), name);
-        o.textOrNull(QLatin1String("OperatingSystem"), os);
+        ComputerRecord computer;
+        computer.compEnabled = V::boolean(enabled);
+        computer.clientId = V::null();
+        computer.ipv4Address = textOrNull(address);
+        computer.timeCreated = m_timeCreated;
+        computer.lastlogon = V::text(lastLogon);
+        computer.computerName = V::text(name);
+        computer.operatingSystem = textOrNull(os);
+        return computer;
     }
 
     const int m_accounts;
     Random m_random;
     const QDateTime m_collection;
     const QString m_collectionText;
+    const V m_timeCreated = V::text(m_collectionText);
+    const V m_clientId = V::number(1);
     const QString m_allHours = QString(168, u'1');
     std::vector<QString> m_patterns;
     std::optional<DistinctWeeks> m_distinctWeeks;

@@ -2,7 +2,7 @@
 // come from.
 #pragma once
 
-#include "job/data_source.h"
+#include "directory/data_source.h"
 
 #include <QString>
 

@@ -8,33 +8,50 @@
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
 #include "common/error.h"
+#include "directory/ldap/ldap_record_source.h"
+#include "directory/sample_record_source.h"
+#include "directory/saved_record_sets.h"
+#include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/platform_mail_sender.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
 namespace {
+
+// Saved sets over the sample, the sample over LDAP, and without any of them the domain as this
+// host reaches it. The LDAP login is made whenever --ldap is given.
+std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptShell &shell) {
+    std::optional<LdapSettings> ldap;
+    if (!options.ldapUri.isEmpty())
+        ldap = ldapLogin(options.ldapUri, options.bindUser, options.ldapSingleDc);
+    if (!options.data.isEmpty())
+        return std::make_unique<SavedRecordSource>(options.data);
+    if (options.sample)
+        return std::make_unique<SampleRecordSource>();
+    if (ldap)
+        return std::make_unique<LdapRecordSource>(std::move(*ldap));
+    return std::make_unique<DomainRecordSource>(shell);
+}
 
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
     ProcessScriptShell shell;
     const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
-    ReportJob job(frontEnd, shell);
-    job.setMakeOutputFolder(true);
-    job.setSampleDataOnly(options.sample);
-    job.setDataFolder(options.data);
-    job.setSaveDataFolder(options.saveData);
-    job.setExtras(options.extras);
 
     QString reportPath;
     try {
-        if (!options.ldapUri.isEmpty())
-            job.setLdapSettings(ldapLogin(options.ldapUri, options.bindUser, options.ldapSingleDc));
+        const std::unique_ptr<RecordSource> source = chosenSource(options, shell);
+        ReportJob job(frontEnd, *source);
+        job.setMakeOutputFolder(true);
+        job.setSaveDataFolder(options.saveData);
+        job.setExtras(options.extras);
         reportPath = job.run();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.

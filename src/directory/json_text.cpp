@@ -1,45 +1,97 @@
-// Compact JSON with keys in a chosen order.
+// Compact JSON of record sets.
 #include "directory/json_text.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace quorvel::json_text {
 
-// A function, not a global, so that no other file's static initialisation can see it unbuilt.
-QString nullToken() {
-    return QStringLiteral("null");
+namespace {
+
+void appendEscape(QString &out, char16_t unit) {
+    static constexpr char16_t hex[] = u"0123456789abcdef";
+    out += QStringLiteral("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += QChar(hex[(unit >> shift) & 0xf]);
 }
 
-QString str(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
+} // namespace
 
-QString str(const char *latin1) {
-    return str(QLatin1String(latin1));
-}
-
-QString strOrNull(const std::optional<QString> &text) {
-    return text ? str(*text) : nullToken();
-}
-
-QString boolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString object(std::initializer_list<std::pair<const char *, QString>> fields) {
-    QString text = QStringLiteral("{");
-    for (const auto &[key, value] : fields) {
-        if (text.size() > 1)
-            text += u',';
-        text += str(key) + u':' + value;
+void appendString(QString &out, QStringView text) {
+    out += u'"';
+    qsizetype plainFrom = 0;
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out += text.mid(plainFrom, upTo - plainFrom);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool high = QChar::isHighSurrogate(c);
+        const bool paired = high && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c))
+            continue;
+        if (paired) {
+            ++i;
+            continue;
+        }
+        flush(i);
+        plainFrom = i + 1;
+        switch (c) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            // Other control characters, and a surrogate without its partner, which UTF-8 cannot
+            // carry.
+            appendEscape(out, c);
+        }
     }
-    return text + u'}';
+    flush(text.size());
+    out += u'"';
 }
 
-QString array(const QStringList &tokens) {
-    return u'[' + tokens.join(u',') + u']';
+QString str(QStringView text) {
+    QString token;
+    appendString(token, text);
+    return token;
+}
+
+void appendValue(QString &out, const RecordValue &value) {
+    switch (value.kind()) {
+    case RecordValue::Kind::Missing:
+    case RecordValue::Kind::Null:
+        out += QStringLiteral("null");
+        return;
+    case RecordValue::Kind::Boolean:
+        out += value.text() == u"True" ? QStringLiteral("true") : QStringLiteral("false");
+        return;
+    case RecordValue::Kind::Number:
+    case RecordValue::Kind::Composite:
+        out += value.text();
+        return;
+    case RecordValue::Kind::Text:
+        break;
+    }
+    appendString(out, value.text());
+}
+
+QString array(const QStringList &objects) {
+    return u'[' + objects.join(u',') + u']';
 }
 
 } // namespace quorvel::json_text

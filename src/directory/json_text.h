@@ -1,25 +1,92 @@
-// Writing record sets as the collection scripts print them: compact JSON whose object keys come
-// in a chosen order (QJsonObject would sort them).
+// The one writer of record sets: compact JSON as the collection scripts print it, each object's
+// keys in its form's order (QJsonObject would sort them), strings escaped as Qt's own writer
+// escapes them. The sample data set, the LDAP collector, --save-data and the benchmark's
+// synthetic domains all write through it.
 #pragma once
+
+#include "directory/record_sets.h"
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
-#include <initializer_list>
-#include <optional>
-#include <utility>
+#include <vector>
 
 namespace quorvel::json_text {
 
-[[nodiscard]] QString nullToken();
-// A JSON string token, escaped by Qt's own writer.
-[[nodiscard]] QString str(const QString &text);
-[[nodiscard]] QString str(const char *latin1);
-[[nodiscard]] QString strOrNull(const std::optional<QString> &text);
-[[nodiscard]] QString boolean(bool value);
-// One object with the keys in the order given; the values are JSON tokens.
-[[nodiscard]] QString object(std::initializer_list<std::pair<const char *, QString>> fields);
-// One array of JSON tokens.
-[[nodiscard]] QString array(const QStringList &tokens);
+// Appends `text` as a JSON string token.
+void appendString(QString &out, QStringView text);
+[[nodiscard]] QString str(QStringView text);
+
+// Appends the value as a JSON token: null, true, false, its digits, a string, or the array or
+// object it was.
+void appendValue(QString &out, const RecordValue &value);
+
+// Appends one record as a compact object with the keys in its form's order; a missing value
+// leaves its key out, as it was read.
+template <typename Record> void appendRecord(QString &out, const Record &record) {
+    out += u'{';
+    bool first = true;
+    for (const RecordField<Record> &field : RecordForm<Record>::fields) {
+        const RecordValue &value = record.*field.value;
+        if (value.isMissing())
+            continue;
+        if (!first)
+            out += u',';
+        first = false;
+        // Keys are plain ASCII names: nothing to escape.
+        out += u'"';
+        out += field.key;
+        out += QLatin1StringView("\":");
+        appendValue(out, value);
+    }
+    out += u'}';
+}
+
+template <typename Record> [[nodiscard]] QString recordText(const Record &record) {
+    QString text;
+    appendRecord(text, record);
+    return text;
+}
+
+// Writes one set into `out` record by record, so that a large set is never held twice.
+template <typename Record> class SetWriter {
+public:
+    explicit SetWriter(QString &out)
+        : m_out(out) {}
+
+    void add(const Record &record) {
+        m_out += m_empty ? u'[' : u',';
+        m_empty = false;
+        appendRecord(m_out, record);
+    }
+    // Adds the records of a set text written by another SetWriter, as they stand.
+    void addSet(QStringView setText) {
+        if (setText.size() <= 2)
+            return;
+        m_out += m_empty ? u'[' : u',';
+        m_empty = false;
+        m_out += setText.mid(1, setText.size() - 2);
+    }
+    // Closes the array; a set without records is "[]".
+    void finish() { m_out += m_empty ? QStringLiteral("[]") : QStringLiteral("]"); }
+
+private:
+    QString &m_out;
+    bool m_empty = true;
+};
+
+// One set as one compact JSON array, also for one record or none.
+template <typename Record> [[nodiscard]] QString setText(const std::vector<Record> &records) {
+    QString text;
+    SetWriter<Record> writer(text);
+    for (const Record &record : records)
+        writer.add(record);
+    writer.finish();
+    return text;
+}
+
+// Objects written one by one, joined into one array.
+[[nodiscard]] QString array(const QStringList &objects);
 
 } // namespace quorvel::json_text

@@ -1,6 +1,5 @@
-// The built-in sample data set. The texts are written field by field so that every object's
-// keys keep the order the collection scripts happen to print on the domain the sample was
-// taken from (QJsonObject would sort them), and are built once on first use.
+// The built-in sample data set, built once on first use as records; its texts come from the
+// record set writer, so every object's keys keep the order the collection scripts print.
 #include "directory/sample_data_set.h"
 
 #include "directory/json_text.h"
@@ -93,7 +92,7 @@ constexpr std::array<int, 4> kEnterpriseAdmins{9, 61, 2, 70};
 // The persons of "Administrators"; none of them has an account in the users set.
 constexpr std::array<int, 11> kAdministrators{30, 38, 46, 55, 64, 73, 85, 94, 103, 112, 121};
 
-using namespace json_text;
+using V = RecordValue;
 
 QString joined(const Person &person) {
     return QLatin1String(person.given) + QLatin1String(person.surname);
@@ -118,8 +117,8 @@ struct UserFlags {
     enum Hours { All, Weekdays, None } hours;
 };
 
-QString userRecord(const QString &account, const Person *person, bool displayName,
-                   const UserFlags &flags) {
+UserRecord userRecord(const QString &account, const Person *person, bool displayName,
+                      const UserFlags &flags) {
     const bool loggedOn = !flags.neverLoggedIn;
     QString hours;
     switch (flags.hours) {
@@ -133,35 +132,33 @@ QString userRecord(const QString &account, const Person *person, bool displayNam
         hours = QStringLiteral("N/A");
         break;
     }
-    const QString given = person ? str(person->given) : nullToken();
-    const QString surname = person ? str(person->surname) : nullToken();
-    const QString display =
+    UserRecord user;
+    user.passwordNeverExpires = V::boolean(flags.neverExpires);
+    user.enabled = V::boolean(flags.enabled);
+    user.givenName = person ? V::text(QLatin1StringView(person->given)) : V::null();
+    user.lastLogonDate = V::text(loggedOn ? QStringLiteral("2024-08-09 04:59:57")
+                                          : QStringLiteral("1900-01-01 00:00:00"));
+    user.surname = person ? V::text(QLatin1StringView(person->surname)) : V::null();
+    user.neverLoggedIn = V::boolean(flags.neverLoggedIn);
+    user.pwdRequired = V::boolean(flags.pwdRequired);
+    user.domainAdmin = V::boolean(flags.domainAdmin);
+    user.smartcard = V::boolean(false);
+    // A logon today is the number 0; "no logon" is the text "-1", as the script prints it.
+    user.daysAgo = loggedOn ? V::number(0) : V::text(QStringLiteral("-1"));
+    user.clientId = V::number(1);
+    user.passwordExpired = V::boolean(flags.expired);
+    user.displayName =
         person && displayName
-            ? str(QLatin1String(person->given) + u' ' + QLatin1String(person->surname))
-            : nullToken();
-    return object({
-        {"PasswordNeverExpires", boolean(flags.neverExpires)},
-        {"Enabled", boolean(flags.enabled)},
-        {"GivenName", given},
-        {"LastLogonDate", str(loggedOn ? "2024-08-09 04:59:57" : "1900-01-01 00:00:00")},
-        {"Surname", surname},
-        {"NeverLoggedIn", boolean(flags.neverLoggedIn)},
-        {"PwdRequired", boolean(flags.pwdRequired)},
-        {"DomainAdmin", boolean(flags.domainAdmin)},
-        {"Smartcard", boolean(false)},
-        // A logon today is the number 0; "no logon" is the text "-1", as the script prints it.
-        {"DaysAgo", loggedOn ? QStringLiteral("0") : str("-1")},
-        {"ClientID", QStringLiteral("1")},
-        {"PasswordExpired", boolean(flags.expired)},
-        {"DisplayName", display},
-        {"EmailAddress", nullToken()},
-        {"TimeCreated", str("2024-08-09 05:24:36")},
-        {"Account", str(account)},
-        {"LogonHours", str(hours)},
-    });
+            ? V::text(QLatin1StringView(person->given) + u' ' + QLatin1StringView(person->surname))
+            : V::null();
+    user.emailAddress = V::null();
+    user.timeCreated = V::text(QStringLiteral("2024-08-09 05:24:36"));
+    user.account = V::text(account);
+    user.logonHours = V::text(hours);
+    return user;
 }
 
-QString buildUsers() {
+std::vector<UserRecord> buildUsers() {
     using H = UserFlags::Hours;
     // enabled, domainAdmin, neverExpires, neverLoggedIn, pwdRequired, expired, hours
     constexpr UserFlags person{true, false, false, true, false, false, H::All};
@@ -169,13 +166,13 @@ QString buildUsers() {
     constexpr UserFlags admin{true, true, false, true, false, false, H::All};
     constexpr UserFlags disabled{false, false, false, true, false, false, H::All};
 
-    QStringList records;
-    records << userRecord(QStringLiteral("Administrator"), nullptr, false,
-                          {true, true, true, false, false, false, H::All});
-    records << userRecord(QStringLiteral("Guest"), nullptr, false,
-                          {false, false, true, true, true, false, H::None});
-    records << userRecord(QStringLiteral("krbtgt"), nullptr, false,
-                          {false, false, false, true, false, true, H::None});
+    std::vector<UserRecord> records;
+    records.push_back(userRecord(QStringLiteral("Administrator"), nullptr, false,
+                                 {true, true, true, false, false, false, H::All}));
+    records.push_back(userRecord(QStringLiteral("Guest"), nullptr, false,
+                                 {false, false, true, true, true, false, H::None}));
+    records.push_back(userRecord(QStringLiteral("krbtgt"), nullptr, false,
+                                 {false, false, false, true, false, true, H::None}));
 
     const std::array<UserFlags, 2> shortFlags{{
         {true, true, false, true, false, true, H::All},
@@ -185,7 +182,7 @@ QString buildUsers() {
         const Person &p = kShortNamed[i];
         const QString account =
             (QLatin1String(p.given).left(1) + QLatin1String(p.surname)).toLower();
-        records << userRecord(account, &p, true, shortFlags[i]);
+        records.push_back(userRecord(account, &p, true, shortFlags[i]));
     }
 
     // Users 6 to 22 in record order.
@@ -194,92 +191,101 @@ QString buildUsers() {
                                           disabled, disabled, disabled, disabled, disabled};
     for (std::size_t i = 0; i < kUserMembers.size(); ++i) {
         const Person &p = kMembers[kUserMembers[i]];
-        records << userRecord(joined(p), &p, false, flags[i]);
+        records.push_back(userRecord(joined(p), &p, false, flags[i]));
     }
-    return array(records);
+    return records;
 }
 
-QString memberRecord(const char *group, const QString &accountName, const Person *person) {
-    return object({
-        {"Account", nullToken()},
-        {"Group", str(group)},
-        {"GivenName", person ? str(person->given) : nullToken()},
-        {"AccountName", str(accountName)},
-        {"Surname", person ? str(person->surname) : nullToken()},
-    });
+GroupMemberRecord memberRecord(const char *group, const QString &accountName,
+                               const Person *person) {
+    GroupMemberRecord member;
+    member.account = V::null();
+    member.group = V::text(QLatin1StringView(group));
+    member.givenName = person ? V::text(QLatin1StringView(person->given)) : V::null();
+    member.accountName = V::text(accountName);
+    member.surname = person ? V::text(QLatin1StringView(person->surname)) : V::null();
+    return member;
 }
 
-QString buildGroups() {
+std::vector<GroupMemberRecord> buildGroups() {
     const QString administrator = QStringLiteral("Administrator");
-    QStringList rows;
-    auto addPersons = [&rows](const char *group, auto indices) {
+    std::vector<GroupMemberRecord> rows;
+    const auto add = [&rows](const char *group, const QString &accountName, const Person *person) {
+        rows.push_back(memberRecord(group, accountName, person));
+    };
+    const auto addPersons = [&add](const char *group, auto indices) {
         for (const int index : indices)
-            rows << memberRecord(group, joined(kMembers[index]), &kMembers[index]);
+            add(group, joined(kMembers[index]), &kMembers[index]);
     };
 
-    rows << memberRecord("Domain Admins", administrator, nullptr);
+    add("Domain Admins", administrator, nullptr);
     addPersons("Domain Admins", kDomainAdmins);
 
-    rows << memberRecord("Domain Users", administrator, nullptr);
-    rows << memberRecord("Domain Users", QStringLiteral("krbtgt"), nullptr);
+    add("Domain Users", administrator, nullptr);
+    add("Domain Users", QStringLiteral("krbtgt"), nullptr);
     for (const Person &p : kMembers)
-        rows << memberRecord("Domain Users", joined(p), &p);
+        add("Domain Users", joined(p), &p);
 
     addPersons("Enterprise Admins", kEnterpriseAdmins);
-    rows << memberRecord("Enterprise Admins", administrator, nullptr);
+    add("Enterprise Admins", administrator, nullptr);
 
-    rows << memberRecord("Schema Admins", administrator, nullptr);
-    rows << memberRecord("Group Policy Creator Owners", administrator, nullptr);
+    add("Schema Admins", administrator, nullptr);
+    add("Group Policy Creator Owners", administrator, nullptr);
 
     addPersons("Administrators", kAdministrators);
-    return array(rows);
+    return rows;
 }
 
-QString computerRecord(const QString &name, const char *system, const QString &address,
-                       const char *lastLogonDate) {
-    return object({
-        {"CompEnabled", boolean(true)},
-        {"ClientID", nullToken()},
-        {"IPv4Address", str(address)},
-        {"TimeCreated", str("2024-08-17 09:40:41")},
-        {"Lastlogon", str(QLatin1String(lastLogonDate) + QLatin1String(" 04:59:16"))},
-        {"ComputerName", str(name)},
-        {"OperatingSystem", str(system)},
-    });
+ComputerRecord computerRecord(const QString &name, const char *system, const QString &address,
+                              const char *lastLogonDate) {
+    ComputerRecord computer;
+    computer.compEnabled = V::boolean(true);
+    computer.clientId = V::null();
+    computer.ipv4Address = V::text(address);
+    computer.timeCreated = V::text(QStringLiteral("2024-08-17 09:40:41"));
+    computer.lastlogon = V::text(QLatin1StringView(lastLogonDate) + QLatin1StringView(" 04:59:16"));
+    computer.computerName = V::text(name);
+    computer.operatingSystem = V::text(QLatin1StringView(system));
+    return computer;
 }
 
-QString buildComputers() {
+std::vector<ComputerRecord> buildComputers() {
     constexpr std::array<const char *, 14> workstationLogons{
         "2024-08-09", "2024-07-09", "2024-06-09", "2024-05-09", "2024-04-09",
         "2024-03-09", "2024-02-09", "2024-01-09", "2023-02-09", "2024-08-09",
         "2024-07-09", "2024-06-09", "2024-05-09", "2024-04-09"};
 
-    QStringList records;
-    records << computerRecord(QStringLiteral("DC01"), "Windows Server 2022 Standard",
-                              QStringLiteral("192.168.20.10"), "2024-08-09");
+    std::vector<ComputerRecord> records;
+    records.push_back(computerRecord(QStringLiteral("DC01"), "Windows Server 2022 Standard",
+                                     QStringLiteral("192.168.20.10"), "2024-08-09"));
     for (std::size_t i = 0; i < workstationLogons.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        records << computerRecord(
+        records.push_back(computerRecord(
             QStringLiteral("WKS-%1").arg(number, 3, 10, QLatin1Char('0')), "Windows 11 Pro",
-            QStringLiteral("192.168.20.%1").arg(100 + 3 * number), workstationLogons[i]);
+            QStringLiteral("192.168.20.%1").arg(100 + 3 * number), workstationLogons[i]));
     }
-    return array(records);
+    return records;
 }
 
 } // namespace
 
+const RecordSets &sampleRecordSets() {
+    static const RecordSets sets{buildUsers(), buildGroups(), buildComputers()};
+    return sets;
+}
+
 const QString &LoadData() {
-    static const QString text = buildUsers();
+    static const QString text = json_text::setText(sampleRecordSets().users);
     return text;
 }
 
 const QString &LoadGroups() {
-    static const QString text = buildGroups();
+    static const QString text = json_text::setText(sampleRecordSets().groups);
     return text;
 }
 
 const QString &LoadComputers() {
-    static const QString text = buildComputers();
+    static const QString text = json_text::setText(sampleRecordSets().computers);
     return text;
 }
 

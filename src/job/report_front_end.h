@@ -3,7 +3,7 @@
 // progress and the report's notes.
 #pragma once
 
-#include "job/data_source.h"
+#include "directory/data_source.h"
 #include "job/report_progress.h"
 #include "settings/report_settings.h"
 

@@ -1,36 +1,27 @@
-// The report job, step by step: images, output folder, report path, data source, report.
+// The report job, step by step: images, output folder, report path, record sets, report.
 #include "job/report_job.h"
 
-#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
-#include "common/excerpt.h"
 #include "common/input_file.h"
-#include "common/seconds_setting.h"
-#include "directory/ldap/ldap_collector.h"
-#include "directory/ldap/ldap_connection.h"
-#include "directory/logon_hours.h"
-#include "directory/record_count.h"
-#include "directory/record_sets_reader.h"
-#include "directory/sample_data_set.h"
-#include "directory/scripts/collection_scripts.h"
+#include "directory/json_text.h"
+#include "directory/record_source.h"
+#include "directory/saved_record_sets.h"
 #include "job/csv_export.h"
 #include "job/made_folder.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/run_history.h"
-#include "job/script_shell.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
 #include <new>
+#include <optional>
 
 namespace quorvel {
 
@@ -48,32 +39,6 @@ QString imageOrDefault(const QString &text, const QString &defaultImage) {
 
 bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
-}
-
-// A saved record set of 100,000 accounts is about 60 MB; the bound only keeps a wrong file (a
-// disk image, a device) from filling the memory.
-constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
-
-QString readSet(const QString &folder, const QString &name) {
-    const QString path = QDir(folder).filePath(name);
-    try {
-        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
-    } catch (const InputFileError &error) {
-        throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
-                        .arg(path, error.reason()));
-    }
-}
-
-// The three sets of one run, replacing the earlier three together or not at all, so that a
-// later --data run never mixes sets of two runs.
-void writeSets(const QString &folder, const QString &users, const QString &groups,
-               const QString &computers) {
-    const QDir dir(folder);
-    const QByteArray bytes[] = {users.toUtf8(), groups.toUtf8(), computers.toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(ReportJob::UsersFile), bytes[0]},
-                                         {dir.filePath(ReportJob::GroupsFile), bytes[1]},
-                                         {dir.filePath(ReportJob::ComputersFile), bytes[2]}};
-    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 
 // The run's one reading of the clock, so that the report's date and day counts, the summary, the
@@ -100,6 +65,37 @@ ReportProgress progressStep(ReportProgress::Step step, const QString &subject = 
 
 } // namespace
 
+// Each set the source begins and ends is a step of the run: shown, and a point where a stop is
+// obeyed.
+class ReportJob::CollectionProgress : public CollectionObserver {
+public:
+    explicit CollectionProgress(ReportJob &job)
+        : m_job(job) {}
+
+    void collectingFrom(const DataSource &source) override {
+        if (source.kind == DataSource::Kind::SampleData) {
+            m_job.m_sampleData = true;
+            // A report of invented accounts must not pass for the domain's: the front end says
+            // where they came from, without changing the status texts.
+            m_job.m_usedSampleData = !source.requested;
+        }
+        m_job.m_frontEnd.showDataSource(source);
+    }
+    void collecting(QLatin1StringView set) override {
+        m_job.progress(progressStep(ReportProgress::Step::Collecting, set));
+    }
+    void collected(QLatin1StringView set, qsizetype count) override {
+        // The groups set holds one record per member of a group.
+        const QString unit =
+            set == QLatin1StringView("groups") ? QStringLiteral("group members") : QString(set);
+        m_job.progress(progressStep(ReportProgress::Step::Collecting, set, count, unit));
+    }
+    void notice(const QString &line) override { m_job.m_frontEnd.showNotice(line); }
+
+private:
+    ReportJob &m_job;
+};
+
 // Each section of the document is a step of the run: shown, and a point where a stop is obeyed.
 class ReportJob::DocumentProgress : public ReportObserver {
 public:
@@ -116,16 +112,15 @@ private:
     ReportJob &m_job;
 };
 
-ReportJob::ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer)
+ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWriter writer)
     : m_frontEnd(frontEnd)
-    , m_shell(shell)
+    , m_source(source)
     , m_writer(std::move(writer)) {}
 
-void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QString &Data,
-                           const QString &Output, const QString &Groups,
-                           const QString &ComputersData) {
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+                           const QString &Output) {
     if (m_writer) {
-        m_writer(Logo, Cover, Data, Output, Groups, ComputersData);
+        m_writer(Logo, Cover, std::move(Sets), Output);
         return;
     }
     DocumentProgress observer(*this);
@@ -133,7 +128,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QStr
     ReportDocument document(resourceFolderResolver(), nullptr, &runTime);
     document.setObserver(&observer);
     document.setFindings(m_findings ? &*m_findings : nullptr);
-    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
+    document.CreateReport(Logo, Cover, std::move(Sets), Output);
 }
 
 void ReportJob::throwIfStopped() const {
@@ -199,95 +194,34 @@ QString ReportJob::runSteps(const char *&step) {
     m_frontEnd.showStatus(QStringLiteral("Generating Report... [ ") + reportPath +
                           QStringLiteral(" ]"));
 
-    QString users;
-    QString groups;
-    QString computers;
-    step = "collecting the domain";
-    const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
+    step = m_source.collectionStep();
     throwIfStopped();
-    DataSource source;
-    if (!m_dataFolder.isEmpty()) {
-        step = "reading the saved record sets";
-        source.kind = DataSource::Kind::SavedRecordSets;
-        source.location = m_dataFolder;
-        m_frontEnd.showDataSource(source);
-        users = collectSet("users", [&] { return readSet(m_dataFolder, UsersFile); });
-        groups = collectSet("groups", [&] { return readSet(m_dataFolder, GroupsFile); });
-        computers = collectSet("computers", [&] { return readSet(m_dataFolder, ComputersFile); });
-    } else if (!m_sampleOnly && ldap) {
-        source.kind = DataSource::Kind::Ldap;
-        source.location = ldap->uri;
-        source.user = ldap->user;
-        m_frontEnd.showDataSource(source);
-        LdapConnection connection(*ldap);
-        LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
-        if (ldap->everyDomainController)
-            collector.readEveryDomainController(
-                *ldap, [this](const QString &line) { m_frontEnd.showNotice(line); });
-        users = collectSet("users", [&] { return collector.users(); });
-        groups = collectSet("groups", [&] { return collector.groups(); });
-        computers = collectSet("computers", [&] { return collector.computers(); });
-    } else {
-        const QString hostReply =
-            m_sampleOnly
-                ? QString()
-                : m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout));
-        if (m_sampleOnly || hostReply == QLatin1String("1")) {
-            m_sampleData = true;
-            // A report of invented accounts must not pass for the domain's: the front end says
-            // where they came from, without changing the status texts.
-            m_usedSampleData = !m_sampleOnly;
-            source.kind = DataSource::Kind::SampleData;
-            source.requested = m_sampleOnly;
-            m_frontEnd.showDataSource(source);
-            users = collectSet("users", [] { return LoadData(); });
-            groups = collectSet("groups", [] { return LoadGroups(); });
-            computers = collectSet("computers", [] { return LoadComputers(); });
-        } else {
-            source.kind = DataSource::Kind::PowerShell;
-            source.hostReply = hostReply;
-            m_frontEnd.showDataSource(source);
-            users = collectSet("users", [&] {
-                return collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
-                               QStringLiteral("The user collection script (GetUsers)"));
-            });
-            groups = collectSet("groups", [&] {
-                return collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
-                               QStringLiteral("The group collection script (GetGroups)"));
-            });
-            computers = collectSet("computers", [&] {
-                return collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
-                               QStringLiteral("The computer collection script (GetComputers)"));
-            });
-        }
-    }
+    CollectionProgress collection(*this);
+    RecordSets sets = m_source.collect(collection);
     throwIfStopped();
 
     if (!m_saveDataFolder.isEmpty()) {
         step = "saving the record sets";
-        if (!QDir().mkpath(m_saveDataFolder))
-            throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
-                            .arg(m_saveDataFolder));
-        writeSets(m_saveDataFolder, users, groups, computers);
+        saveRecordSets(m_saveDataFolder, sets);
     }
 
-    // The additions read the sets as records; without them the sets are only drawn.
+    // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
     m_runTime = systemClock().now();
     const QDateTime &now = m_runTime;
-    std::optional<RecordSets> sets;
     if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
-        !m_extras.compareFolder.isEmpty() || !m_extras.csvFolder.isEmpty()) {
+        !m_extras.compareFolder.isEmpty()) {
         step = "comparing the record sets";
-        sets = readRecordSets(users, groups, computers);
-        m_findings = findings(*sets, now);
+        m_findings = findings(sets, now);
     }
 
     step = "drawing the report";
+    // The CSV files and the history need the sets after the report is drawn.
+    const bool setsAfterReport = !m_extras.csvFolder.isEmpty() || !m_extras.historyFolder.isEmpty();
     std::optional<MadeFolder> made;
     if (makeFolder)
         made.emplace(folder);
-    drawReport(logo, cover, users, reportPath, groups, computers);
+    drawReport(logo, cover, setsAfterReport ? RecordSets(sets) : std::move(sets), reportPath);
     if (made)
         made->keep();
 
@@ -304,32 +238,21 @@ QString ReportJob::runSteps(const char *&step) {
     if (!m_extras.csvFolder.isEmpty()) {
         step = "writing the CSV files";
         throwIfStopped();
-        afterReport([&] { writeCsvFiles(m_extras.csvFolder, *sets, now); });
+        afterReport([&] { writeCsvFiles(m_extras.csvFolder, sets, now); });
     }
     if (!m_extras.historyFolder.isEmpty()) {
         step = "keeping the run in the history";
         throwIfStopped();
         afterReport([&] {
             RunHistory(m_extras.historyFolder)
-                .keep(now, users, groups, computers, reportPath, m_extras.keep);
+                .keep(now, json_text::setText(sets.users), json_text::setText(sets.groups),
+                      json_text::setText(sets.computers), reportPath, m_extras.keep);
         });
     }
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
-}
-
-template <typename Get> QString ReportJob::collectSet(const char *set, Get get) {
-    const QString name = QLatin1String(set);
-    // The groups set holds one record per member of a group.
-    const QString unit = name == u"groups" ? QStringLiteral("group members") : name;
-    progress(progressStep(ReportProgress::Step::Collecting, name));
-    QString text = get();
-    // A set that is no array has no count to tell; the report says what is wrong with it.
-    if (const qsizetype count = countJsonRecords(text); count >= 0)
-        progress(progressStep(ReportProgress::Step::Collecting, name, count, unit));
-    return text;
 }
 
 ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
@@ -342,7 +265,7 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
     if (!m_extras.compareFolder.isEmpty()) {
         // A --save-data folder carries no run date; its users set tells when it was written.
         earlier = m_extras.compareFolder;
-        since = QFileInfo(QDir(earlier).filePath(UsersFile)).lastModified().date();
+        since = QFileInfo(QDir(earlier).filePath(SavedRecordSets::UsersFile)).lastModified().date();
     } else if (!m_extras.historyFolder.isEmpty()) {
         if (const std::optional<RunHistory::Run> run =
                 RunHistory(m_extras.historyFolder).latest()) {
@@ -351,32 +274,10 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
         }
     }
     if (!earlier.isEmpty()) {
-        const RecordSets before =
-            readRecordSets(readSet(earlier, UsersFile), readSet(earlier, GroupsFile),
-                           readSet(earlier, ComputersFile));
+        const RecordSets before = readSavedRecordSets(earlier);
         found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
     }
     return found;
-}
-
-// The output is passed on untouched; only a script that printed nothing at all is stopped here,
-// where the reason is still known, instead of failing later as unreadable JSON.
-QString ReportJob::collect(const QString &script, const QString &fileName, const QString &what) {
-    const ChildLimit limit{fileName,
-                           secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
-    const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
-    if (!QStringView(output.standardOutput).trimmed().isEmpty())
-        return output.standardOutput;
-
-    QString reason = what + QStringLiteral(" printed nothing");
-    const QStringView errors = QStringView(output.standardError).trimmed();
-    const qsizetype lineEnd = errors.indexOf(u'\n');
-    const QStringView firstError = (lineEnd < 0 ? errors : errors.first(lineEnd)).trimmed();
-    if (!firstError.isEmpty())
-        reason += QStringLiteral(" (PowerShell said: ") + excerpt(firstError) + QStringLiteral(")");
-    reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
-                             "PowerShell and a reachable domain controller.");
-    throw Error(reason);
 }
 
 } // namespace quorvel

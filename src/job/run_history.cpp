@@ -4,7 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/input_file.h"
-#include "job/report_job.h"
+#include "directory/saved_record_sets.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -89,9 +89,9 @@ QString RunHistory::keep(const QDateTime &time, const QString &users, const QStr
                         .arg(m_folder, partial.errorString()));
     const QDir dir(partial.path());
     const QByteArray sets[] = {users.toUtf8(), groups.toUtf8(), computers.toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(ReportJob::UsersFile), sets[0]},
-                                         {dir.filePath(ReportJob::GroupsFile), sets[1]},
-                                         {dir.filePath(ReportJob::ComputersFile), sets[2]},
+    const AtomicFile::Content files[] = {{dir.filePath(SavedRecordSets::UsersFile), sets[0]},
+                                         {dir.filePath(SavedRecordSets::GroupsFile), sets[1]},
+                                         {dir.filePath(SavedRecordSets::ComputersFile), sets[2]},
                                          {dir.filePath(name + QStringLiteral(".pdf")), report}};
     AtomicFile::writeTogether(files,
                               QStringLiteral("the history file \"%1\" cannot be written: %2"));

@@ -4,8 +4,6 @@
 
 #include "directory/record_text.h"
 
-#include <QJsonObject>
-
 #include <array>
 
 namespace quorvel {
@@ -13,20 +11,20 @@ namespace quorvel {
 namespace {
 struct FlagColumn {
     const char16_t *label;
-    const char16_t *field;
+    RecordValue UserRecord::*field;
 };
 constexpr std::array<FlagColumn, 6> kFlags = {{
-    {u"Domain Admin", u"DomainAdmin"},
-    {u"PWD Never Exp", u"PasswordNeverExpires"},
-    {u"Never Loggged in", u"NeverLoggedIn"},
-    {u"No PWD Required", u"PwdRequired"},
-    {u"Passwd Expired", u"PasswordExpired"},
-    {u"Enabled", u"Enabled"},
+    {u"Domain Admin", &UserRecord::domainAdmin},
+    {u"PWD Never Exp", &UserRecord::passwordNeverExpires},
+    {u"Never Loggged in", &UserRecord::neverLoggedIn},
+    {u"No PWD Required", &UserRecord::pwdRequired},
+    {u"Passwd Expired", &UserRecord::passwordExpired},
+    {u"Enabled", &UserRecord::enabled},
 }};
-const QString kUsersSet = QStringLiteral("users set");
 } // namespace
 
-void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data) {
+void ReportDocument::PrintEnableDisableAccounts(const QString &Status,
+                                                const RecordList<UserRecord> &Data) {
     addPage(Orientation::Landscape);
 
     setTextColor(0, 106, 128);
@@ -58,21 +56,21 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status, const QJs
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     bool first = true;
-    for (const QJsonValue &value : Data) {
-        const QJsonObject account = value.toObject();
-        const auto field = [&](const char16_t *name) {
-            return fieldText(account, QStringView(name), kUsersSet);
+    for (const UserRecord *account : Data) {
+        const auto field = [account](RecordValue UserRecord::*member) -> const QString & {
+            return fieldText(*account, member);
         };
         if (first)
             setXY(10, 37);
         first = false;
 
-        const QString name = field(u"Account");
-        const QString email = field(u"EmailAddress");
-        const QString lastLogon = field(u"LastLogonDate");
-        const QString daysAgo = field(u"DaysAgo");
-        cell(65, 5, nameWithAccount(field(u"GivenName"), field(u"Surname"), name), Align::Left,
-             After::Right);
+        const QString &name = field(&UserRecord::account);
+        const QString &email = field(&UserRecord::emailAddress);
+        const QString &lastLogon = field(&UserRecord::lastLogonDate);
+        const QString &daysAgo = field(&UserRecord::daysAgo);
+        cell(65, 5,
+             nameWithAccount(field(&UserRecord::givenName), field(&UserRecord::surname), name),
+             Align::Left, After::Right);
         cell(50, 5, email == u"None" ? name : email, Align::Left, After::Right);
         cell(30, 5, lastLogon == u"1900-01-01 00:00:00" ? QStringLiteral("Never") : lastLogon,
              Align::Center, After::Right);

@@ -4,9 +4,9 @@
 #include "common/error.h"
 #include "common/excerpt.h"
 #include "directory/logon_time.h"
-#include "directory/record_text.h"
+#include "report/record_sort.h"
 
-#include <QJsonObject>
+#include <QDateTime>
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,6 @@
 namespace quorvel {
 
 namespace {
-const QString kComputersSet = QStringLiteral("computers set");
-
 struct Column {
     const char16_t *heading;
     double width;
@@ -35,56 +33,62 @@ constexpr std::array<Column, 7> kColumns = {{
 // A timestamp "yyyy-MM-dd HH:mm:ss" (four-digit year; the other fields may lack their leading
 // zero) as a date and time without a time zone; the day count compares such naive values, so
 // both sides are taken as UTC.
-QDateTime parseTimestamp(const QJsonValue &value) {
-    if (value.isString()) {
-        const QDateTime stamp = parseLogonTimestamp(value.toString());
+QDateTime parseTimestamp(const RecordValue &value) {
+    if (value.isText()) {
+        const QDateTime stamp = parseLogonTimestamp(value.text());
         if (stamp.isValid())
             return stamp;
     }
     throw Error(QStringLiteral("A computer's \"Lastlogon\" (%1) is not a time stamp "
                                "\"yyyy-MM-dd HH:mm:ss\".")
-                    .arg(excerpt(textForm(value))));
+                    .arg(excerpt(value.text())));
 }
 
-double enabledSortKey(const QJsonValue &value) {
-    if (value.isBool())
-        return value.toBool() ? -1 : 0;
-    if (value.isDouble())
-        return -value.toDouble();
+// CompEnabled taken as a number and negated: true (-1) before false (0).
+double enabledSortKey(const ComputerRecord &computer) {
+    const RecordValue &value = computer.compEnabled;
+    if (value.isMissing())
+        throwMissingField(RecordForm<ComputerRecord>::setName, RecordKey::CompEnabled);
+    if (value.kind() == RecordValue::Kind::Boolean)
+        return value.text() == u"True" ? -1 : 0;
+    if (value.kind() == RecordValue::Kind::Number)
+        return -value.text().toDouble();
     throw Error(QStringLiteral("A computer's \"CompEnabled\" is neither true nor false."));
 }
 } // namespace
 
-QJsonArray ReportDocument::sortComputers(const QJsonArray &computers) {
+RecordList<ComputerRecord>
+ReportDocument::sortComputers(const std::vector<ComputerRecord> &computers) {
     struct Keyed {
         double enabled;
-        QString name;
-        qsizetype index;
+        const ComputerRecord *computer;
     };
     std::vector<Keyed> keys;
-    keys.reserve(static_cast<std::size_t>(computers.size()));
-    for (qsizetype i = 0; i < computers.size(); ++i) {
-        const QJsonObject computer = computers.at(i).toObject();
-        const double enabled =
-            enabledSortKey(requireField(computer, QStringLiteral("CompEnabled"), kComputersSet));
-        const QJsonValue name =
-            requireField(computer, QStringLiteral("ComputerName"), kComputersSet);
-        if (!name.isString())
+    keys.reserve(computers.size());
+    for (const ComputerRecord &computer : computers) {
+        const double enabled = enabledSortKey(computer);
+        if (computer.computerName.isMissing())
+            throwMissingField(RecordForm<ComputerRecord>::setName, RecordKey::ComputerName);
+        if (!computer.computerName.isText())
             throw Error(QStringLiteral("A computer's \"ComputerName\" is not a text."));
-        keys.push_back({enabled, name.toString(), i});
+        keys.push_back({enabled, &computer});
     }
+    // The same comparison as the account lists' ties: code points, not UTF-16 code units.
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
         if (a.enabled != b.enabled)
             return a.enabled < b.enabled;
-        return QStringView(a.name).compare(QStringView(b.name), Qt::CaseSensitive) < 0;
+        return compareCodePoints(a.computer->computerName.text(), b.computer->computerName.text()) <
+               0;
     });
-    QJsonArray sorted;
+    RecordList<ComputerRecord> sorted;
+    sorted.reserve(keys.size());
     for (const Keyed &key : keys)
-        sorted.append(computers.at(key.index));
+        sorted.push_back(key.computer);
     return sorted;
 }
 
-void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &Status) {
+void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
+                                    const QString &Status) {
     Q_UNUSED(Status);
     addPage(Orientation::Landscape);
 
@@ -103,31 +107,29 @@ void ReportDocument::PrintComputers(const QJsonArray &Computers, const QString &
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
-    for (const QJsonValue &value : Computers) {
-        const QJsonObject computer = value.toObject();
-        const auto field = [&](const char16_t *name) {
-            return fieldText(computer, QStringView(name), kComputersSet);
+    for (const ComputerRecord *computer : Computers) {
+        const auto field = [computer](RecordValue ComputerRecord::*member) -> const QString & {
+            return fieldText(*computer, member);
         };
         const auto column = [&](std::size_t i, const QString &text) {
             cell(kColumns[i].width, 5, text, kColumns[i].align, After::Right);
         };
-        column(0, field(u"ComputerName"));
-        column(1, field(u"OperatingSystem"));
-        column(2, field(u"TimeCreated"));
+        column(0, field(&ComputerRecord::computerName));
+        column(1, field(&ComputerRecord::operatingSystem));
+        column(2, field(&ComputerRecord::timeCreated));
 
-        const QJsonValue lastLogon =
-            requireField(computer, QStringLiteral("Lastlogon"), kComputersSet);
-        const QDateTime logon = parseTimestamp(lastLogon);
+        const QString &lastLogon = field(&ComputerRecord::lastlogon);
+        const QDateTime logon = parseTimestamp(computer->lastlogon);
         if (const std::optional<qint64> days = daysSinceLogon(logon, reportTime())) {
-            column(3, lastLogon.toString());
+            column(3, lastLogon);
             column(4, QString::number(*days));
         } else {
             column(3, QStringLiteral("Never"));
             column(4, QStringLiteral("N/A"));
         }
-        column(5, field(u"IPv4Address"));
+        column(5, field(&ComputerRecord::ipv4Address));
         cell(10, 5, QString(), Align::Left, After::Right);
-        image(field(u"CompEnabled") == u"True" ? checked : unchecked, x(), y(), 4, 4);
+        image(field(&ComputerRecord::compEnabled) == u"True" ? checked : unchecked, x(), y(), 4, 4);
         cell(9, 5, QString(), Align::Left, After::NextLine);
     }
 }

@@ -4,11 +4,11 @@
 #include "common/excerpt.h"
 #include "directory/record_text.h"
 #include "report/group_layout.h"
-#include "report/record_sort.h"
 #include "report/report_document.h"
 
-#include <QHash>
-#include <QJsonObject>
+#include "report/record_sort.h"
+
+#include <QStringList>
 
 namespace quorvel {
 
@@ -17,48 +17,44 @@ namespace {
 // Where the header of a new page leaves the cursor: a line feed of 20 from the top margin.
 constexpr double kHeaderCursorY = PdfWriter::kMargin + 20;
 
-QString memberText(const QJsonObject &member, const QString &groupName) {
-    for (const QLatin1String field :
-         {QLatin1String("GivenName"), QLatin1String("Surname"), QLatin1String("AccountName")}) {
-        if (!member.contains(field))
+QString memberText(const GroupMemberRecord &member, const QString &groupName) {
+    for (RecordValue GroupMemberRecord::*field :
+         {&GroupMemberRecord::givenName, &GroupMemberRecord::surname,
+          &GroupMemberRecord::accountName}) {
+        if ((member.*field).isMissing())
             throw Error(QStringLiteral("A member record of the group \"%1\" has no field \"%2\"; "
                                        "the group membership set is incomplete.")
-                            .arg(excerpt(groupName), field));
+                            .arg(excerpt(groupName), keyOf(field)));
     }
-    return nameWithAccount(textForm(member.value(QLatin1String("GivenName"))),
-                           textForm(member.value(QLatin1String("Surname"))),
-                           textForm(member.value(QLatin1String("AccountName"))));
+    return nameWithAccount(member.givenName.text(), member.surname.text(),
+                           member.accountName.text());
 }
 
 } // namespace
 
-// Every block reads the same groups text: it is parsed, sorted and grouped once per document.
 // A block's members are the records of its group (compared as text, letter case counting) in the
 // order of the whole set sorted by account name; one pass over the sorted set gives every block
 // its members, so the section's work grows with the set, not with the set times its groups.
-void ReportDocument::groupMembersOnce(const QString &Groups, const QJsonArray &records) {
-    QHash<QString, QJsonArray> members;
-    for (const QJsonValue &record : sort_json_by_key(records, QStringLiteral("AccountName")))
-        members[textForm(record.toObject().value(QLatin1String("Group")))].append(record);
-    m_groupMembers = std::move(members);
-    m_groupsText = Groups;
+ReportDocument::GroupMembers
+ReportDocument::groupMembers(const std::vector<GroupMemberRecord> &groups) {
+    GroupMembers members;
+    for (const GroupMemberRecord *record :
+         sort_json_by_key(groups, &GroupMemberRecord::accountName))
+        members[record->group.text()].push_back(record);
+    return members;
 }
 
-QJsonArray ReportDocument::groupMembers(const QString &Groups, const QString &GroupName) {
-    if (!m_groupMembers || !(m_groupsText.isSharedWith(Groups) || m_groupsText == Groups))
-        groupMembersOnce(Groups, parseRecordArray(Groups, QStringLiteral("groups set")));
-    return m_groupMembers->value(GroupName);
-}
-
-void ReportDocument::PrintGroup(const QString &GroupName, const QString &Groups) {
-    const QJsonArray members = groupMembers(Groups, GroupName);
+void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Groups) {
+    static const RecordList<GroupMemberRecord> none;
+    const auto found = Groups.constFind(GroupName);
+    const RecordList<GroupMemberRecord> &members = found == Groups.cend() ? none : *found;
     const auto count = static_cast<int>(members.size());
 
     // Rows are formed before anything is drawn, so a broken record leaves no half block behind.
     QStringList rows;
     rows.reserve(count);
-    for (const QJsonValue &member : members)
-        rows.append(memberText(member.toObject(), GroupName));
+    for (const GroupMemberRecord *member : members)
+        rows.append(memberText(*member, GroupName));
 
     const GroupLayoutState before{FirstTimeinGroups, LastYPosition, Residuo, GlobalX, GlobalY, y()};
     const GroupBlockPlan plan = planGroupBlock(before, count, kHeaderCursorY);

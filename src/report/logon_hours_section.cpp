@@ -3,8 +3,6 @@
 
 #include "directory/record_text.h"
 
-#include <QJsonObject>
-
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -26,27 +24,26 @@ QString sectionTitle(qsizetype accounts) {
 }
 } // namespace
 
-void ReportDocument::printLogonHours(const QJsonArray &accounts) {
-    const QString usersSet = QStringLiteral("users set");
+void ReportDocument::printLogonHours(const RecordList<UserRecord> &accounts) {
+    const auto count = static_cast<qsizetype>(accounts.size());
     addPage(Orientation::Landscape);
     setTextColor(0, 106, 128);
     setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
-    cell(0, -8, sectionTitle(accounts.size()), Align::Left, After::NextLine);
+    cell(0, -8, sectionTitle(count), Align::Left, After::NextLine);
     setTextColor(0, 0, 0);
 
     double x = kFirstBlockX;
     double y = kFirstBlockY;
     int blockInColumn = 1;
     int columnOnPage = 1;
-    for (const QJsonValue &value : accounts) {
-        const QJsonObject account = value.toObject();
-        PrintTimeRestriction(x, y, fieldText(account, QStringLiteral("LogonHours"), usersSet));
+    for (const UserRecord *account : accounts) {
+        PrintTimeRestriction(x, y, fieldText(*account, &UserRecord::logonHours));
         setXY(x - 20, y - 36);
         setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
         cell(kBlockWidth, kBlockHeight,
-             nameWithAccount(fieldText(account, u"GivenName", usersSet),
-                             fieldText(account, u"Surname", usersSet),
-                             fieldText(account, u"Account", usersSet)),
+             nameWithAccount(fieldText(*account, &UserRecord::givenName),
+                             fieldText(*account, &UserRecord::surname),
+                             fieldText(*account, &UserRecord::account)),
              Align::Left, After::NextLine);
         y += kBlockHeight;
         if (blockInColumn < 3) {
@@ -66,7 +63,7 @@ void ReportDocument::printLogonHours(const QJsonArray &accounts) {
         addPage(Orientation::Landscape);
         setTextColor(0, 106, 128);
         setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
-        cell(0, -8, sectionTitle(accounts.size()), Align::Left, After::NextLine);
+        cell(0, -8, sectionTitle(count), Align::Left, After::NextLine);
         setTextColor(0, 0, 0);
         x = kFirstBlockX;
         y = kFirstBlockY;

@@ -1,21 +1,27 @@
-// Reading record sets and ordering records by a text key.
+// Ordering records by a text key.
 #include "report/record_sort.h"
 
 #include "common/error.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
 namespace quorvel {
 
 namespace {
+
+// A code unit's rank such that comparing ranks unit by unit is comparing code points: surrogates
+// (which stand for code points above U+FFFF) move above the rest of the basic plane.
+constexpr char16_t codePointRank(char16_t unit) {
+    if (unit < 0xD800)
+        return unit;
+    return unit >= 0xE000 ? static_cast<char16_t>(unit - 0x800)
+                          : static_cast<char16_t>(unit + 0x2000);
+}
 
 QString foldCase(const QString &text) {
     // ASCII folds to its lower case; only other texts need ICU.
@@ -40,107 +46,66 @@ QString foldCase(const QString &text) {
     return folded;
 }
 
-bool hasSurrogates(const QString &text) {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-}
-
-// A text with whether it holds characters beyond U+FFFF: without them, UTF-16 code-unit order
-// (Qt's fast comparison) is code-point order; with them, ICU compares by code points.
-struct SortText {
-    QString text;
-    bool surrogates;
-};
-
-// The first four UTF-16 code units, most significant first; a shorter text is padded with
+// The ranks of the first four code units, most significant first; a shorter text is padded with
 // zeros, which sort before any character, as a shorter text sorts before its extensions.
 std::uint64_t sortPrefix(const QString &text) {
     std::uint64_t prefix = 0;
     for (qsizetype i = 0; i < 4; ++i)
-        prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0u);
+        prefix = (prefix << 16) | (i < text.size() ? codePointRank(text.at(i).unicode()) : 0u);
     return prefix;
-}
-
-int compareCodePoints(const SortText &a, const SortText &b) {
-    if (!a.surrogates && !b.surrogates)
-        return QStringView(a.text).compare(QStringView(b.text));
-    return u_strCompare(
-        reinterpret_cast<const UChar *>(a.text.utf16()), static_cast<int32_t>(a.text.size()),
-        reinterpret_cast<const UChar *>(b.text.utf16()), static_cast<int32_t>(b.text.size()), true);
 }
 
 } // namespace
 
-QJsonValue parseJsonText(const QString &text, const QString &what) {
-    const auto firstToken =
-        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
-    if (firstToken == text.cend())
-        throw Error(QStringLiteral("The %1 is empty: the collection printed nothing.").arg(what));
-    // The reader takes arrays and objects; any other value is read wrapped in an array.
-    const bool container = *firstToken == u'[' || *firstToken == u'{';
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(
-        container ? text.toUtf8() : QByteArray("[") + text.toUtf8() + ']', &error);
-    if (error.error != QJsonParseError::NoError)
-        throw Error(
-            QStringLiteral("The %1 is not valid JSON (%2).").arg(what, error.errorString()));
-    if (container)
-        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    if (document.array().size() != 1)
-        throw Error(QStringLiteral("The %1 is not valid JSON (more than one value).").arg(what));
-    return document.array().first();
-}
-
-QJsonArray parseRecordArray(const QString &text, const QString &what) {
-    const QJsonValue value = parseJsonText(text, what);
-    if (!value.isArray())
-        throw Error(QStringLiteral("The %1 is not a JSON array of records.").arg(what));
-    const QJsonArray records = value.toArray();
-    for (const QJsonValue &record : records) {
-        if (!record.isObject())
-            throw Error(QStringLiteral("The %1 holds an element that is not a record.").arg(what));
+int compareCodePoints(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t *left = a.utf16();
+    const char16_t *right = b.utf16();
+    // Equal runs are passed four units at a time; names often share long beginnings.
+    qsizetype i = 0;
+    for (; i + 4 <= common; i += 4) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, left + i, sizeof x);
+        std::memcpy(&y, right + i, sizeof y);
+        if (x != y)
+            break;
     }
-    return records;
+    while (i < common && left[i] == right[i])
+        ++i;
+    if (i == common)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return codePointRank(left[i]) < codePointRank(right[i]) ? -1 : 1;
 }
 
-QJsonArray sort_json_by_key(const QJsonValue &json_data, const QString &sort_key) {
-    if (json_data.isObject())
-        throw Error(QStringLiteral(
-            "El JSON debe ser una lista de diccionarios para ordenar por una clave específica."));
-    if (!json_data.isArray())
-        throw Error(QStringLiteral("Formato de JSON no soportado."));
-
+std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys) {
     struct Keyed {
         std::uint64_t prefix; // the folded text's first four code units, for quick decisions
-        SortText folded;
-        SortText plain;
-        qsizetype index;
+        QString folded;
+        std::size_t index;
     };
-    const QJsonArray records = json_data.toArray();
-    std::vector<Keyed> keys;
-    keys.reserve(static_cast<std::size_t>(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QJsonValue key = records.at(i).toObject().value(sort_key);
-        if (!records.at(i).isObject() || !key.isString())
-            throw Error(
-                QStringLiteral("Record %1 has no text under \"%2\".").arg(i + 1).arg(sort_key));
-        const QString plain = key.toString();
-        const bool surrogates = hasSurrogates(plain);
-        QString folded = foldCase(plain);
-        keys.push_back(
-            {sortPrefix(folded), {std::move(folded), surrogates}, {plain, surrogates}, i});
+    std::vector<Keyed> keyed;
+    keyed.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        QString folded = foldCase(*keys[i]);
+        keyed.push_back({sortPrefix(folded), std::move(folded), i});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
-        // Without surrogates, code-unit order is code-point order, so differing prefixes decide.
-        if (a.prefix != b.prefix && !a.folded.surrogates && !b.folded.surrogates)
+    std::stable_sort(keyed.begin(), keyed.end(), [&keys](const Keyed &a, const Keyed &b) {
+        if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         if (const int folded = compareCodePoints(a.folded, b.folded); folded != 0)
             return folded < 0;
-        return compareCodePoints(a.plain, b.plain) < 0;
+        return compareCodePoints(*keys[a.index], *keys[b.index]) < 0;
     });
-    QJsonArray sorted;
-    for (const Keyed &key : keys)
-        sorted.append(records.at(key.index));
-    return sorted;
+    std::vector<std::size_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed &key : keyed)
+        order.push_back(key.index);
+    return order;
+}
+
+void throwNoTextKey(std::size_t index, QLatin1StringView key) {
+    throw Error(QStringLiteral("Record %1 has no text under \"%2\".").arg(index + 1).arg(key));
 }
 
 } // namespace quorvel

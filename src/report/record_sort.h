@@ -1,23 +1,45 @@
-// Reading record sets and ordering records by a text key, case-folded first.
+// Ordering records by a text key, case-folded first, and the code-point order of texts that every
+// sort of the report uses.
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonValue>
+#include "directory/record_sets.h"
+
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace quorvel {
 
-// Parses one JSON text of any kind (array, object, text, number ...); throws Error naming
-// `what` when the text is empty or not JSON.
-[[nodiscard]] QJsonValue parseJsonText(const QString &text, const QString &what);
+// Negative, zero or positive as `a` comes before, with or after `b` in code-point order. UTF-16
+// code-unit order differs from it beyond U+FFFF: U+FF21 comes before U+1F600.
+[[nodiscard]] int compareCodePoints(QStringView a, QStringView b);
 
-// The records of a set text that must be a JSON array of objects; throws Error otherwise.
-[[nodiscard]] QJsonArray parseRecordArray(const QString &text, const QString &what);
+// The positions of `keys` in ascending order of the texts, compared after Unicode full case
+// folding, ties broken by code points, equal texts in input order.
+[[nodiscard]] std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys);
 
-// A new sequence of the array's records in ascending order of their `sort_key` texts, compared
-// after Unicode full case folding, ties broken by code points, equal texts in input order.
-// A single object fails with the Spanish message the report has always used for it, as does any
-// other value; a record without a text under the key fails too.
-[[nodiscard]] QJsonArray sort_json_by_key(const QJsonValue &json_data, const QString &sort_key);
+// Throws Error: "Record <number> has no text under "<key>"."
+[[noreturn]] void throwNoTextKey(std::size_t index, QLatin1StringView key);
+
+// The records in ascending order of their texts under `sort_key` (see textKeyOrder). A record
+// whose value there is not a text fails.
+template <typename Record>
+[[nodiscard]] RecordList<Record> sort_json_by_key(const std::vector<Record> &json_data,
+                                                  RecordValue Record::*sort_key) {
+    std::vector<const QString *> keys;
+    keys.reserve(json_data.size());
+    for (std::size_t i = 0; i < json_data.size(); ++i) {
+        const RecordValue &key = json_data[i].*sort_key;
+        if (!key.isText())
+            throwNoTextKey(i, keyOf(sort_key));
+        keys.push_back(&key.text());
+    }
+    RecordList<Record> sorted;
+    sorted.reserve(json_data.size());
+    for (const std::size_t i : textKeyOrder(keys))
+        sorted.push_back(&json_data[i]);
+    return sorted;
+}
 
 } // namespace quorvel

@@ -4,14 +4,14 @@
 #include "build_config.h"
 #include "common/clock.h"
 #include "common/error.h"
-#include "directory/record_text.h"
+#include "directory/record_reader.h"
 #include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
 
 #include <QHash>
-#include <QJsonObject>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -95,20 +95,20 @@ void ReportDocument::beginTableRows() {
     line(11, 35, pageWidth() - 10, 35);
 }
 
-void ReportDocument::printAccountSections(const QJsonArray &accounts) {
-    QJsonArray enabled;
-    QJsonArray disabled;
-    for (const QJsonValue &account : accounts) {
-        const QString state =
-            fieldText(account.toObject(), u"Enabled", QStringLiteral("users set"));
+void ReportDocument::printAccountSections(const RecordList<UserRecord> &accounts) {
+    RecordList<UserRecord> enabled;
+    RecordList<UserRecord> disabled;
+    for (const UserRecord *account : accounts) {
+        const QString &state = fieldText(*account, &UserRecord::enabled);
         if (state == u"True")
-            enabled.append(account);
+            enabled.push_back(account);
         else if (state == u"False")
-            disabled.append(account);
+            disabled.push_back(account);
     }
-    sectionStarted(QStringLiteral("Enabled Accounts"), enabled.size(), QStringLiteral("accounts"));
+    sectionStarted(QStringLiteral("Enabled Accounts"), static_cast<qsizetype>(enabled.size()),
+                   QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
-    sectionStarted(QStringLiteral("Disabled Accounts"), disabled.size(),
+    sectionStarted(QStringLiteral("Disabled Accounts"), static_cast<qsizetype>(disabled.size()),
                    QStringLiteral("accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
 }
@@ -128,35 +128,43 @@ void ReportDocument::progressNote(const char *line) {
     std::fflush(stdout);
 }
 
-void ReportDocument::printGroupSection(const QString &Groups) {
+void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &groups) {
     FirstTimeinGroups = 1;
-    const QString groupsSet = QStringLiteral("groups set");
-    const QJsonArray groupRecords = parseRecordArray(Groups, groupsSet);
     QStringList groupNames; // distinct, in the order they first appear
     QHash<QString, qsizetype> memberCounts;
-    for (const QJsonValue &member : groupRecords) {
-        const QJsonValue group = requireField(member.toObject(), u"Group", groupsSet);
-        if (!group.isString())
+    for (const GroupMemberRecord &member : groups) {
+        const QString &group = fieldText(member, &GroupMemberRecord::group);
+        if (!member.group.isText())
             throw Error(
                 QStringLiteral("A record of the groups set has a \"Group\" that is not a text."));
-        qsizetype &count = memberCounts[group.toString()];
+        qsizetype &count = memberCounts[group];
         if (count++ == 0)
-            groupNames << group.toString();
+            groupNames << group;
     }
-    // Every block reads the same set: it is parsed, sorted and grouped here once, not per block.
-    groupMembersOnce(Groups, groupRecords);
+    // Every block reads the same set: it is sorted and grouped here once, not per block.
+    const GroupMembers members = groupMembers(groups);
     for (const QString &groupName : groupNames) {
         sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
-        PrintGroup(groupName, Groups);
+        PrintGroup(groupName, members);
     }
-    m_groupMembers.reset();
-    m_groupsText.clear();
+}
+
+void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+                                  const QString &Output) {
+    progressNote("Creating report... ");
+    drawReport(Logo, Cover, Sets, Output);
 }
 
 void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                                   const QString &Output, const QString &Groups,
                                   const QString &ComputersData) {
     progressNote("Creating report... ");
+    RecordSets sets = readRecordSets(Data, Groups, ComputersData);
+    drawReport(Logo, Cover, sets, Output);
+}
+
+void ReportDocument::drawReport(const QString &Logo, const QString &Cover, RecordSets &Sets,
+                                const QString &Output) {
     aliasNbPages();
     addPage();
     Fecha = reportDateText(reportTime().date());
@@ -170,17 +178,20 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
         PrintSummary(figures, m_findings->changes);
     }
 
-    QJsonArray accounts = sort_json_by_key(parseJsonText(Data, QStringLiteral("users set")),
-                                           QStringLiteral("Account"));
+    RecordList<UserRecord> accounts = sort_json_by_key(Sets.users, &UserRecord::account);
     printAccountSections(accounts);
-    printGroupSection(Groups);
-    sectionStarted(QStringLiteral("Logon Hours"), accounts.size(), QStringLiteral("accounts"));
+    printGroupSection(Sets.groups);
+    Sets.groups = {};
+    sectionStarted(QStringLiteral("Logon Hours"), static_cast<qsizetype>(accounts.size()),
+                   QStringLiteral("accounts"));
     printLogonHours(accounts);
-    accounts = QJsonArray(); // the largest set goes before the computers are read
+    // The largest set goes before the pages of the computers are drawn.
+    accounts = {};
+    Sets.users = {};
 
-    const QJsonArray computers =
-        sortComputers(parseRecordArray(ComputersData, QStringLiteral("computers set")));
-    sectionStarted(QStringLiteral("Computers"), computers.size(), QStringLiteral("computers"));
+    const RecordList<ComputerRecord> computers = sortComputers(Sets.computers);
+    sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
+                   QStringLiteral("computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
     if (m_findings && m_findings->changes) {
         sectionStarted(QStringLiteral("Changes"),

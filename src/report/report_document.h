@@ -1,14 +1,13 @@
 // The report document: cover, header, footer, the four sections and their assembly.
 #pragma once
 
+#include "directory/record_sets.h"
 #include "pdf/pdf_writer.h"
 #include "report/report_findings.h"
 #include "report/resource_resolver.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonValue>
 #include <QString>
 
 #include <bitset>
@@ -28,8 +27,14 @@ public:
                             std::unique_ptr<PdfBackend> backend = nullptr,
                             const Clock *clock = nullptr);
 
-    // Draws the whole report and writes it to `Output`; throws Error on any failure, leaving
-    // no file behind and an existing one untouched.
+    // Draws the whole report from the three sets and writes it to `Output`; throws Error on any
+    // failure, leaving no file behind and an existing one untouched. Each set is let go as soon
+    // as its sections are drawn, so a caller that has no more use for them moves them in.
+    void CreateReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+                      const QString &Output);
+
+    // The same from the three sets as JSON texts (users, groups, computers), as the collection
+    // scripts print them: each text is read into its records first.
     void CreateReport(const QString &Logo, const QString &Cover, const QString &Data,
                       const QString &Output, const QString &Groups, const QString &ComputersData);
 
@@ -40,10 +45,18 @@ public:
     // holds it; none when null. `findings` must outlive CreateReport.
     void setFindings(const ReportFindings *findings) { m_findings = findings; }
 
-    void PrintEnableDisableAccounts(const QString &Status, const QJsonArray &Data);
-    void PrintGroup(const QString &GroupName, const QString &Groups);
+    // The groups set as every group block reads it: the members of each group in the order of
+    // their account names.
+    using GroupMembers = QHash<QString, RecordList<GroupMemberRecord>>;
+    // Sorts the set by account name and groups it in one pass.
+    [[nodiscard]] static GroupMembers groupMembers(const std::vector<GroupMemberRecord> &groups);
+
+    void PrintEnableDisableAccounts(const QString &Status, const RecordList<UserRecord> &Data);
+    // One group block: the members of `GroupName` in `Groups`.
+    void PrintGroup(const QString &GroupName, const GroupMembers &Groups);
     void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
-    void PrintComputers(const QJsonArray &Computers, const QString &Status);
+    // `Computers` in their final order.
+    void PrintComputers(const RecordList<ComputerRecord> &Computers, const QString &Status);
     void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes);
     void PrintChanges(const Changes &changes);
 
@@ -60,18 +73,21 @@ protected:
     void footer() override;
 
 private:
+    void drawReport(const QString &Logo, const QString &Cover, RecordSets &Sets,
+                    const QString &Output);
     void drawCover(const QString &cover);
-    void printAccountSections(const QJsonArray &accounts);
+    void printAccountSections(const RecordList<UserRecord> &accounts);
     // The group loop: one block per distinct group name, in the order the names first appear.
-    void printGroupSection(const QString &Groups);
-    void printLogonHours(const QJsonArray &accounts);
+    void printGroupSection(const std::vector<GroupMemberRecord> &groups);
+    void printLogonHours(const RecordList<UserRecord> &accounts);
     // One grid with its icons, day names and hour scale; bit 24 * day + hour tells whether that
     // hour is allowed, Sunday 0:00 first.
     void drawLogonHoursGrid(double CordX, double CordY, const std::bitset<168> &allowed);
     // What every grid has: the cell outlines, the icons, the day names and the hour scale.
     void drawLogonHoursFrame(double CordX, double CordY);
     // Enabled computers first, then by name in code-point order; stable.
-    [[nodiscard]] static QJsonArray sortComputers(const QJsonArray &computers);
+    [[nodiscard]] static RecordList<ComputerRecord>
+    sortComputers(const std::vector<ComputerRecord> &computers);
     // The image's file as the resolver names it, asked for once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
     // The moment the report is made: the clock is read once, so the date on every page and
@@ -82,10 +98,6 @@ private:
     void beginTableRows();
     void summaryHeading(const QString &title);
     void summaryFigure(const QString &label, qsizetype figure);
-    // Sorts `records` (the set of the text `Groups`) by account name and keeps them by group.
-    void groupMembersOnce(const QString &Groups, const QJsonArray &records);
-    // The members of one group, in the order they are listed, from the kept grouping of `Groups`.
-    [[nodiscard]] QJsonArray groupMembers(const QString &Groups, const QString &GroupName);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
@@ -97,8 +109,6 @@ private:
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
-    QString m_groupsText;
-    std::optional<QHash<QString, QJsonArray>> m_groupMembers;
 };
 
 } // namespace quorvel

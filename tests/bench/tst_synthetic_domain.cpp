@@ -3,6 +3,7 @@
 // program prints a line for each size it is given.
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
+#include "directory/record_forms.h"
 #include "job/resource_folder.h"
 #include "mock/test_paths.h"
 #include "report/report_document.h"
@@ -16,6 +17,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <initializer_list>
 
 using namespace quorvel;
 using namespace quorvel::bench;
@@ -41,26 +44,21 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-const QStringList kUserFields = {"PasswordNeverExpires",
-                                 "Enabled",
-                                 "GivenName",
-                                 "LastLogonDate",
-                                 "Surname",
-                                 "NeverLoggedIn",
-                                 "PwdRequired",
-                                 "DomainAdmin",
-                                 "Smartcard",
-                                 "DaysAgo",
-                                 "ClientID",
-                                 "PasswordExpired",
-                                 "DisplayName",
-                                 "EmailAddress",
-                                 "TimeCreated",
-                                 "Account",
-                                 "LogonHours"};
-const QStringList kMemberFields = {"Account", "Group", "GivenName", "AccountName", "Surname"};
-const QStringList kComputerFields = {"CompEnabled", "ClientID",     "IPv4Address",    "TimeCreated",
-                                     "Lastlogon",   "ComputerName", "OperatingSystem"};
+QStringList keys(std::initializer_list<QLatin1StringView> names) {
+    QStringList list;
+    for (const QLatin1StringView name : names)
+        list << name;
+    return list;
+}
+
+using namespace RecordKey;
+const QStringList kUserFields =
+    keys({PasswordNeverExpires, Enabled, GivenName, LastLogonDate, Surname, NeverLoggedIn,
+          PwdRequired, DomainAdmin, Smartcard, DaysAgo, ClientID, PasswordExpired, DisplayName,
+          EmailAddress, TimeCreated, Account, LogonHours});
+const QStringList kMemberFields = keys({Account, Group, GivenName, AccountName, Surname});
+const QStringList kComputerFields = keys(
+    {CompEnabled, ClientID, IPv4Address, TimeCreated, Lastlogon, ComputerName, OperatingSystem});
 
 bool hasExactly(const QJsonObject &record, const QStringList &fields) {
     if (record.size() != fields.size())

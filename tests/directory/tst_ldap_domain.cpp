@@ -2,6 +2,7 @@
 // namespace): every record field of users, groups and computers as quorvel-report --ldap
 // collects them, the report made from them, StartTLS, refused connections, --data, servers that
 // stop answering, Kerberos binds and the last logon read from a second domain controller.
+#include "directory/record_forms.h"
 #include "mock/samba_domain_controller.h"
 #include "mock/test_paths.h"
 
@@ -331,8 +332,10 @@ void TestLdapDomain::userFields_data() {
     QTest::newRow("no given name is null")
         << u"carol.never"_qs << u"GivenName"_qs << QJsonValue(QJsonValue::Null);
     QTest::newRow("password not required") << u"dave.nopwd"_qs << u"PwdRequired"_qs << yes;
-    QTest::newRow("never expires") << u"erin.noexpire"_qs << u"PasswordNeverExpires"_qs << yes;
-    QTest::newRow("expires") << u"alice.enabled"_qs << u"PasswordNeverExpires"_qs << no;
+    QTest::newRow("never expires")
+        << u"erin.noexpire"_qs << QString(quorvel::RecordKey::PasswordNeverExpires) << yes;
+    QTest::newRow("expires") << u"alice.enabled"_qs
+                             << QString(quorvel::RecordKey::PasswordNeverExpires) << no;
     QTest::newRow("smart card") << u"frank.smartcard"_qs << u"Smartcard"_qs << yes;
     QTest::newRow("no smart card") << u"alice.enabled"_qs << u"Smartcard"_qs << no;
     QTest::newRow("hours in local standard time")

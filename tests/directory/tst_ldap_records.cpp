@@ -1,6 +1,7 @@
 // Directory entries as records: every field of the user, group member and computer records
 // with its JSON type, sentinels and key order, built from LDAP attribute values.
 #include "directory/ldap/ldap_records.h"
+#include "directory/record_forms.h"
 #include "directory/sample_data_set.h"
 
 #include <QJsonArray>
@@ -83,7 +84,7 @@ void TestLdapRecords::userFlags_data() {
         << qint64(0x220) << qint64(0) << u"PwdRequired"_qs << true;
     QTest::newRow("password required") << qint64(0x200) << qint64(0) << u"PwdRequired"_qs << false;
     QTest::newRow("never expires")
-        << qint64(0x10200) << qint64(0) << u"PasswordNeverExpires"_qs << true;
+        << qint64(0x10200) << qint64(0) << QString(RecordKey::PasswordNeverExpires) << true;
     QTest::newRow("smart card") << qint64(0x40200) << qint64(0) << u"Smartcard"_qs << true;
     QTest::newRow("expired from the computed flags")
         << qint64(0x200) << qint64(0x800000) << u"PasswordExpired"_qs << true;

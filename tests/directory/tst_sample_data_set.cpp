@@ -1,6 +1,6 @@
 // Tests of the built-in sample data set: the raw texts' form and key order, and the properties
 // of the users, groups and computers that the sample report relies on.
-#include "directory/record_text.h"
+#include "directory/record_reader.h"
 #include "directory/sample_data_set.h"
 
 #include <QJsonArray>
@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <initializer_list>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -144,32 +146,23 @@ void TestSampleDataSet::rawForm_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("keys");
 
+    using namespace RecordKey;
+    const auto keys = [](std::initializer_list<QLatin1StringView> names) {
+        QStringList list;
+        for (const QLatin1StringView name : names)
+            list << name;
+        return list;
+    };
     QTest::newRow("users") << Set::Users << 22
-                           << QStringList{u"PasswordNeverExpires"_s,
-                                          u"Enabled"_s,
-                                          u"GivenName"_s,
-                                          u"LastLogonDate"_s,
-                                          u"Surname"_s,
-                                          u"NeverLoggedIn"_s,
-                                          u"PwdRequired"_s,
-                                          u"DomainAdmin"_s,
-                                          u"Smartcard"_s,
-                                          u"DaysAgo"_s,
-                                          u"ClientID"_s,
-                                          u"PasswordExpired"_s,
-                                          u"DisplayName"_s,
-                                          u"EmailAddress"_s,
-                                          u"TimeCreated"_s,
-                                          u"Account"_s,
-                                          u"LogonHours"_s};
+                           << keys({PasswordNeverExpires, Enabled, GivenName, LastLogonDate,
+                                    Surname, NeverLoggedIn, PwdRequired, DomainAdmin, Smartcard,
+                                    DaysAgo, ClientID, PasswordExpired, DisplayName, EmailAddress,
+                                    TimeCreated, Account, LogonHours});
     QTest::newRow("groups") << Set::Groups << 180
-                            << QStringList{u"Account"_s, u"Group"_s, u"GivenName"_s,
-                                           u"AccountName"_s, u"Surname"_s};
+                            << keys({Account, Group, GivenName, AccountName, Surname});
     QTest::newRow("computers") << Set::Computers << 15
-                               << QStringList{u"CompEnabled"_s,    u"ClientID"_s,
-                                              u"IPv4Address"_s,    u"TimeCreated"_s,
-                                              u"Lastlogon"_s,      u"ComputerName"_s,
-                                              u"OperatingSystem"_s};
+                               << keys({CompEnabled, ClientID, IPv4Address, TimeCreated, Lastlogon,
+                                        ComputerName, OperatingSystem});
 }
 
 // Each text is one compact array of objects that all carry every field, keys in one fixed order.
@@ -231,12 +224,13 @@ void TestSampleDataSet::users() {
     QFETCH(QString, hours);
 
     const QJsonObject r = user(record);
-    const char *flagKeys[] = {"Enabled",       "DomainAdmin", "PasswordNeverExpires",
-                              "NeverLoggedIn", "PwdRequired", "PasswordExpired"};
+    const QLatin1StringView flagKeys[] = {
+        RecordKey::Enabled,       RecordKey::DomainAdmin, RecordKey::PasswordNeverExpires,
+        RecordKey::NeverLoggedIn, RecordKey::PwdRequired, RecordKey::PasswordExpired};
     for (int i = 0; i < 6; ++i) {
-        const QJsonValue flag = r.value(QLatin1String(flagKeys[i]));
-        QVERIFY2(flag.isBool(), flagKeys[i]);
-        QVERIFY2(flag.toBool() == (flags.at(i) == u'1'), flagKeys[i]);
+        const QJsonValue flag = r.value(flagKeys[i]);
+        QVERIFY2(flag.isBool(), flagKeys[i].data());
+        QVERIFY2(flag.toBool() == (flags.at(i) == u'1'), flagKeys[i].data());
     }
     QCOMPARE(r.value(u"Smartcard"), QJsonValue(false));
     QVERIFY(r.value(u"EmailAddress").isNull());

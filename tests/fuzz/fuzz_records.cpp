@@ -4,6 +4,7 @@
 // set with our Error is the expected answer; anything else is a fault.
 #include "common/clock.h"
 #include "common/error.h"
+#include "directory/json_text.h"
 #include "fuzz/fuzz_input.h"
 #include "pdf/pdf_backend.h"
 #include "pdf/pdf_content.h"
@@ -17,12 +18,29 @@ using namespace quorvel;
 
 namespace {
 
-constexpr const char *kUsers =
-    R"([{"PasswordNeverExpires":false,"Enabled":true,"GivenName":"Ann","LastLogonDate":)"
-    R"("2025-03-01 10:00:00","Surname":"Lee","NeverLoggedIn":false,"PwdRequired":true,)"
-    R"("DomainAdmin":true,"Smartcard":false,"DaysAgo":3,"ClientID":null,"PasswordExpired":)"
-    R"(false,"DisplayName":"Ann Lee","EmailAddress":null,"TimeCreated":"2025-03-04 08:16:30",)"
-    R"("Account":"alee","LogonHours":"%1"}])";
+// One account, written as the collection scripts print it.
+QString defaultUsers() {
+    using V = RecordValue;
+    UserRecord user;
+    user.passwordNeverExpires = V::boolean(false);
+    user.enabled = V::boolean(true);
+    user.givenName = V::text(QStringLiteral("Ann"));
+    user.lastLogonDate = V::text(QStringLiteral("2025-03-01 10:00:00"));
+    user.surname = V::text(QStringLiteral("Lee"));
+    user.neverLoggedIn = V::boolean(false);
+    user.pwdRequired = V::boolean(true);
+    user.domainAdmin = V::boolean(true);
+    user.smartcard = V::boolean(false);
+    user.daysAgo = V::number(3);
+    user.clientId = V::null();
+    user.passwordExpired = V::boolean(false);
+    user.displayName = V::text(QStringLiteral("Ann Lee"));
+    user.emailAddress = V::null();
+    user.timeCreated = V::text(QStringLiteral("2025-03-04 08:16:30"));
+    user.account = V::text(QStringLiteral("alee"));
+    user.logonHours = V::text(QString(84, u'1') + QString(84, u'0'));
+    return json_text::setText(std::vector<UserRecord>{user});
+}
 constexpr const char *kGroups =
     R"([{"Account":null,"Group":"Domain Admins","GivenName":"Ann","AccountName":"alee",)"
     R"("Surname":"Lee"}])";
@@ -92,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto set = [&sets](int i, const QString &fallback) {
         return i < sets.size() ? QString::fromUtf8(sets.at(i)) : fallback;
     };
-    static const QString users =
-        QString::fromLatin1(kUsers).arg(QString(84, u'1') + QString(84, u'0'));
+    static const QString users = defaultUsers();
     static const FixedClock clock;
     static const UnreadResources resources;
     ReportDocument document(resources, std::make_unique<ContentOnlyBackend>(), &clock);

@@ -1,7 +1,7 @@
 // The three CSV files read back by Python's csv module, every awkward field intact, and written
 // all together or not at all.
 #include "common/error.h"
-#include "directory/record_sets_reader.h"
+#include "directory/record_reader.h"
 #include "job/csv_export.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/error.h"
+#include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "mock/fixed_clock.h"
 #include "mock/recording_backend.h"
@@ -35,36 +36,38 @@ inline QString failureOf(const std::function<void()> &step) {
 
 // A user record with every field; `overrides` replace fields (or add odd ones).
 inline QJsonObject userRecord(const QString &account, const QJsonObject &overrides = {}) {
-    QJsonObject user{{QStringLiteral("ClientID"), 1},
-                     {QStringLiteral("Account"), account},
-                     {QStringLiteral("Enabled"), true},
-                     {QStringLiteral("EmailAddress"), QJsonValue::Null},
-                     {QStringLiteral("LastLogonDate"), QStringLiteral("1900-01-01 00:00:00")},
-                     {QStringLiteral("DaysAgo"), QStringLiteral("-1")},
-                     {QStringLiteral("PasswordExpired"), false},
-                     {QStringLiteral("DomainAdmin"), false},
-                     {QStringLiteral("NeverLoggedIn"), true},
-                     {QStringLiteral("Smartcard"), false},
-                     {QStringLiteral("PwdRequired"), false},
-                     {QStringLiteral("TimeCreated"), QStringLiteral("2024-08-09 05:24:36")},
-                     {QStringLiteral("LogonHours"), QString(168, u'1')},
-                     {QStringLiteral("DisplayName"), QJsonValue::Null},
-                     {QStringLiteral("GivenName"), QStringLiteral("Given")},
-                     {QStringLiteral("Surname"), QStringLiteral("Surname")},
-                     {QStringLiteral("PasswordNeverExpires"), false}};
+    using namespace RecordKey;
+    QJsonObject user{{ClientID, 1},
+                     {Account, account},
+                     {Enabled, true},
+                     {EmailAddress, QJsonValue::Null},
+                     {LastLogonDate, QStringLiteral("1900-01-01 00:00:00")},
+                     {DaysAgo, QStringLiteral("-1")},
+                     {PasswordExpired, false},
+                     {DomainAdmin, false},
+                     {NeverLoggedIn, true},
+                     {Smartcard, false},
+                     {PwdRequired, false},
+                     {TimeCreated, QStringLiteral("2024-08-09 05:24:36")},
+                     {LogonHours, QString(168, u'1')},
+                     {DisplayName, QJsonValue::Null},
+                     {GivenName, QStringLiteral("Given")},
+                     {Surname, QStringLiteral("Surname")},
+                     {PasswordNeverExpires, false}};
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         user.insert(it.key(), it.value());
     return user;
 }
 
 inline QJsonObject computerRecord(const QString &name, const QJsonObject &overrides = {}) {
-    QJsonObject computer{{QStringLiteral("CompEnabled"), true},
-                         {QStringLiteral("ClientID"), QJsonValue::Null},
-                         {QStringLiteral("IPv4Address"), QStringLiteral("10.0.0.1")},
-                         {QStringLiteral("TimeCreated"), QStringLiteral("2024-08-17 09:40:41")},
-                         {QStringLiteral("Lastlogon"), QStringLiteral("2024-08-09 04:59:16")},
-                         {QStringLiteral("ComputerName"), name},
-                         {QStringLiteral("OperatingSystem"), QStringLiteral("Windows 11 Pro")}};
+    using namespace RecordKey;
+    QJsonObject computer{{CompEnabled, true},
+                         {ClientID, QJsonValue::Null},
+                         {IPv4Address, QStringLiteral("10.0.0.1")},
+                         {TimeCreated, QStringLiteral("2024-08-17 09:40:41")},
+                         {Lastlogon, QStringLiteral("2024-08-09 04:59:16")},
+                         {ComputerName, name},
+                         {OperatingSystem, QStringLiteral("Windows 11 Pro")}};
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         computer.insert(it.key(), it.value());
     return computer;
@@ -89,6 +92,11 @@ inline QJsonArray manyComputers(int count, const QJsonObject &overrides = {}) {
         computers.append(
             computerRecord(QStringLiteral("PC%1").arg(i, 4, 10, QLatin1Char('0')), overrides));
     return computers;
+}
+
+// Users read from JSON objects as the report reads its set.
+inline std::vector<UserRecord> readUserObjects(const QJsonArray &records) {
+    return readUsers(jsonText(records));
 }
 
 // A report document drawing into a recording, on 2024-08-09 12:00 local time.

@@ -6,6 +6,7 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -110,8 +111,8 @@ void TestAccountSection::rowTexts() {
     QFETCH(QJsonObject, overrides);
     QFETCH(QStringList, expected);
     SectionFixture fixture;
-    fixture.document.PrintEnableDisableAccounts(QStringLiteral("Enable"),
-                                                {userRecord(QStringLiteral("acct"), overrides)});
+    const std::vector<UserRecord> users = readUserObjects({userRecord(u"acct"_s, overrides)});
+    fixture.document.PrintEnableDisableAccounts(QStringLiteral("Enable"), inOrder(users));
     const RecordedPage &page = fixture.page(2);
     const double xs[] = {11.000125, 76.000125};
     for (int i = 0; i < 4; ++i) {
@@ -135,14 +136,13 @@ void TestAccountSection::rowTexts() {
 
 void TestAccountSection::flagImages() {
     SectionFixture fixture;
-    fixture.document.PrintEnableDisableAccounts(
-        QStringLiteral("Enable"),
-        {userRecord(QStringLiteral("a"),
-                    {{QStringLiteral("DomainAdmin"), true},
-                     {QStringLiteral("PasswordNeverExpires"), QJsonValue::Null},
-                     {QStringLiteral("NeverLoggedIn"), false},
-                     {QStringLiteral("PwdRequired"), QStringLiteral("True")},
-                     {QStringLiteral("PasswordExpired"), 1}})});
+    const std::vector<UserRecord> users =
+        readUserObjects({userRecord(u"a"_s, {{RecordKey::DomainAdmin, true},
+                                             {RecordKey::PasswordNeverExpires, QJsonValue::Null},
+                                             {RecordKey::NeverLoggedIn, false},
+                                             {RecordKey::PwdRequired, u"True"_s},
+                                             {RecordKey::PasswordExpired, 1}})});
+    fixture.document.PrintEnableDisableAccounts(QStringLiteral("Enable"), inOrder(users));
     const QString on = resource_path(QStringLiteral("Images\\check.png"));
     const QString off = resource_path(QStringLiteral("Images\\check-Final.png"));
     std::vector<const DrawOp *> boxes;
@@ -176,7 +176,8 @@ void TestAccountSection::pageFlow() {
     QJsonArray users;
     for (int i = 0; i < accounts; ++i)
         users.append(userRecord(QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0'))));
-    fixture.document.PrintEnableDisableAccounts(QStringLiteral("Enable"), users);
+    const std::vector<UserRecord> records = readUserObjects(users);
+    fixture.document.PrintEnableDisableAccounts(QStringLiteral("Enable"), inOrder(records));
 
     const std::vector<QStringList> pages = accountColumn(*fixture.recording);
     QCOMPARE(pages.size(), static_cast<std::size_t>(rowsPerPage.size()));

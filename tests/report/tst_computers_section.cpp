@@ -42,6 +42,7 @@ class TestComputersSection : public QObject {
 
 private Q_SLOTS:
     void enabledFirstThenCodePointOrder();
+    void namesBeyondTheBasicPlane();
     void lastLogonColumns_data();
     void lastLogonColumns();
     void oneMomentForTheWholeReport();
@@ -69,6 +70,18 @@ void TestComputersSection::enabledFirstThenCodePointOrder() {
     QCOMPARE(boxes.size(), std::size_t(6));
     QCOMPARE(boxes[0], resource_path("Images\\check.png"));
     QCOMPARE(boxes[5], resource_path("Images\\check-Final.png"));
+}
+
+// In code points U+E000 and U+FF21 come before U+1F600, though after it in UTF-16 code units; the
+// operating-system column tells the rows apart.
+void TestComputersSection::namesBeyondTheBasicPlane() {
+    RecordedReport report;
+    report.create(
+        {}, {},
+        {computerRecord(QString::fromUcs4(U"\U0001F600-PC"), {{"OperatingSystem", "emoji"}}),
+         computerRecord(QStringLiteral("\uFF21-PC"), {{"OperatingSystem", "fullwidth"}}),
+         computerRecord(QStringLiteral("\uE000-PC"), {{"OperatingSystem", "private"}})});
+    QCOMPARE(column(report.page(5), 65.00125), (QStringList{"private", "fullwidth", "emoji"}));
 }
 
 void TestComputersSection::lastLogonColumns_data() {

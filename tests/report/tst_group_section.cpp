@@ -1,6 +1,7 @@
 // The group membership section: where blocks and member rows land, page changes inside and
 // between blocks, the texts and styles drawn, and records the section refuses.
 #include "common/error.h"
+#include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "mock/recording_backend.h"
 #include "report/report_document.h"
@@ -77,12 +78,22 @@ QString jsonText(const QJsonArray &records) {
 struct Section {
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
     ReportDocument doc{resourceFolderResolver(), std::make_unique<RecordingBackend>(recording)};
+    std::vector<GroupMemberRecord> members;
+    ReportDocument::GroupMembers grouped;
 
     Section() {
         doc.Fecha = QStringLiteral("August 09, 2024");
         doc.Logo = QStringLiteral("logo.png");
         doc.addPage();
         doc.FirstTimeinGroups = 1;
+    }
+
+    // The groups text as the group loop hands it to every block: read, ordered by account name
+    // and grouped.
+    const ReportDocument::GroupMembers &read(const QString &groups) {
+        members = readGroupMembers(groups);
+        grouped = ReportDocument::groupMembers(members);
+        return grouped;
     }
 };
 
@@ -178,7 +189,7 @@ QStringList describe(const Recording &recording) {
 
 QStringList printBlocks(const QList<int> &sizes) {
     Section section;
-    const QString groups = jsonText(groupsOfSizes(sizes));
+    const auto &groups = section.read(jsonText(groupsOfSizes(sizes)));
     for (int g = 0; g < sizes.size(); ++g)
         section.doc.PrintGroup(QStringLiteral("G%1").arg(g + 1), groups);
     for (std::size_t p = 1; p < section.recording->pages.size(); ++p) {
@@ -319,7 +330,7 @@ void TestGroupSection::everySampleOrderFillsTwoPages() {
     int orders = 0;
     do {
         Section section;
-        const QString groups = jsonText(groupsOfSizes(order));
+        const auto &groups = section.read(jsonText(groupsOfSizes(order)));
         for (int g = 0; g < order.size(); ++g)
             section.doc.PrintGroup(QStringLiteral("G%1").arg(g + 1), groups);
         QCOMPARE(section.recording->pages.size(), std::size_t(3));
@@ -344,7 +355,7 @@ void TestGroupSection::largeGroups() {
     QFETCH(int, size);
     Section section;
     // A one-member block first puts the big one at G = 50, then one more follows it.
-    const QString groups = jsonText(groupsOfSizes({1, size, 1}));
+    const auto &groups = section.read(jsonText(groupsOfSizes({1, size, 1})));
     for (const QString &name : {u"G1"_s, u"G2"_s, u"G3"_s})
         section.doc.PrintGroup(name, groups);
 
@@ -390,9 +401,9 @@ void TestGroupSection::largeGroups() {
 
 void TestGroupSection::titleAndRowStyle() {
     Section section;
-    const QString groups =
-        jsonText({member(u"Domain Admins"_s, u"bob"_s, u"Bob"_s, u"Builder"_s),
-                  member(u"Domain Admins"_s, u"Alice"_s, u"Alice"_s, u"Liddell"_s)});
+    const auto &groups =
+        section.read(jsonText({member(u"Domain Admins"_s, u"bob"_s, u"Bob"_s, u"Builder"_s),
+                               member(u"Domain Admins"_s, u"Alice"_s, u"Alice"_s, u"Liddell"_s)}));
     section.doc.setFont(u"Arial"_s, u"B"_s, 15);
     section.doc.PrintGroup(u"Domain Admins"_s, groups);
 
@@ -423,14 +434,14 @@ void TestGroupSection::titleAndRowStyle() {
 
 void TestGroupSection::nullNamesAndErrorRow() {
     Section section;
-    const QString groups =
+    const auto &groups = section.read(
         jsonText({member(u"Domain Users"_s, u"krbtgt"_s, QJsonValue::Null, QJsonValue::Null),
                   member(u"Domain Users"_s, u"Administrator"_s, QJsonValue::Null, QJsonValue::Null),
                   QJsonObject{{u"Account"_s, u"GPO-ERROR"_s},
                               {u"Group"_s, u"Schema Admins"_s},
                               {u"GivenName"_s, u"GivenName-ERROR"_s},
                               {u"AccountName"_s, u"GPO-ERROR"_s},
-                              {u"Surname"_s, u"Surname-ERROR"_s}}});
+                              {u"Surname"_s, u"Surname-ERROR"_s}}}));
     section.doc.PrintGroup(u"Domain Users"_s, groups);
     section.doc.PrintGroup(u"Schema Admins"_s, groups);
 
@@ -448,7 +459,8 @@ void TestGroupSection::nullNamesAndErrorRow() {
 void TestGroupSection::groupNamesMatchExactly() {
     Section section;
     const QJsonObject twice = member(u"Admins"_s, u"ann"_s, u"Ann"_s, u"Lee"_s);
-    const QString groups = jsonText({twice, member(u"admins"_s, u"bo"_s, u"Bo"_s, u"Ek"_s), twice});
+    const auto &groups =
+        section.read(jsonText({twice, member(u"admins"_s, u"bo"_s, u"Bo"_s, u"Ek"_s), twice}));
     section.doc.PrintGroup(u"Admins"_s, groups);
     section.doc.PrintGroup(u"admins"_s, groups);
     section.doc.PrintGroup(u"Admins "_s, groups);
@@ -470,7 +482,7 @@ void TestGroupSection::manyGroupsOfOneSet() {
     for (int g = 0; g < 300; ++g)
         sizes << 1 + g % 3;
     Section section;
-    const QString groups = jsonText(groupsOfSizes(sizes));
+    const auto &groups = section.read(jsonText(groupsOfSizes(sizes)));
     for (int g = 0; g < sizes.size(); ++g)
         section.doc.PrintGroup(QStringLiteral("G%1").arg(g + 1), groups);
     const std::vector<Block> blocks = drawnBlocks(*section.recording);
@@ -488,10 +500,11 @@ void TestGroupSection::manyGroupsOfOneSet() {
         QCOMPARE(rows, expected);
     }
 
-    // Another set text is read afresh; a group named by a number matches its text form.
+    // Another set is grouped afresh; a group named by a number matches its text form.
     QJsonObject numbered = member(u"G1"_s, u"zed"_s, u"Zed"_s, u"Ox"_s);
     numbered.insert(u"Group"_s, 7);
-    const QString other = jsonText({member(u"G1"_s, u"yan"_s, u"Yan"_s, u"Li"_s), numbered});
+    const auto &other =
+        section.read(jsonText({member(u"G1"_s, u"yan"_s, u"Yan"_s, u"Li"_s), numbered}));
     section.doc.PrintGroup(u"G1"_s, other);
     section.doc.PrintGroup(u"7"_s, other);
     const std::vector<Block> after = drawnBlocks(*section.recording);
@@ -520,7 +533,8 @@ void TestGroupSection::refusedSets_data() {
 void TestGroupSection::refusedSets() {
     QFETCH(QString, groups);
     Section section;
-    QVERIFY_THROWS_EXCEPTION(Error, section.doc.PrintGroup(u"G"_s, groups));
+    // Whether reading, ordering or forming the rows refuses it, nothing of the block is drawn.
+    QVERIFY_THROWS_EXCEPTION(Error, section.doc.PrintGroup(u"G"_s, section.read(groups)));
     // Nothing of the block is drawn.
     QCOMPARE(section.recording->pages.size(), std::size_t(1));
 }

@@ -1,32 +1,33 @@
-// Ordering records by a text key and reading record sets.
-#include "common/error.h"
+// Ordering records by a text key, and the code-point order that every sort of the report uses.
 #include "report/record_sort.h"
 #include "report_fixture.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTest>
+
+Q_DECLARE_METATYPE(quorvel::RecordValue)
 
 using namespace quorvel;
 using namespace quorvel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
-QJsonArray records(const QStringList &names) {
-    QJsonArray array;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        array.append(QJsonObject{{QStringLiteral("Account"), names.at(i)},
-                                 {QStringLiteral("n"), static_cast<int>(i)}});
-    return array;
+
+// Users named as given; each remembers its position in ClientID.
+std::vector<UserRecord> users(const QStringList &names) {
+    std::vector<UserRecord> records;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        UserRecord user;
+        user.account = RecordValue::text(names.at(i));
+        user.clientId = RecordValue::number(i);
+        records.push_back(user);
+    }
+    return records;
 }
 
-QStringList accounts(const QJsonArray &array) {
+QStringList accounts(const RecordList<UserRecord> &list) {
     QStringList names;
-    for (const QJsonValue &record : array)
-        names << record.toObject().value(QStringLiteral("Account")).toString() +
-                     (record.toObject().contains(QStringLiteral("n"))
-                          ? u'#' + QString::number(
-                                       record.toObject().value(QStringLiteral("n")).toInt())
-                          : QString());
+    for (const UserRecord *user : list)
+        names << user->account.text() + u'#' + user->clientId.text();
     return names;
 }
 
@@ -38,11 +39,10 @@ class TestRecordSort : public QObject {
 private Q_SLOTS:
     void ordersByFoldedTextThenCodePoints_data();
     void ordersByFoldedTextThenCodePoints();
-    void refusesWhatIsNotAnArray_data();
-    void refusesWhatIsNotAnArray();
+    void recordWithoutTextKeyFails_data();
     void recordWithoutTextKeyFails();
-    void recordSetsMustBeArraysOfObjects_data();
-    void recordSetsMustBeArraysOfObjects();
+    void codePointOrder_data();
+    void codePointOrder();
 };
 
 void TestRecordSort::ordersByFoldedTextThenCodePoints_data() {
@@ -63,69 +63,58 @@ void TestRecordSort::ordersByFoldedTextThenCodePoints_data() {
     QTest::newRow("code points beyond the basic plane")
         << QStringList{QString::fromUcs4(U"x\U0001F600"), QStringLiteral("x\uFFFD")}
         << QStringList{QStringLiteral("x\uFFFD#1"), QString::fromUcs4(U"x\U0001F600") + "#0"};
+    QTest::newRow("beyond the basic plane within the first four letters")
+        << QStringList{QString::fromUcs4(U"\U0001F600"), QStringLiteral("\uFF21")}
+        << QStringList{QStringLiteral("\uFF21#1"), QString::fromUcs4(U"\U0001F600") + "#0"};
     QTest::newRow("empty") << QStringList{} << QStringList{};
 }
 
 void TestRecordSort::ordersByFoldedTextThenCodePoints() {
     QFETCH(QStringList, input);
     QFETCH(QStringList, expected);
-    QCOMPARE(accounts(sort_json_by_key(records(input), QStringLiteral("Account"))), expected);
+    const std::vector<UserRecord> records = users(input);
+    QCOMPARE(accounts(sort_json_by_key(records, &UserRecord::account)), expected);
 }
 
-void TestRecordSort::refusesWhatIsNotAnArray_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("single object") << R"({"Account":"a"})"
-                                   << "El JSON debe ser una lista de diccionarios para ordenar "
-                                      "por una clave específica.";
-    QTest::newRow("number") << "42"
-                            << "Formato de JSON no soportado.";
-    QTest::newRow("text") << R"("users")"
-                          << "Formato de JSON no soportado.";
-    QTest::newRow("null") << "null"
-                          << "Formato de JSON no soportado.";
-}
-
-void TestRecordSort::refusesWhatIsNotAnArray() {
-    QFETCH(QString, text);
-    QFETCH(QString, message);
-    const QJsonValue value = parseJsonText(text, QStringLiteral("users set"));
-    QCOMPARE(failureOf([&] { (void)sort_json_by_key(value, QStringLiteral("Account")); }), message);
+void TestRecordSort::recordWithoutTextKeyFails_data() {
+    QTest::addColumn<RecordValue>("account");
+    QTest::newRow("number") << RecordValue::number(5);
+    QTest::newRow("null") << RecordValue::null();
+    QTest::newRow("missing") << RecordValue();
+    QTest::newRow("true") << RecordValue::boolean(true);
 }
 
 void TestRecordSort::recordWithoutTextKeyFails() {
-    const QJsonArray array{QJsonObject{{QStringLiteral("Account"), 5}}};
-    QVERIFY(
-        !failureOf([&] { (void)sort_json_by_key(array, QStringLiteral("Account")); }).isEmpty());
-    const QJsonArray missing{QJsonObject{{QStringLiteral("Other"), QStringLiteral("x")}}};
-    QVERIFY(
-        !failureOf([&] { (void)sort_json_by_key(missing, QStringLiteral("Account")); }).isEmpty());
+    QFETCH(RecordValue, account);
+    std::vector<UserRecord> records = users({u"a"_s, u"b"_s});
+    records[1].account = account;
+    QCOMPARE(failureOf([&] { (void)sort_json_by_key(records, &UserRecord::account); }),
+             QStringLiteral("Record 2 has no text under \"Account\"."));
 }
 
-void TestRecordSort::recordSetsMustBeArraysOfObjects_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("fragment");
-    QTest::newRow("empty") << ""
-                           << "empty";
-    QTest::newRow("blank line") << "\n"
-                                << "empty";
-    QTest::newRow("not JSON") << "WARNING: module not found"
-                              << "not valid JSON";
-    QTest::newRow("two values") << "[],[]"
-                                << "not valid JSON";
-    QTest::newRow("single object") << R"({"Group":"x"})"
-                                   << "not a JSON array";
-    QTest::newRow("array of texts") << R"(["a"])"
-                                    << "not a record";
+void TestRecordSort::codePointOrder_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("equal") << u"WS-01"_s << u"WS-01"_s << 0;
+    QTest::newRow("digits before capitals") << u"1PC"_s << u"PC"_s << -1;
+    QTest::newRow("capitals before small letters") << u"PC2"_s << u"pc2"_s << -1;
+    QTest::newRow("shorter first") << u"PC"_s << u"PC1"_s << -1;
+    QTest::newRow("fullwidth A before an emoji")
+        << QStringLiteral("\uFF21") << QString::fromUcs4(U"\U0001F600") << -1;
+    QTest::newRow("U+E000 before U+10000")
+        << QStringLiteral("a\uE000") << QString::fromUcs4(U"a\U00010000") << -1;
+    QTest::newRow("two emoji") << QString::fromUcs4(U"\U0001F601")
+                               << QString::fromUcs4(U"\U0001F600") << 1;
 }
 
-void TestRecordSort::recordSetsMustBeArraysOfObjects() {
-    QFETCH(QString, text);
-    QFETCH(QString, fragment);
-    const QString message =
-        failureOf([&] { (void)parseRecordArray(text, QStringLiteral("groups set")); });
-    QVERIFY2(message.contains(fragment) && message.contains(QStringLiteral("groups set")),
-             qPrintable(message));
+void TestRecordSort::codePointOrder() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    QCOMPARE(sign(compareCodePoints(a, b)), order);
+    QCOMPARE(sign(compareCodePoints(b, a)), -order);
 }
 
 QTEST_GUILESS_MAIN(TestRecordSort)

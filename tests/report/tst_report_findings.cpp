@@ -1,6 +1,6 @@
 // The changes section and the summary page of real reports, read back with poppler: every kind
 // of change between two record sets, and the summary's figures against counts made here.
-#include "directory/record_sets_reader.h"
+#include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "mock/fixed_clock.h"
 #include "mock/test_paths.h"

@@ -1,19 +1,16 @@
-// Record building for the LDAP collector. Keys are written in the order the sample data set
-// uses, so that LDAP sets and sample sets look alike; readers look fields up by name anyway.
+// Record building for the LDAP collector. The records are written by the record set writer, so
+// LDAP sets and sample sets look alike; readers look fields up by name anyway.
 #include "directory/ldap/ldap_records.h"
 
 #include "directory/file_time.h"
 #include "directory/json_text.h"
 #include "directory/logon_hours.h"
 
-#include <initializer_list>
-#include <utility>
-
 namespace quorvel {
 
 namespace {
 
-using namespace json_text;
+using V = RecordValue;
 
 bool hasBit(const std::optional<qint64> &flags, qint64 bit) {
     return flags && (*flags & bit) != 0;
@@ -73,12 +70,12 @@ QString userRecord(const LdapEntry &user, const UserRecordContext &context) {
     }
 
     const std::optional<qint64> stamp = lastLogonStamp(user);
-    QString lastLogon = str(QStringLiteral("1900-01-01 00:00:00"));
-    QString daysAgo = str(QStringLiteral("-1"));
+    V lastLogon = V::text(QStringLiteral("1900-01-01 00:00:00"));
+    V daysAgo = V::text(QStringLiteral("-1"));
     if (stamp) {
         const QDateTime local = fromFileTime(*stamp);
-        lastLogon = str(timestampText(local));
-        daysAgo = QString::number(local.date().daysTo(context.today));
+        lastLogon = V::text(timestampText(local));
+        daysAgo = V::number(local.date().daysTo(context.today));
     }
 
     QString hours = QStringLiteral("N/A");
@@ -89,26 +86,25 @@ QString userRecord(const LdapEntry &user, const UserRecordContext &context) {
         hours = OctetToHours(octets, context.bias);
     }
 
-    const std::optional<QString> account = user.text(QStringLiteral("sAMAccountName"));
-    return object({
-        {"PasswordNeverExpires", boolean(hasBit(control, AccountControl::PasswordNeverExpires))},
-        {"Enabled", boolean(enabled)},
-        {"GivenName", strOrNull(user.text(QStringLiteral("givenName")))},
-        {"LastLogonDate", lastLogon},
-        {"Surname", strOrNull(user.text(QStringLiteral("sn")))},
-        {"NeverLoggedIn", boolean(!stamp)},
-        {"PwdRequired", boolean(hasBit(control, AccountControl::PasswordNotRequired))},
-        {"DomainAdmin", boolean(domainAdmin)},
-        {"Smartcard", boolean(hasBit(control, AccountControl::SmartcardRequired))},
-        {"DaysAgo", daysAgo},
-        {"ClientID", QStringLiteral("1")},
-        {"PasswordExpired", boolean(hasBit(computed, AccountControl::PasswordExpired))},
-        {"DisplayName", strOrNull(user.text(QStringLiteral("displayName")))},
-        {"EmailAddress", strOrNull(user.text(QStringLiteral("mail")))},
-        {"TimeCreated", str(context.timeCreated)},
-        {"Account", str(account.value_or(QString()))},
-        {"LogonHours", str(hours)},
-    });
+    UserRecord record;
+    record.passwordNeverExpires = V::boolean(hasBit(control, AccountControl::PasswordNeverExpires));
+    record.enabled = V::boolean(enabled);
+    record.givenName = V::textOrNull(user.text(QStringLiteral("givenName")));
+    record.lastLogonDate = lastLogon;
+    record.surname = V::textOrNull(user.text(QStringLiteral("sn")));
+    record.neverLoggedIn = V::boolean(!stamp);
+    record.pwdRequired = V::boolean(hasBit(control, AccountControl::PasswordNotRequired));
+    record.domainAdmin = V::boolean(domainAdmin);
+    record.smartcard = V::boolean(hasBit(control, AccountControl::SmartcardRequired));
+    record.daysAgo = daysAgo;
+    record.clientId = V::number(1);
+    record.passwordExpired = V::boolean(hasBit(computed, AccountControl::PasswordExpired));
+    record.displayName = V::textOrNull(user.text(QStringLiteral("displayName")));
+    record.emailAddress = V::textOrNull(user.text(QStringLiteral("mail")));
+    record.timeCreated = V::text(context.timeCreated);
+    record.account = V::text(user.text(QStringLiteral("sAMAccountName")).value_or(QString()));
+    record.logonHours = V::text(hours);
+    return json_text::recordText(record);
 }
 
 QStringList memberAttributes() {
@@ -116,24 +112,24 @@ QStringList memberAttributes() {
 }
 
 QString groupMemberRecord(const LdapEntry &member, const QString &group) {
+    GroupMemberRecord record;
     // The Windows collection drops the logon name on its way, so Account is null there too.
-    return object({
-        {"Account", nullToken()},
-        {"Group", str(group)},
-        {"GivenName", strOrNull(member.text(QStringLiteral("givenName")))},
-        {"AccountName", str(member.text(QStringLiteral("cn")).value_or(QString()))},
-        {"Surname", strOrNull(member.text(QStringLiteral("sn")))},
-    });
+    record.account = V::null();
+    record.group = V::text(group);
+    record.givenName = V::textOrNull(member.text(QStringLiteral("givenName")));
+    record.accountName = V::text(member.text(QStringLiteral("cn")).value_or(QString()));
+    record.surname = V::textOrNull(member.text(QStringLiteral("sn")));
+    return json_text::recordText(record);
 }
 
 QString groupErrorRecord(const QString &group) {
-    return object({
-        {"Account", str(QStringLiteral("GPO-ERROR"))},
-        {"Group", str(group)},
-        {"GivenName", str(QStringLiteral("GivenName-ERROR"))},
-        {"AccountName", str(QStringLiteral("GPO-ERROR"))},
-        {"Surname", str(QStringLiteral("Surname-ERROR"))},
-    });
+    GroupMemberRecord record;
+    record.account = V::text(QStringLiteral("GPO-ERROR"));
+    record.group = V::text(group);
+    record.givenName = V::text(QStringLiteral("GivenName-ERROR"));
+    record.accountName = V::text(QStringLiteral("GPO-ERROR"));
+    record.surname = V::text(QStringLiteral("Surname-ERROR"));
+    return json_text::recordText(record);
 }
 
 QStringList computerAttributes() {
@@ -151,15 +147,15 @@ QString computerRecord(const LdapEntry &computer, const QString &timeCreated,
     const std::optional<qint64> control = computer.number(QStringLiteral("userAccountControl"));
     // Without a stamp the file-time origin stands for "never", as in the Windows collection.
     const qint64 stamp = lastLogonStamp(computer).value_or(0);
-    return object({
-        {"CompEnabled", boolean(!hasBit(control, AccountControl::AccountDisabled))},
-        {"ClientID", nullToken()},
-        {"IPv4Address", strOrNull(ipv4Address)},
-        {"TimeCreated", str(timeCreated)},
-        {"Lastlogon", str(fileTimeText(stamp))},
-        {"ComputerName", str(computer.text(QStringLiteral("cn")).value_or(QString()))},
-        {"OperatingSystem", strOrNull(computer.text(QStringLiteral("operatingSystem")))},
-    });
+    ComputerRecord record;
+    record.compEnabled = V::boolean(!hasBit(control, AccountControl::AccountDisabled));
+    record.clientId = V::null();
+    record.ipv4Address = V::textOrNull(ipv4Address);
+    record.timeCreated = V::text(timeCreated);
+    record.lastlogon = V::text(fileTimeText(stamp));
+    record.computerName = V::text(computer.text(QStringLiteral("cn")).value_or(QString()));
+    record.operatingSystem = V::textOrNull(computer.text(QStringLiteral("operatingSystem")));
+    return json_text::recordText(record);
 }
 
 QString recordArray(const QStringList &records) {

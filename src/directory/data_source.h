@@ -1,5 +1,6 @@
-// Where a report run takes its three record sets from, as the job found it before collecting:
-// front ends say it, so that a report of invented accounts never passes for the domain's.
+// Where a report run takes its three record sets from, as its record source tells it before
+// collecting: front ends say it, so that a report of invented accounts never passes for the
+// domain's.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,32 @@
+// Reading the record sets from the JSON texts the collection scripts print and --save-data
+// writes: each set is read once into its records, fields looked up by key and kept in their text
+// forms, so that nothing after this reader sees JSON.
+#pragma once
+
+#include "directory/record_sets.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <vector>
+
+namespace quorvel {
+
+// The text form of a JSON value: true "True", false "False", null "None", numbers in decimal
+// (-1, not -1.0), texts as they are, arrays and objects as their compact JSON.
+[[nodiscard]] QString textForm(const QJsonValue &value);
+
+// Each throws Error naming its set when the text is empty, is not JSON, is not an array or holds
+// an element that is not an object. A users set that is one object (what the user script prints
+// for a domain of one account) or another value fails with the Spanish messages the report has
+// always given for it. A record that lacks a key reads as a missing value; the section that
+// reads it fails.
+[[nodiscard]] std::vector<UserRecord> readUsers(const QString &text);
+[[nodiscard]] std::vector<GroupMemberRecord> readGroupMembers(const QString &text);
+[[nodiscard]] std::vector<ComputerRecord> readComputers(const QString &text);
+
+// The three sets, read in this order.
+[[nodiscard]] RecordSets readRecordSets(const QString &users, const QString &groups,
+                                        const QString &computers);
+
+} // namespace quorvel
