@@ -48,9 +48,9 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
 }
 
 RecordSets readSavedRecordSets(const QString &folder) {
-    return {readUsers(readSet(folder, SavedRecordSets::UsersFile)),
-            readGroupMembers(readSet(folder, SavedRecordSets::GroupsFile)),
-            readComputers(readSet(folder, SavedRecordSets::ComputersFile))};
+    return readRecordSets(readSet(folder, SavedRecordSets::UsersFile),
+                          readSet(folder, SavedRecordSets::GroupsFile),
+                          readSet(folder, SavedRecordSets::ComputersFile));
 }
 
 void saveRecordSets(const QString &folder, const RecordSets &sets) {

@@ -29,8 +29,8 @@ private:
     QString m_folder;
 };
 
-// The three sets saved in `folder`, as --data reads them. Throws Error naming the file that
-// cannot be read, or the set that is not a record set.
+// The three sets kept in `folder`, read without telling anyone: an earlier run to compare with.
+// Throws Error as collect() does.
 [[nodiscard]] RecordSets readSavedRecordSets(const QString &folder);
 
 // Writes the three sets into `folder` (created when missing) through the record set writer. The

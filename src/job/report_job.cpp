@@ -204,12 +204,12 @@ QString ReportJob::runSteps(const char *&step) {
         saveRecordSets(m_saveDataFolder, sets);
     }
 
-    // The additions read the same records as the report.
+    // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
     m_runTime = systemClock().now();
     const QDateTime &now = m_runTime;
     if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
-        !m_extras.compareFolder.isEmpty() || !m_extras.csvFolder.isEmpty()) {
+        !m_extras.compareFolder.isEmpty()) {
         step = "comparing the record sets";
         m_findings = findings(sets, now);
     }
@@ -267,9 +267,10 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
             since = run->time.date();
         }
     }
-    if (!earlier.isEmpty())
-        found.changes = Changes{
-            since, compareRecordSets(readSavedRecordSets(earlier), sets, m_extras.staleDays)};
+    if (!earlier.isEmpty()) {
+        const RecordSets before = readSavedRecordSets(earlier);
+        found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
+    }
     return found;
 }
 
