@@ -3,7 +3,11 @@
 //                  [--ldap URI [--bind-user USER]] [--data DIR] [--save-data DIR]
 #include "cli/command_line_front_end.h"
 #include "common/error.h"
+#include "directory/ldap/ldap_record_source.h"
 #include "directory/ldap/ldap_settings.h"
+#include "directory/sample_record_source.h"
+#include "directory/saved_record_sets.h"
+#include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/report_mail.h"
@@ -15,6 +19,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <termios.h>
@@ -63,12 +68,7 @@ std::optional<QString> askPassword(const QString &prompt) {
 // The LDAP settings of the command line over those of the environment; the password only ever
 // comes from QUORVEL_LDAP_PASSWORD or the terminal, never from an argument.
 LdapSettings ldapSettings(const QString &uri, const QString &bindUser) {
-    LdapSettings settings = ldapSettingsFromEnvironment().value_or(LdapSettings{});
-    if (settings.uri.isEmpty()) {
-        settings.user = qEnvironmentVariable("QUORVEL_LDAP_USER");
-        settings.password = qEnvironmentVariable("QUORVEL_LDAP_PASSWORD");
-        settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
-    }
+    LdapSettings settings = ldapSettingsOfEnvironment();
     settings.uri = uri;
     if (!bindUser.isEmpty())
         settings.user = bindUser;
@@ -140,10 +140,6 @@ int main(int argc, char *argv[]) {
 
     CommandLineFrontEnd frontEnd({parser.value(logo), parser.value(cover), parser.value(output)});
     ProcessScriptShell shell;
-    ReportJob job(frontEnd, shell);
-    job.setSampleDataOnly(parser.isSet(sample));
-    job.setDataFolder(parser.value(data));
-    job.setSaveDataFolder(parser.value(saveData));
     if (parser.isSet(bindUser) && !parser.isSet(ldap)) {
         QTextStream(stderr) << "quorvel-report: --bind-user needs --ldap" << Qt::endl;
         return 2;
@@ -151,8 +147,20 @@ int main(int argc, char *argv[]) {
 
     QString reportPath;
     try {
-        if (parser.isSet(ldap))
-            job.setLdapSettings(ldapSettings(parser.value(ldap), parser.value(bindUser)));
+        // Saved sets over the sample, the sample over LDAP, and without any of them the domain
+        // as this host reaches it.
+        std::unique_ptr<RecordSource> source;
+        if (!parser.value(data).isEmpty())
+            source = std::make_unique<SavedRecordSource>(parser.value(data));
+        else if (parser.isSet(sample))
+            source = std::make_unique<SampleRecordSource>();
+        else if (parser.isSet(ldap))
+            source = std::make_unique<LdapRecordSource>(
+                ldapSettings(parser.value(ldap), parser.value(bindUser)));
+        else
+            source = std::make_unique<DomainRecordSource>(shell);
+        ReportJob job(frontEnd, *source);
+        job.setSaveDataFolder(parser.value(saveData));
         reportPath = job.run();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.

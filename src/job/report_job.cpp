@@ -1,29 +1,19 @@
-// The report job, step by step: images, output folder, report path, data source, report.
+// The report job, step by step: images, output folder, report path, record sets, report.
 #include "job/report_job.h"
 
-#include "common/atomic_file.h"
-#include "common/clock.h"
 #include "common/error.h"
 #include "common/input_file.h"
-#include "common/seconds_setting.h"
-#include "directory/ldap/ldap_collector.h"
-#include "directory/ldap/ldap_connection.h"
-#include "directory/logon_hours.h"
-#include "directory/sample_data_set.h"
-#include "directory/scripts/collection_scripts.h"
+#include "directory/record_source.h"
+#include "directory/saved_record_sets.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
-#include "job/script_shell.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
 #include <new>
 
 namespace quorvel {
@@ -44,32 +34,6 @@ bool isExistingFolder(const QString &text) {
     return !text.isEmpty() && QFileInfo(text).isDir();
 }
 
-// A saved record set of 100,000 accounts is about 60 MB; the bound only keeps a wrong file (a
-// disk image, a device) from filling the memory.
-constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
-
-QString readSet(const QString &folder, const QString &name) {
-    const QString path = QDir(folder).filePath(name);
-    try {
-        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
-    } catch (const InputFileError &error) {
-        throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
-                        .arg(path, error.reason()));
-    }
-}
-
-// The three sets of one run, replacing the earlier three together or not at all, so that a
-// later --data run never mixes sets of two runs.
-void writeSets(const QString &folder, const QString &users, const QString &groups,
-               const QString &computers) {
-    const QDir dir(folder);
-    const QByteArray bytes[] = {users.toUtf8(), groups.toUtf8(), computers.toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(ReportJob::UsersFile), bytes[0]},
-                                         {dir.filePath(ReportJob::GroupsFile), bytes[1]},
-                                         {dir.filePath(ReportJob::ComputersFile), bytes[2]}};
-    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
-}
-
 ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
                             qsizetype count = -1, const QString &unit = {}) {
     ReportProgress progress;
@@ -81,6 +45,28 @@ ReportProgress progressStep(ReportProgress::Step step, const QString &subject = 
 }
 
 } // namespace
+
+// Each set the source begins is a step of the run: shown, and a point where a stop is obeyed.
+class ReportJob::CollectionProgress : public CollectionObserver {
+public:
+    explicit CollectionProgress(ReportJob &job)
+        : m_job(job) {}
+
+    void usingSampleData(bool forWantOfADomain) override {
+        m_job.m_sampleData = true;
+        // Said where the user looks, without changing the status texts: a report of invented
+        // accounts must not pass for the domain's.
+        m_job.m_usedSampleData = forWantOfADomain;
+        if (forWantOfADomain)
+            QTextStream(stderr) << SampleDataNote << Qt::endl;
+    }
+    void collecting(QLatin1StringView set) override {
+        m_job.progress(progressStep(ReportProgress::Step::Collecting, set));
+    }
+
+private:
+    ReportJob &m_job;
+};
 
 // Each section of the document is a step of the run: shown, and a point where a stop is obeyed.
 class ReportJob::DocumentProgress : public ReportObserver {
@@ -97,22 +83,21 @@ private:
     ReportJob &m_job;
 };
 
-ReportJob::ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer)
+ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWriter writer)
     : m_frontEnd(frontEnd)
-    , m_shell(shell)
+    , m_source(source)
     , m_writer(std::move(writer)) {}
 
-void ReportJob::drawReport(const QString &Logo, const QString &Cover, const QString &Data,
-                           const QString &Output, const QString &Groups,
-                           const QString &ComputersData) {
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+                           const QString &Output) {
     if (m_writer) {
-        m_writer(Logo, Cover, Data, Output, Groups, ComputersData);
+        m_writer(Logo, Cover, std::move(Sets), Output);
         return;
     }
     DocumentProgress observer(*this);
     ReportDocument document;
     document.setObserver(&observer);
-    document.CreateReport(Logo, Cover, Data, Output, Groups, ComputersData);
+    document.CreateReport(Logo, Cover, std::move(Sets), Output);
 }
 
 void ReportJob::throwIfStopped() const {
@@ -175,91 +160,23 @@ QString ReportJob::runSteps(const char *&step) {
     m_frontEnd.showStatus(QStringLiteral("Generating Report... [ ") + reportPath +
                           QStringLiteral(" ]"));
 
-    QString users;
-    QString groups;
-    QString computers;
-    const auto collecting = [this](const char *set) {
-        progress(progressStep(ReportProgress::Step::Collecting, QLatin1String(set)));
-    };
-    step = "collecting the domain";
-    const std::optional<LdapSettings> ldap = m_ldapChosen ? m_ldap : ldapSettingsFromEnvironment();
+    step = m_source.collectionStep();
     throwIfStopped();
-    if (!m_dataFolder.isEmpty()) {
-        step = "reading the saved record sets";
-        collecting("users");
-        users = readSet(m_dataFolder, UsersFile);
-        collecting("groups");
-        groups = readSet(m_dataFolder, GroupsFile);
-        collecting("computers");
-        computers = readSet(m_dataFolder, ComputersFile);
-    } else if (!m_sampleOnly && ldap) {
-        LdapConnection connection(*ldap);
-        LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
-        collecting("users");
-        users = collector.users();
-        collecting("groups");
-        groups = collector.groups();
-        collecting("computers");
-        computers = collector.computers();
-    } else if (m_sampleOnly ||
-               m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout)) ==
-                   QLatin1String("1")) {
-        m_sampleData = true;
-        // Said where the user looks, without changing the status texts: a report of invented
-        // accounts must not pass for the domain's.
-        m_usedSampleData = !m_sampleOnly;
-        if (m_usedSampleData)
-            QTextStream(stderr) << SampleDataNote << Qt::endl;
-        collecting("users");
-        users = LoadData();
-        groups = LoadGroups();
-        computers = LoadComputers();
-    } else {
-        collecting("users");
-        users = collect(GetUsers(), QStringLiteral("GetUsers.ps1"),
-                        QStringLiteral("The user collection script (GetUsers)"));
-        collecting("groups");
-        groups = collect(GetGroups(), QStringLiteral("GetGroups.ps1"),
-                         QStringLiteral("The group collection script (GetGroups)"));
-        collecting("computers");
-        computers = collect(GetComputers(), QStringLiteral("GetComputers.ps1"),
-                            QStringLiteral("The computer collection script (GetComputers)"));
-    }
+    CollectionProgress collection(*this);
+    RecordSets sets = m_source.collect(collection);
     throwIfStopped();
 
     if (!m_saveDataFolder.isEmpty()) {
         step = "saving the record sets";
-        if (!QDir().mkpath(m_saveDataFolder))
-            throw Error(QStringLiteral("the folder \"%1\" for the record sets cannot be created")
-                            .arg(m_saveDataFolder));
-        writeSets(m_saveDataFolder, users, groups, computers);
+        saveRecordSets(m_saveDataFolder, sets);
     }
 
     step = "drawing the report";
-    drawReport(logo, cover, users, reportPath, groups, computers);
+    drawReport(logo, cover, std::move(sets), reportPath);
 
     m_reportPath = reportPath;
     m_frontEnd.showStatus(QStringLiteral("Report created: [ ") + reportPath + QStringLiteral(" ]"));
     return reportPath;
-}
-
-// The output is passed on untouched; only a script that printed nothing at all is stopped here,
-// where the reason is still known, instead of failing later as unreadable JSON.
-QString ReportJob::collect(const QString &script, const QString &fileName, const QString &what) {
-    const ChildLimit limit{fileName,
-                           secondsSetting(ScriptTimeoutVariable, CollectionScriptTimeout)};
-    const ScriptOutput output = m_shell.runScriptCapturing(script, limit);
-    if (!output.standardOutput.trimmed().isEmpty())
-        return output.standardOutput;
-
-    QString reason = what + QStringLiteral(" printed nothing");
-    const QString firstError = output.standardError.trimmed().section(QLatin1Char('\n'), 0, 0);
-    if (!firstError.isEmpty())
-        reason +=
-            QStringLiteral(" (PowerShell said: ") + firstError.trimmed() + QStringLiteral(")");
-    reason += QStringLiteral(". Reading the domain needs the Active Directory module for Windows "
-                             "PowerShell and a reachable domain controller.");
-    throw Error(reason);
 }
 
 } // namespace quorvel

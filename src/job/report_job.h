@@ -2,51 +2,35 @@
 // window and for quorvel-report.
 #pragma once
 
-#include "directory/ldap/ldap_settings.h"
+#include "directory/record_sets.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
-#include <chrono>
 #include <functional>
-#include <optional>
 #include <stop_token>
 
 namespace quorvel {
 
+class RecordSource;
 class ReportFrontEnd;
-class ScriptShell;
 struct ReportProgress;
 
 class ReportJob {
 public:
     // Draws the whole report and writes it to `Output` without leaving a partial file; throws
-    // Error on failure. The arguments come in the order of ReportDocument::CreateReport.
+    // Error on failure. The arguments come in the order of ReportDocument::CreateReport; the job
+    // has no more use for the sets.
     using ReportWriter = std::function<void(const QString &Logo, const QString &Cover,
-                                            const QString &Data, const QString &Output,
-                                            const QString &Groups, const QString &ComputersData)>;
+                                            RecordSets Sets, const QString &Output)>;
 
-    // The default writer draws a new ReportDocument and reports each of its sections as
-    // progress.
-    ReportJob(ReportFrontEnd &frontEnd, ScriptShell &shell, ReportWriter writer = {});
+    // The record sets come from `source`, which the front end chose. The default writer draws a
+    // new ReportDocument and reports each of its sections as progress.
+    ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWriter writer = {});
 
     // Once `token` is stopped the run ends at its next step, through the failure path: no
     // report file and no temporary file are left. The script shell is stopped separately.
     void setStopToken(std::stop_token token) { m_stop = std::move(token); }
-
-    // Skips the host check and always uses the built-in sample data.
-    void setSampleDataOnly(bool sampleOnly) { m_sampleOnly = sampleOnly; }
-
-    // Collects the domain over LDAP instead of asking the host. Without this call the job does
-    // so when QUORVEL_LDAP_URI is set (see ldapSettingsFromEnvironment).
-    void setLdapSettings(std::optional<LdapSettings> settings) {
-        m_ldap = std::move(settings);
-        m_ldapChosen = true;
-    }
-
-    // Builds the report from users.json, groups.json and computers.json in `folder` (as
-    // setSaveDataFolder writes them) instead of collecting anything.
-    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
 
     // Writes the three sets the run used to users.json, groups.json and computers.json in
     // `folder` (created when missing) before the report is drawn.
@@ -62,7 +46,7 @@ public:
     QString run();
 
     // Whether the last run built its report from the built-in sample data because the host
-    // check found no domain to read (not because setSampleDataOnly asked for it).
+    // check found no domain to read (not because the sample was the chosen source).
     [[nodiscard]] bool usedSampleData() const { return m_usedSampleData; }
 
     // The report file the last run wrote; empty when it failed.
@@ -71,39 +55,25 @@ public:
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
     static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
-    static inline const QString UsersFile = QStringLiteral("users.json");
-    static inline const QString GroupsFile = QStringLiteral("groups.json");
-    static inline const QString ComputersFile = QStringLiteral("computers.json");
     // Written to standard error (and shown by the window) when usedSampleData() holds.
     static inline const QString SampleDataNote =
         QStringLiteral("Note: this host is a workstation or has no Windows PowerShell, so the "
                        "report shows the built-in sample data, not the domain.");
 
-    // How long each child may run, in seconds. QUORVEL_SCRIPT_TIMEOUT, when set, is the limit of
-    // the host check and of every collection script alike.
-    static constexpr const char *ScriptTimeoutVariable = "QUORVEL_SCRIPT_TIMEOUT";
-    static constexpr std::chrono::seconds CollectionScriptTimeout{600};
-    static constexpr std::chrono::seconds HostCheckTimeout{60};
-
 private:
+    class CollectionProgress;
     class DocumentProgress;
 
     [[nodiscard]] QString runSteps(const char *&step);
-    [[nodiscard]] QString collect(const QString &script, const QString &fileName,
-                                  const QString &what);
-    void drawReport(const QString &Logo, const QString &Cover, const QString &Data,
-                    const QString &Output, const QString &Groups, const QString &ComputersData);
+    void drawReport(const QString &Logo, const QString &Cover, RecordSets Sets,
+                    const QString &Output);
     // Throws when a stop was requested; otherwise tells the front end.
     void progress(ReportProgress reached);
     void throwIfStopped() const;
 
     ReportFrontEnd &m_frontEnd;
-    ScriptShell &m_shell;
+    RecordSource &m_source;
     ReportWriter m_writer;
-    bool m_sampleOnly = false;
-    std::optional<LdapSettings> m_ldap;
-    bool m_ldapChosen = false;
-    QString m_dataFolder;
     QString m_saveDataFolder;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;

@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/input_file.h"
+#include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/report_mail.h"
@@ -309,7 +310,8 @@ void MainWindow::CreateReport() {
     static_cast<void>(m_command->start(
         [this, command, shell, outcome] {
             WorkerFrontEnd frontEnd(*this, *command);
-            ReportJob job(frontEnd, *shell);
+            DomainRecordSource source(*shell);
+            ReportJob job(frontEnd, source);
             job.setStopToken(command->stopToken());
             if (job.CreateReport())
                 outcome->reportPath = job.reportPath();

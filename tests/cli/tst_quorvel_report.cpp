@@ -1,5 +1,6 @@
 // quorvel-report as a user runs it: the sample report on this machine, a domain answered by the
 // fake PowerShell, and failures that say why, exit non-zero and leave the earlier report alone.
+#include "directory/record_reader.h"
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void sampleReportWithoutPowershell();
     void sampleOptionAsksNothing();
     void domainReportThroughPowershell();
+    void savedSetsGiveTheSameReport();
+    void ldapServerOfTheEnvironmentIsAsked();
     void emptyUsersFailsAndKeepsReport();
     void stuckScriptStoppedAndReportKept();
     void outputThatIsAFileFails();
@@ -149,6 +152,55 @@ void TestQuorvelReport::domainReportThroughPowershell() {
          {"jgross", "Jürgen", "OldService", "GPO-ERROR", "FIXDC01", "FIXWS-017"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(!text.contains(QLatin1String("krbtgt")));
+}
+
+// What --save-data writes of a domain, --data reads back into the same sets and the same report,
+// with no PowerShell asked.
+void TestQuorvelReport::savedSetsGiveTheSameReport() {
+    QTemporaryDir out;
+    const QString sets = out.filePath(u"sets"_s);
+    {
+        FakePowershellPath fake;
+        fake.answer("HOST", fixture(u"host-2.txt"_s));
+        fake.answer("USERS", fixture(u"domain-users.json"_s));
+        fake.answer("GROUPS", fixture(u"domain-groups.json"_s));
+        fake.answer("COMPUTERS", fixture(u"domain-computers.json"_s));
+        const Outcome collected =
+            runReport({u"--output"_s, out.filePath(u"collected"_s), u"--save-data"_s, sets});
+        QVERIFY2(collected.exitCode == 0, qPrintable(collected.err));
+    }
+    const auto text = [](const QString &path) { return QString::fromUtf8(fileBytes(path)); };
+    QVERIFY(quorvel::readRecordSets(text(sets + u"/users.json"_s), text(sets + u"/groups.json"_s),
+                                    text(sets + u"/computers.json"_s)) ==
+            quorvel::readRecordSets(text(fixture(u"domain-users.json"_s)),
+                                    text(fixture(u"domain-groups.json"_s)),
+                                    text(fixture(u"domain-computers.json"_s))));
+
+    FakePowershellPath fake;
+    const Outcome saved = runReport({u"--output"_s, out.filePath(u"saved"_s), u"--data"_s, sets});
+    QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
+    QVERIFY(fake.starts().isEmpty());
+    const QString report = pdfText(out.filePath(u"saved/Quorvel.pdf"_s));
+    QVERIFY(report.contains(u"Jürgen"_s) && report.contains(u"FIXWS-017"_s));
+    QCOMPARE(report, pdfText(out.filePath(u"collected/Quorvel.pdf"_s)));
+}
+
+// QUORVEL_LDAP_URI chooses LDAP over PowerShell; an address that is no LDAP address is refused
+// before anything is asked.
+void TestQuorvelReport::ldapServerOfTheEnvironmentIsAsked() {
+    FakePowershellPath fake;
+    fake.answer("HOST", fixture(u"host-2.txt"_s));
+    QTemporaryDir out;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUORVEL_LDAP_URI"_s, u"http://dc.example.test"_s);
+    const Outcome outcome = runReport({u"--output"_s, out.path()}, {}, environment);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.contains(u"the address must begin with ldaps://"_s),
+             qPrintable(outcome.err));
+    QVERIFY(fake.starts().isEmpty());
+    // The sample option asks no server at all.
+    const Outcome sample = runReport({u"--sample"_s, u"--output"_s, out.path()}, {}, environment);
+    QVERIFY2(sample.exitCode == 0, qPrintable(sample.err));
 }
 
 void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {

@@ -2,12 +2,15 @@
 // output folder, the data source chosen by the host check, the status texts, failures that say
 // why, and whole reports read back from the PDF.
 #include "common/error.h"
+#include "directory/record_reader.h"
 #include "directory/sample_data_set.h"
+#include "directory/sample_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_front_end.h"
 #include "job/report_job.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
+#include "job/script_record_source.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
 #include "mock/recording_script_shell.h"
@@ -68,31 +71,39 @@ public:
 
 // Keeps what the job hands to the report instead of drawing it.
 struct WriterCall {
-    QStringList arguments;
+    QString logo;
+    QString cover;
+    QString output;
+    RecordSets sets;
     int count = 0;
 };
 
 ReportJob::ReportWriter recordingWriter(WriterCall &call) {
-    return [&call](const QString &Logo, const QString &Cover, const QString &Data,
-                   const QString &Output, const QString &Groups, const QString &ComputersData) {
-        call.arguments = {Logo, Cover, Data, Output, Groups, ComputersData};
-        ++call.count;
-    };
+    return
+        [&call](const QString &Logo, const QString &Cover, RecordSets Sets, const QString &Output) {
+            call.logo = Logo;
+            call.cover = Cover;
+            call.sets = std::move(Sets);
+            call.output = Output;
+            ++call.count;
+        };
 }
 
 // One run of the job: the fake PowerShell first on PATH, the test front end with its output
-// folder, the real script shell, and the report step recorded instead of drawn.
+// folder, the collection scripts through the real script shell, and the report step recorded
+// instead of drawn.
 struct JobRig {
     explicit JobRig(const QString &outputFolder) { frontEnd.settings.outputFolder = outputFolder; }
     FakePowershellPath fake;
     TestFrontEnd frontEnd;
     ProcessScriptShell shell;
+    ScriptRecordSource source{shell};
     WriterCall call;
 
-    [[nodiscard]] ReportJob job() { return ReportJob(frontEnd, shell, recordingWriter(call)); }
+    [[nodiscard]] ReportJob job() { return ReportJob(frontEnd, source, recordingWriter(call)); }
     [[nodiscard]] bool run() { return job().CreateReport(); }
     // The job with the real report step: the PDF is drawn and written.
-    [[nodiscard]] bool runAndDraw() { return ReportJob(frontEnd, shell).CreateReport(); }
+    [[nodiscard]] bool runAndDraw() { return ReportJob(frontEnd, source).CreateReport(); }
 };
 
 QString fixture(const QString &name) {
@@ -157,6 +168,7 @@ private Q_SLOTS:
     void reportPathNotNormalised();
     void emptyCollectionFails_data();
     void emptyCollectionFails();
+    void unreadableCollectionFailsAtOnce();
     void failedHostCheckRunsNoScript();
     void failedReportLeavesLastStatusAsFailure_data();
     void failedReportLeavesLastStatusAsFailure();
@@ -205,7 +217,7 @@ void TestReportJob::dataSource() {
     QFETCH(QString, hostReply);
     QFETCH(bool, sample);
     JobRig rig(m_out.path());
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerDomain(fake);
     fake.answer("HOST", fixture(hostReply));
 
@@ -213,19 +225,17 @@ void TestReportJob::dataSource() {
     QCOMPARE(call.count, 1);
     if (sample) {
         QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
-        QCOMPARE(call.arguments[2], LoadData());
-        QCOMPARE(call.arguments[4], LoadGroups());
-        QCOMPARE(call.arguments[5], LoadComputers());
+        QVERIFY(call.sets == sampleRecordSets());
     } else {
         QCOMPARE(fake.roles(), DomainRun);
-        // Passed on untouched apart from the line ends: CR LF arrives as "\n".
-        QCOMPARE(call.arguments[2], lines(QStringLiteral("domain-users.json")));
-        QCOMPARE(call.arguments[4], lines(QStringLiteral("domain-groups.json")));
-        QCOMPARE(call.arguments[5], lines(QStringLiteral("domain-computers.json")));
-        QVERIFY(call.arguments[2].contains(QStringLiteral("Jürgen Groß")));
+        // Each set as the script printed it, UTF-8 included.
+        QVERIFY(call.sets == readRecordSets(lines(QStringLiteral("domain-users.json")),
+                                            lines(QStringLiteral("domain-groups.json")),
+                                            lines(QStringLiteral("domain-computers.json"))));
+        QCOMPARE(call.sets.users.at(1).displayName.text(), QStringLiteral("Jürgen Groß"));
     }
     const QString path = m_out.path() + QStringLiteral("/Quorvel.pdf");
-    QCOMPARE(call.arguments[3], path);
+    QCOMPARE(call.output, path);
     QCOMPARE(frontEnd.statuses,
              QStringList({QStringLiteral("Generating Report... [ ") + path + QStringLiteral(" ]"),
                           QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]")}));
@@ -234,11 +244,11 @@ void TestReportJob::dataSource() {
 void TestReportJob::sampleOptionSkipsHostCheck() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
-    ReportJob job = rig.job();
-    job.setSampleDataOnly(true);
+    SampleRecordSource sample;
+    ReportJob job(rig.frontEnd, sample, recordingWriter(rig.call));
     QVERIFY(job.CreateReport());
     QVERIFY(rig.fake.starts().isEmpty());
-    QCOMPARE(rig.call.arguments[2], LoadData());
+    QVERIFY(rig.call.sets == sampleRecordSets());
 }
 
 void TestReportJob::scriptsHandedOverExactlyWithoutValues() {
@@ -296,12 +306,11 @@ void TestReportJob::imageFallbacks() {
     rig.frontEnd.settings = {text, text, m_out.path()};
     answerWorkstation(rig.fake);
     QVERIFY(rig.run());
-    QCOMPARE(call.arguments[0], kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
-    QCOMPARE(call.arguments[1],
-             kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
+    QCOMPARE(call.logo, kept ? text : resource_path(QStringLiteral("Images\\logo.png")));
+    QCOMPARE(call.cover, kept ? text : resource_path(QStringLiteral("Covers\\Cover-01.png")));
     if (!kept) {
-        QVERIFY(QFileInfo(call.arguments[0]).isFile());
-        QVERIFY(QFileInfo(call.arguments[1]).isFile());
+        QVERIFY(QFileInfo(call.logo).isFile());
+        QVERIFY(QFileInfo(call.cover).isFile());
     }
 }
 
@@ -314,7 +323,7 @@ void TestReportJob::existingFolderTouchesNoSettings() {
 
 void TestReportJob::missingFolderPicked() {
     JobRig rig(m_out.filePath(QStringLiteral("gone")));
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     frontEnd.settings.logo = QStringLiteral("logo");
     frontEnd.settings.cover = QStringLiteral("cover");
     frontEnd.pickedFolder = m_out.path();
@@ -324,7 +333,7 @@ void TestReportJob::missingFolderPicked() {
                                           QStringLiteral("SaveRptConfigurations")}));
     QCOMPARE(frontEnd.saved.value(0),
              ReportSettings({QStringLiteral("logo"), QStringLiteral("cover"), m_out.path()}));
-    QCOMPARE(call.arguments[3], m_out.path() + QStringLiteral("/Quorvel.pdf"));
+    QCOMPARE(call.output, m_out.path() + QStringLiteral("/Quorvel.pdf"));
 }
 
 void TestReportJob::cancelledChoiceWritesNoReport_data() {
@@ -337,7 +346,7 @@ void TestReportJob::cancelledChoiceWritesNoReport_data() {
 void TestReportJob::cancelledChoiceWritesNoReport() {
     QFETCH(QString, folder);
     JobRig rig(folder);
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     QVERIFY(!rig.run());
     // The settings are saved all the same, with the text as it stands.
     QCOMPARE(frontEnd.calls, QStringList({QStringLiteral("BrowseRptPath"),
@@ -352,12 +361,12 @@ void TestReportJob::cancelledChoiceWritesNoReport() {
 void TestReportJob::reportPathNotNormalised() {
     const QString folder = m_out.path() + QStringLiteral("/./");
     JobRig rig(folder);
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerWorkstation(fake);
     QVERIFY(rig.run());
     const QString path = folder + QStringLiteral("/Quorvel.pdf");
     QVERIFY(path.endsWith(QLatin1String("/.//Quorvel.pdf")));
-    QCOMPARE(call.arguments[3], path);
+    QCOMPARE(call.output, path);
     QCOMPARE(frontEnd.statuses.last(),
              QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]"));
 }
@@ -379,7 +388,7 @@ void TestReportJob::emptyCollectionFails() {
     QFETCH(QString, script);
     QFETCH(QStringList, roles);
     JobRig rig(m_out.path());
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerDomain(fake);
     // Only a line end on standard output counts as nothing printed, too.
     fake.answer(role.constData(), fake.writeFile(QStringLiteral("blank"), "\r\n"),
@@ -399,9 +408,23 @@ void TestReportJob::emptyCollectionFails() {
     QVERIFY(status.contains(QLatin1String("domain controller")));
 }
 
+// A script that printed something that is no record set ends the run before the next script.
+void TestReportJob::unreadableCollectionFailsAtOnce() {
+    JobRig rig(m_out.path());
+    auto &[fake, frontEnd, shell, source, call] = rig;
+    answerDomain(fake);
+    fake.answer("USERS", fake.writeFile(QStringLiteral("warning"), "WARNING: no domain\r\n"));
+    QVERIFY(!rig.run());
+    QCOMPARE(fake.roles(), DomainRun.mid(0, 2));
+    QCOMPARE(call.count, 0);
+    QVERIFY2(frontEnd.statuses.last().startsWith(
+                 QLatin1String("Report failed: The users set is not valid JSON")),
+             qPrintable(frontEnd.statuses.last()));
+}
+
 void TestReportJob::failedHostCheckRunsNoScript() {
     JobRig rig(m_out.path());
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerDomain(fake);
     fake.answer("HOST", fixture(QStringLiteral("host-2.txt")), {}, 5);
     QVERIFY(!rig.run());
@@ -427,11 +450,10 @@ void TestReportJob::failedReportLeavesLastStatusAsFailure() {
     QFETCH(QString, thrown);
     QFETCH(QString, status);
     JobRig rig(m_out.path());
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerWorkstation(fake);
-    ReportJob job(frontEnd, shell,
-                  [&thrown](const QString &, const QString &, const QString &, const QString &,
-                            const QString &, const QString &) {
+    ReportJob job(frontEnd, source,
+                  [&thrown](const QString &, const QString &, RecordSets, const QString &) {
                       if (thrown == u"bad_alloc")
                           throw std::bad_alloc();
                       if (thrown == u"runtime_error")
@@ -471,7 +493,8 @@ void TestReportJob::scriptTimeoutSetting() {
     shell.productType = QStringLiteral("2");
     shell.output = QStringLiteral("[]");
     WriterCall call;
-    const bool done = ReportJob(frontEnd, shell, recordingWriter(call)).CreateReport();
+    ScriptRecordSource source(shell);
+    const bool done = ReportJob(frontEnd, source, recordingWriter(call)).CreateReport();
 
     if (hostSeconds == 0) {
         QVERIFY(!done);
@@ -526,7 +549,7 @@ void TestReportJob::childThatReadsOrNeverEnds() {
     QFETCH(QStringList, roles);
     qputenv("QUORVEL_SCRIPT_TIMEOUT", "3");
     JobRig rig(m_out.path());
-    auto &[fake, frontEnd, shell, call] = rig;
+    auto &[fake, frontEnd, shell, source, call] = rig;
     answerDomain(fake);
     fake.behave(role.constData(), mode);
 
@@ -551,7 +574,7 @@ void TestReportJob::childThatReadsOrNeverEnds() {
 void TestReportJob::progressOfADomainRun() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
-    ReportJob job(rig.frontEnd, rig.shell);
+    ReportJob job(rig.frontEnd, rig.source);
     QVERIFY(job.CreateReport());
     QVERIFY(!job.usedSampleData());
 
@@ -617,8 +640,9 @@ void TestReportJob::sampleDataIsSaid() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
     rig.fake.answer("HOST", fixture(hostReply));
-    ReportJob job = rig.job();
-    job.setSampleDataOnly(sampleOption);
+    SampleRecordSource sample;
+    ReportJob job(rig.frontEnd, sampleOption ? static_cast<RecordSource &>(sample) : rig.source,
+                  recordingWriter(rig.call));
     QVERIFY(job.CreateReport());
     QCOMPARE(job.usedSampleData(), said);
     QVERIFY(!rig.frontEnd.progress.isEmpty());
@@ -661,7 +685,7 @@ void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
             stop.request_stop();
         }
     };
-    ReportJob job(rig.frontEnd, rig.shell);
+    ReportJob job(rig.frontEnd, rig.source);
     job.setStopToken(stop.get_token());
     const bool created = job.CreateReport();
 

@@ -20,8 +20,11 @@ struct LdapSettings {
     int timeoutSeconds = 60;
 };
 
-// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_CA_FILE; nothing
-// when QUORVEL_LDAP_URI is unset or empty.
+// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_CA_FILE as they
+// are set, the URI possibly empty: the one place that reads them.
+[[nodiscard]] LdapSettings ldapSettingsOfEnvironment();
+
+// The same, but nothing when QUORVEL_LDAP_URI is unset or empty.
 [[nodiscard]] std::optional<LdapSettings> ldapSettingsFromEnvironment();
 
 } // namespace quorvel

@@ -1,0 +1,37 @@
+// The three sets of a run kept as users.json, groups.json and computers.json in one folder:
+// written by --save-data, read back as the record source of --data.
+#pragma once
+
+#include "directory/record_source.h"
+
+#include <QString>
+
+namespace quorvel {
+
+namespace SavedRecordSets {
+inline const QString UsersFile = QStringLiteral("users.json");
+inline const QString GroupsFile = QStringLiteral("groups.json");
+inline const QString ComputersFile = QStringLiteral("computers.json");
+} // namespace SavedRecordSets
+
+class SavedRecordSource : public RecordSource {
+public:
+    explicit SavedRecordSource(QString folder)
+        : m_folder(std::move(folder)) {}
+
+    // Throws Error naming the file that cannot be read, or the set that is not a record set.
+    [[nodiscard]] RecordSets collect(CollectionObserver &observer) override;
+    [[nodiscard]] const char *collectionStep() const override {
+        return "reading the saved record sets";
+    }
+
+private:
+    QString m_folder;
+};
+
+// Writes the three sets into `folder` (created when missing) through the record set writer. The
+// three replace the earlier three together or not at all, so that a later --data run never mixes
+// sets of two runs. Throws Error naming what could not be written.
+void saveRecordSets(const QString &folder, const RecordSets &sets);
+
+} // namespace quorvel
