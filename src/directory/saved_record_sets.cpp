@@ -17,10 +17,11 @@ namespace {
 // disk image, a device) from filling the memory.
 constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 
-QString readSet(const QString &folder, const QString &name) {
+// The file's UTF-8 bytes, which the reader takes as they are: no UTF-16 copy of the set.
+QByteArray readSet(const QString &folder, const QString &name) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
+        return readInputFile(path, kMaxRecordSetBytes);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
@@ -32,11 +33,12 @@ QString readSet(const QString &folder, const QString &name) {
 RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     RecordSets sets;
     observer.collecting(QLatin1StringView("users"));
-    sets.users = readUsers(readSet(m_folder, SavedRecordSets::UsersFile));
+    sets.users = readUsers(QByteArrayView(readSet(m_folder, SavedRecordSets::UsersFile)));
     observer.collecting(QLatin1StringView("groups"));
-    sets.groups = readGroupMembers(readSet(m_folder, SavedRecordSets::GroupsFile));
+    sets.groups = readGroupMembers(QByteArrayView(readSet(m_folder, SavedRecordSets::GroupsFile)));
     observer.collecting(QLatin1StringView("computers"));
-    sets.computers = readComputers(readSet(m_folder, SavedRecordSets::ComputersFile));
+    sets.computers =
+        readComputers(QByteArrayView(readSet(m_folder, SavedRecordSets::ComputersFile)));
     return sets;
 }
 
