@@ -146,10 +146,33 @@ void runOne(int accounts, const DomainKind &kind, const QString &backendName,
 
     QElapsedTimer generating;
     generating.start();
-    const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
+    // The report reads the sets from their UTF-8 bytes, as a collection or a saved set gives them.
+    QByteArray users;
+    QByteArray groups;
+    QByteArray computers;
+    {
+        const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
+        users = domain.users.toUtf8();
+        groups = domain.groups.toUtf8();
+        computers = domain.computers.toUtf8();
+    }
     const qint64 generateNs = generating.nsecsElapsed();
-    const qint64 inputBytes =
-        (domain.users.size() + domain.groups.size() + domain.computers.size()) * 2;
+    const qint64 inputBytes = users.size() + groups.size() + computers.size();
+
+    // Reading and ordering the sets on their own, as the report does before it draws.
+    QElapsedTimer parsing;
+    parsing.start();
+    {
+        const RecordSets sets = readRecordSets(users, groups, computers);
+        const RecordList<UserRecord> sortedUsers =
+            sort_json_by_key(sets.users, &UserRecord::account);
+        const RecordList<GroupMemberRecord> sortedGroups =
+            sort_json_by_key(sets.groups, &GroupMemberRecord::accountName);
+        if (sortedUsers.size() != static_cast<std::size_t>(accounts) ||
+            sets.computers.size() != static_cast<std::size_t>(accounts) || sortedGroups.empty())
+            throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
+    }
+    const qint64 parseNs = parsing.nsecsElapsed();
     const qint64 beforeReportKiB = peakResidentKiB();
 
     QTemporaryDir folder;
@@ -172,9 +195,11 @@ void runOne(int accounts, const DomainKind &kind, const QString &backendName,
     const CollectionClock collectionClock;
     ReportDocument document(resourceFolderResolver(), std::move(owned), &collectionClock);
     clock.restart();
+    // Each set's bytes go as soon as it is read.
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
-                          resource_path(QStringLiteral("Covers\\Cover-01.png")), domain.users,
-                          output, domain.groups, domain.computers);
+                          resource_path(QStringLiteral("Covers\\Cover-01.png")),
+                          readRecordSets(std::move(users), std::move(groups), std::move(computers)),
+                          output);
     const qint64 reportNs = clock.nsecsElapsed();
     const qint64 peakKiB = peakResidentKiB();
 
@@ -208,20 +233,7 @@ void runOne(int accounts, const DomainKind &kind, const QString &backendName,
             QStringLiteral("t_") + boundaries[i].name,
             QString::number(seconds(boundaries[i + 1].atNs - boundaries[i].atNs), 'f', 3));
 
-    // Reading and ordering the sets on their own, as the report does before it draws.
-    QElapsedTimer parsing;
-    parsing.start();
-    {
-        const RecordSets sets = readRecordSets(domain.users, domain.groups, domain.computers);
-        const RecordList<UserRecord> users = sort_json_by_key(sets.users, &UserRecord::account);
-        const RecordList<GroupMemberRecord> groups =
-            sort_json_by_key(sets.groups, &GroupMemberRecord::accountName);
-        if (users.size() != static_cast<std::size_t>(accounts) ||
-            sets.computers.size() != static_cast<std::size_t>(accounts) || groups.empty())
-            throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
-    }
-    result.insert(QStringLiteral("parse_sort"),
-                  QString::number(seconds(parsing.nsecsElapsed()), 'f', 3));
+    result.insert(QStringLiteral("parse_sort"), QString::number(seconds(parseNs), 'f', 3));
 
     QString line = kResultTag;
     for (auto it = result.cbegin(); it != result.cend(); ++it)

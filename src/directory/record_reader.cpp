@@ -1,4 +1,7 @@
-// The JSON reader of the record sets.
+// The reader of the record sets: a one-pass reader for the plain form every collector prints (an
+// array of flat objects of texts, numbers, booleans and nulls in valid UTF-8), and Qt's JSON
+// reader for everything else, so that any other text is taken, or refused with its message,
+// exactly as it always was.
 #include "directory/record_reader.h"
 
 #include "common/error.h"
@@ -10,7 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorvel {
 
@@ -38,18 +47,20 @@ QJsonValue parseJsonText(const QString &text, QLatin1StringView what) {
     return document.array().first();
 }
 
+// Whole numbers print as integers (-1, not -1.0); others in their shortest exact form.
+QString numberTextOf(double number) {
+    if (std::trunc(number) == number && std::fabs(number) < 1e18)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
 // The text form of a value or of a reference into a document, which spares a copy per field.
 template <typename Value> QString textFormOf(const Value &value) {
     switch (value.type()) {
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        // Whole numbers print as integers (-1, not -1.0); others in their shortest exact form.
-        if (std::trunc(number) == number && std::fabs(number) < 1e18)
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
+    case QJsonValue::Double:
+        return numberTextOf(value.toDouble());
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Array:
@@ -135,10 +146,387 @@ template <typename Record> std::vector<Record> readSet(const QString &text) {
     return readRecords<Record>(value.toArray());
 }
 
+// Texts that repeat within a field (flags written as text, "N/A", "None", dates of accounts
+// that never logged on, operating systems, group names) share one QString. A field keeps the
+// first few distinct texts it meets; a field of distinct texts stops adding after those.
+class TextPool {
+public:
+    QString text(std::string_view utf8, bool ascii) {
+        if (const auto found = m_texts.find(utf8); found != m_texts.end())
+            return found->second;
+        QString text = ascii ? QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                             : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        if (m_texts.size() < kMaxTexts)
+            m_texts.emplace(std::string(utf8), text);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kMaxTexts = 64;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+// The plain form, read in one pass. Any step that meets something else gives up, and the caller
+// hands the text to Qt's reader: the quick path never takes what that reader would refuse, nor
+// reads anything differently from it.
+template <typename Record> class PlainSetReader {
+public:
+    explicit PlainSetReader(QByteArrayView utf8)
+        : m_at(utf8.data())
+        , m_end(utf8.data() + utf8.size()) {}
+
+    bool read(std::vector<Record> &records) {
+        skipSpace();
+        if (!take('['))
+            return false;
+        skipSpace();
+        if (!take(']')) {
+            do {
+                skipSpace();
+                if (!readRecord(records.emplace_back()))
+                    return false;
+                skipSpace();
+            } while (take(','));
+            if (!take(']'))
+                return false;
+        }
+        skipSpace();
+        return m_at == m_end;
+    }
+
+private:
+    static constexpr std::size_t kFields = RecordForm<Record>::fields.size();
+
+    void skipSpace() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool take(char c) {
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool takeWord(std::string_view word) {
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() ||
+            std::string_view(m_at, word.size()) != word)
+            return false;
+        m_at += word.size();
+        return true;
+    }
+
+    // The field a key names, looked for first where the writing order puts it; kFields for a
+    // key the form does not know.
+    std::size_t fieldOf(std::string_view key, std::size_t expected) const {
+        for (std::size_t n = 0; n < kFields; ++n) {
+            const std::size_t i = (expected + n) % kFields;
+            const QLatin1StringView name = RecordForm<Record>::fields[i].key;
+            if (key.size() == static_cast<std::size_t>(name.size()) &&
+                std::memcmp(key.data(), name.data(), key.size()) == 0)
+                return i;
+        }
+        return kFields;
+    }
+
+    bool readRecord(Record &record) {
+        if (!take('{'))
+            return false;
+        skipSpace();
+        if (take('}'))
+            return true;
+        std::size_t expected = 0;
+        do {
+            skipSpace();
+            std::string_view key;
+            bool ascii = true;
+            if (!readString(key, ascii))
+                return false;
+            skipSpace();
+            if (!take(':'))
+                return false;
+            skipSpace();
+            const std::size_t field = fieldOf(key, expected);
+            RecordValue value;
+            if (!readValue(value, field))
+                return false;
+            if (field < kFields) {
+                record.*RecordForm<Record>::fields[field].value = std::move(value);
+                expected = field + 1;
+            }
+            skipSpace();
+        } while (take(','));
+        return take('}');
+    }
+
+    bool readValue(RecordValue &value, std::size_t field) {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '"': {
+            std::string_view text;
+            bool ascii = true;
+            if (!readString(text, ascii))
+                return false;
+            if (field < kFields)
+                value = RecordValue::text(m_pools[field].text(text, ascii));
+            return true;
+        }
+        case 't':
+            value = RecordValue::boolean(true);
+            return takeWord("true");
+        case 'f':
+            value = RecordValue::boolean(false);
+            return takeWord("false");
+        case 'n':
+            value = RecordValue::null();
+            return takeWord("null");
+        default:
+            return readNumber(value);
+        }
+    }
+
+    // A number as JSON writes it, nothing laxer: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool readNumber(RecordValue &value) {
+        const char *start = m_at;
+        const auto digits = [this] {
+            const char *first = m_at;
+            while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
+                ++m_at;
+            return m_at - first;
+        };
+        take('-');
+        if (take('0')) {
+            if (m_at != m_end && *m_at >= '0' && *m_at <= '9')
+                return false;
+        } else if (digits() == 0) {
+            return false;
+        }
+        if (take('.') && digits() == 0)
+            return false;
+        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+            ++m_at;
+            if (!take('+'))
+                take('-');
+            if (digits() == 0)
+                return false;
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(start, m_at, number);
+        if (error != std::errc() || end != m_at)
+            return false;
+        value = RecordValue::ofKind(RecordValue::Kind::Number, numberTextOf(number));
+        return true;
+    }
+
+    // One code point of valid UTF-8 at m_at (past its lead byte `lead`), no surrogate and no
+    // noncharacter.
+    bool takeUtf8(unsigned char lead) {
+        int more = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        for (int i = 0; i < more; ++i) {
+            if (m_at == m_end || (static_cast<unsigned char>(*m_at) & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (static_cast<unsigned char>(*m_at++) & 0x3F);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        return c >= least[more] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) &&
+               !(c >= 0xFDD0 && c <= 0xFDEF) && (c & 0xFFFE) != 0xFFFE;
+    }
+
+    bool readHex(char32_t &unit) {
+        if (m_end - m_at < 4)
+            return false;
+        unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_at++;
+            unit <<= 4;
+            if (c >= '0' && c <= '9')
+                unit |= static_cast<char32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                unit |= static_cast<char32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                unit |= static_cast<char32_t>(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    void appendUtf8(char32_t c) {
+        if (c < 0x80) {
+            m_unescaped += static_cast<char>(c);
+        } else if (c < 0x800) {
+            m_unescaped += static_cast<char>(0xC0 | (c >> 6));
+            m_unescaped += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            m_unescaped += static_cast<char>(0xE0 | (c >> 12));
+            m_unescaped += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            m_unescaped += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            m_unescaped += static_cast<char>(0xF0 | (c >> 18));
+            m_unescaped += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            m_unescaped += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            m_unescaped += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool readEscape() {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at++) {
+        case '"':
+            m_unescaped += '"';
+            return true;
+        case '\\':
+            m_unescaped += '\\';
+            return true;
+        case '/':
+            m_unescaped += '/';
+            return true;
+        case 'b':
+            m_unescaped += '\b';
+            return true;
+        case 'f':
+            m_unescaped += '\f';
+            return true;
+        case 'n':
+            m_unescaped += '\n';
+            return true;
+        case 'r':
+            m_unescaped += '\r';
+            return true;
+        case 't':
+            m_unescaped += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        char32_t unit = 0;
+        if (!readHex(unit) || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            // Only a whole pair: a lone half is left to the other reader.
+            char32_t low = 0;
+            if (!takeWord("\\u") || !readHex(low) || low < 0xDC00 || low > 0xDFFF)
+                return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (unit == 0 || (unit >= 0xFDD0 && unit <= 0xFDEF) || (unit & 0xFFFE) == 0xFFFE)
+            return false;
+        appendUtf8(unit);
+        return true;
+    }
+
+    // A string's content as UTF-8, escapes resolved; `ascii` tells whether it is all ASCII.
+    bool readString(std::string_view &text, bool &ascii) {
+        if (!take('"'))
+            return false;
+        const char *start = m_at;
+        bool escaped = false;
+        while (true) {
+            if (m_at == m_end)
+                return false;
+            const auto c = static_cast<unsigned char>(*m_at);
+            if (c == '"')
+                break;
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (!escaped) {
+                    m_unescaped.assign(start, m_at);
+                    escaped = true;
+                }
+                ++m_at;
+                if (!readEscape())
+                    return false;
+                continue;
+            }
+            const char *from = m_at++;
+            if (c >= 0x80) {
+                ascii = false;
+                if (!takeUtf8(c))
+                    return false;
+            }
+            if (escaped)
+                m_unescaped.append(from, m_at);
+        }
+        text = escaped ? std::string_view(m_unescaped) : std::string_view(start, m_at);
+        if (escaped) {
+            for (const char c : m_unescaped)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        ++m_at;
+        return true;
+    }
+
+    const char *m_at;
+    const char *m_end;
+    std::string m_unescaped;
+    std::array<TextPool, kFields> m_pools;
+};
+
+// The records of the plain form; nothing when the text is in any other form.
+template <typename Record> std::optional<std::vector<Record>> readPlainSet(QByteArrayView utf8) {
+    std::vector<Record> records;
+    if (!PlainSetReader<Record>(utf8).read(records))
+        return std::nullopt;
+    return records;
+}
+
 } // namespace
 
 QString textForm(const QJsonValue &value) {
     return textFormOf(value);
+}
+
+std::vector<UserRecord> readUsers(QByteArrayView utf8) {
+    if (auto records = readPlainSet<UserRecord>(utf8))
+        return std::move(*records);
+    return readUsers(QString::fromUtf8(utf8));
+}
+
+std::vector<GroupMemberRecord> readGroupMembers(QByteArrayView utf8) {
+    if (auto records = readPlainSet<GroupMemberRecord>(utf8))
+        return std::move(*records);
+    return readGroupMembers(QString::fromUtf8(utf8));
+}
+
+std::vector<ComputerRecord> readComputers(QByteArrayView utf8) {
+    if (auto records = readPlainSet<ComputerRecord>(utf8))
+        return std::move(*records);
+    return readComputers(QString::fromUtf8(utf8));
+}
+
+RecordSets readRecordSets(QByteArray users, QByteArray groups, QByteArray computers) {
+    RecordSets sets;
+    sets.users = readUsers(QByteArrayView(users));
+    users = QByteArray();
+    sets.groups = readGroupMembers(QByteArrayView(groups));
+    groups = QByteArray();
+    sets.computers = readComputers(QByteArrayView(computers));
+    return sets;
 }
 
 std::vector<UserRecord> readUsers(const QString &text) {
@@ -161,9 +549,9 @@ std::vector<ComputerRecord> readComputers(const QString &text) {
 
 RecordSets readRecordSets(const QString &users, const QString &groups, const QString &computers) {
     RecordSets sets;
-    sets.users = readUsers(users);
-    sets.groups = readGroupMembers(groups);
-    sets.computers = readComputers(computers);
+    sets.users = readUsers(QByteArrayView(users.toUtf8()));
+    sets.groups = readGroupMembers(QByteArrayView(groups.toUtf8()));
+    sets.computers = readComputers(QByteArrayView(computers.toUtf8()));
     return sets;
 }
 

@@ -5,6 +5,8 @@
 
 #include "directory/record_sets.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
 
@@ -25,8 +27,16 @@ namespace quorvel {
 [[nodiscard]] std::vector<GroupMemberRecord> readGroupMembers(const QString &text);
 [[nodiscard]] std::vector<ComputerRecord> readComputers(const QString &text);
 
+// The same from the UTF-8 bytes, read in one pass without a JSON tree; a text of another form
+// than the collectors print is read, or refused, exactly as the texts above.
+[[nodiscard]] std::vector<UserRecord> readUsers(QByteArrayView utf8);
+[[nodiscard]] std::vector<GroupMemberRecord> readGroupMembers(QByteArrayView utf8);
+[[nodiscard]] std::vector<ComputerRecord> readComputers(QByteArrayView utf8);
+
 // The three sets, read in this order.
 [[nodiscard]] RecordSets readRecordSets(const QString &users, const QString &groups,
                                         const QString &computers);
+// The same from the bytes, each set's bytes given up as soon as it is read.
+[[nodiscard]] RecordSets readRecordSets(QByteArray users, QByteArray groups, QByteArray computers);
 
 } // namespace quorvel

@@ -17,10 +17,11 @@ namespace {
 // disk image, a device) from filling the memory.
 constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 
-QString readSet(const QString &folder, const QString &name) {
+// The file's UTF-8 bytes, which the reader takes as they are: no UTF-16 copy of the set.
+QByteArray readSet(const QString &folder, const QString &name) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return QString::fromUtf8(readInputFile(path, kMaxRecordSetBytes));
+        return readInputFile(path, kMaxRecordSetBytes);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
@@ -36,13 +37,13 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     observer.collectingFrom(source);
     RecordSets sets;
     sets.users = collectSet(observer, QLatin1StringView("users"), [&] {
-        return readUsers(readSet(m_folder, SavedRecordSets::UsersFile));
+        return readUsers(QByteArrayView(readSet(m_folder, SavedRecordSets::UsersFile)));
     });
     sets.groups = collectSet(observer, QLatin1StringView("groups"), [&] {
-        return readGroupMembers(readSet(m_folder, SavedRecordSets::GroupsFile));
+        return readGroupMembers(QByteArrayView(readSet(m_folder, SavedRecordSets::GroupsFile)));
     });
     sets.computers = collectSet(observer, QLatin1StringView("computers"), [&] {
-        return readComputers(readSet(m_folder, SavedRecordSets::ComputersFile));
+        return readComputers(QByteArrayView(readSet(m_folder, SavedRecordSets::ComputersFile)));
     });
     return sets;
 }

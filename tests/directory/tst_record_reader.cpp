@@ -1,0 +1,184 @@
+// The one-pass reader of the record sets' UTF-8 bytes against Qt's JSON reader: the same records
+// for every text, every value kind, escapes and numbers, and the same message for a broken set.
+#include "common/error.h"
+#include "directory/record_reader.h"
+
+#include <QTest>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString failureOf(const std::function<void()> &step) {
+    try {
+        step();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+// One users set of one record: `fields` are the members, comma-separated JSON.
+QByteArray usersSet(const QByteArray &fields) {
+    return "[{" + fields + "}]";
+}
+
+} // namespace
+
+class TestRecordReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAsQtReads_data();
+    void readsAsQtReads();
+    void brokenSetsFailAsBefore_data();
+    void brokenSetsFailAsBefore();
+    void repeatedTextsShareOneCopy();
+};
+
+// Each text is read from bytes and through Qt's reader; both must give the same records, and the
+// field checked must read as expected (so that both cannot be wrong alike).
+void TestRecordReader::readsAsQtReads_data() {
+    QTest::addColumn<QByteArray>("set");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("text") << usersSet(R"("Account":"aberg")") << u"aberg"_s
+                          << int(RecordValue::Kind::Text);
+    QTest::newRow("empty text") << usersSet(R"("Account":"")") << QString()
+                                << int(RecordValue::Kind::Text);
+    QTest::newRow("true") << usersSet(R"("Account":true)") << u"True"_s
+                          << int(RecordValue::Kind::Boolean);
+    QTest::newRow("false") << usersSet(R"("Account":false)") << u"False"_s
+                           << int(RecordValue::Kind::Boolean);
+    QTest::newRow("null") << usersSet(R"("Account":null)") << u"None"_s
+                          << int(RecordValue::Kind::Null);
+    QTest::newRow("missing") << usersSet(R"("Other":"x")") << u"None"_s
+                             << int(RecordValue::Kind::Missing);
+    QTest::newRow("integer") << usersSet(R"("Account":-1)") << u"-1"_s
+                             << int(RecordValue::Kind::Number);
+    QTest::newRow("minus zero") << usersSet(R"("Account":-0)") << u"0"_s
+                                << int(RecordValue::Kind::Number);
+    QTest::newRow("fraction") << usersSet(R"("Account":0.1)") << u"0.1"_s
+                              << int(RecordValue::Kind::Number);
+    QTest::newRow("exponent") << usersSet(R"("Account":1.5E+2)") << u"150"_s
+                              << int(RecordValue::Kind::Number);
+    QTest::newRow("beyond 2^53") << usersSet(R"("Account":9007199254740993)")
+                                 << u"9007199254740992"_s << int(RecordValue::Kind::Number);
+    QTest::newRow("huge") << usersSet(R"("Account":12345678901234567890)")
+                          << u"12345678901234567000"_s << int(RecordValue::Kind::Number);
+    QTest::newRow("escapes") << usersSet(R"("Account":"q\"b\\s\/n\nt\tr\rf\fb\b")")
+                             << u"q\"b\\s/n\nt\tr\rf\fb\b"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("unicode escape")
+        << usersSet(R"("Account":"\u00e9\u00C9")") << u"éÉ"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("surrogate pair")
+        << usersSet(R"("Account":"x\ud83d\ude00y")") << QString::fromUcs4(U"x\U0001F600y")
+        << int(RecordValue::Kind::Text);
+    QTest::newRow("UTF-8 of every length")
+        << usersSet("\"Account\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"")
+        << QString::fromUcs4(U"é€\U0001F600") << int(RecordValue::Kind::Text);
+    QTest::newRow("key given twice: the last counts")
+        << usersSet(R"("Account":"first","Account":"last")") << u"last"_s
+        << int(RecordValue::Kind::Text);
+    QTest::newRow("keys in any order, unknown keys passed over")
+        << usersSet(R"("Extra":[1,{"a":2}],"Enabled":true,"Account":"z","More":{"k":null})")
+        << u"z"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("white space everywhere")
+        << QByteArray(" \r\n\t[ { \"Account\" : \"w\" } , {\n} ]\n ") << u"w"_s
+        << int(RecordValue::Kind::Text);
+    QTest::newRow("composite value")
+        << usersSet(R"("Account":{"b":1,"a":[true,null]})") << uR"({"a":[true,null],"b":1})"_s
+        << int(RecordValue::Kind::Composite);
+    // Texts Qt takes though they are no strict JSON, or that it reads its own way.
+    QTest::newRow("lone surrogate")
+        << usersSet(R"("Account":"\ud800x")") << u"\xd800x"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("control character")
+        << usersSet("\"Account\":\"a\x01\"") << u"a\x01"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("number ending in a dot")
+        << usersSet(R"("Account":1.)") << u"1"_s << int(RecordValue::Kind::Number);
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf") + usersSet(R"("Account":"b")")
+                                     << u"b"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("unknown escape")
+        << usersSet(R"("Account":"\q")") << u"q"_s << int(RecordValue::Kind::Text);
+    QTest::newRow("broken UTF-8") << usersSet("\"Account\":\"a\xff\"") << u"a\xfffd"_s
+                                  << int(RecordValue::Kind::Text);
+}
+
+void TestRecordReader::readsAsQtReads() {
+    QFETCH(QByteArray, set);
+    QFETCH(QString, account);
+    QFETCH(int, kind);
+    const std::vector<UserRecord> read = readUsers(QByteArrayView(set));
+    QCOMPARE(read, readUsers(QString::fromUtf8(set)));
+    QVERIFY(!read.empty());
+    QCOMPARE(read.front().account.text(), account);
+    QCOMPARE(int(read.front().account.kind()), kind);
+}
+
+void TestRecordReader::brokenSetsFailAsBefore_data() {
+    QTest::addColumn<QByteArray>("users");
+    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = "[]";
+    QTest::newRow("empty") << QByteArray() << good
+                           << u"The users set is empty: the collection printed nothing."_s;
+    QTest::newRow("blank") << QByteArray(" \n\t") << good
+                           << u"The users set is empty: the collection printed nothing."_s;
+    QTest::newRow("no JSON") << QByteArray("WARNING: module not found") << good
+                             << u"The users set is not valid JSON (illegal number)."_s;
+    QTest::newRow("cut off") << QByteArray(R"([{"Account":"a")") << good
+                             << u"The users set is not valid JSON (unterminated string)."_s;
+    QTest::newRow("open string") << QByteArray(R"([{"Account":"a)") << good
+                                 << u"The users set is not valid JSON (unterminated string)."_s;
+    QTest::newRow("comma before the end")
+        << QByteArray(R"([{"Account":"a"},])") << good
+        << u"The users set is not valid JSON (object is missing after a comma)."_s;
+    QTest::newRow("leading zero") << QByteArray(R"([{"Account":01}])") << good
+                                  << u"The users set is not valid JSON (unterminated object)."_s;
+    QTest::newRow("bad unicode escape")
+        << QByteArray(R"([{"Account":"\u12"}])") << good
+        << u"The users set is not valid JSON (invalid escape sequence)."_s;
+    QTest::newRow("garbage after")
+        << QByteArray("[]x") << good
+        << u"The users set is not valid JSON (garbage at the end of the document)."_s;
+    QTest::newRow("one object")
+        << QByteArray(R"({"Account":"a"})") << good
+        << u"El JSON debe ser una lista de diccionarios para ordenar por una clave específica."_s;
+    QTest::newRow("a number") << QByteArray("42") << good << u"Formato de JSON no soportado."_s;
+    QTest::newRow("user not an object")
+        << QByteArray(R"([{"Account":"a"},5])") << good
+        << u"The users set holds an element that is not a record."_s;
+    QTest::newRow("groups one object") << good << QByteArray(R"({"Group":"x"})")
+                                       << u"The groups set is not a JSON array of records."_s;
+    QTest::newRow("groups of texts") << good << QByteArray(R"(["a"])")
+                                     << u"The groups set holds an element that is not a record."_s;
+    QTest::newRow("groups broken")
+        << good << QByteArray(R"([{"Group" "x"}])")
+        << u"The groups set is not valid JSON (missing name separator)."_s;
+}
+
+void TestRecordReader::brokenSetsFailAsBefore() {
+    QFETCH(QByteArray, users);
+    QFETCH(QByteArray, groups);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { (void)readRecordSets(users, groups, QByteArray("[]")); }), message);
+    // The texts as the report took them before give the same message.
+    QCOMPARE(failureOf([&] {
+                 (void)readRecordSets(QString::fromUtf8(users), QString::fromUtf8(groups), u"[]"_s);
+             }),
+             message);
+}
+
+// A million accounts repeat "N/A" and the never-logged-on date: each must be one copy.
+void TestRecordReader::repeatedTextsShareOneCopy() {
+    const QByteArray record = R"({"LogonHours":"N/A","LastLogonDate":"1900-01-01 00:00:00"})";
+    const std::vector<UserRecord> users =
+        readUsers(QByteArrayView("[" + record + "," + record + "," + record + "]"));
+    QCOMPARE(users.size(), 3u);
+    QCOMPARE(users[2].logonHours.text(), u"N/A"_s);
+    QVERIFY(users[0].logonHours.text().isSharedWith(users[2].logonHours.text()));
+    QVERIFY(users[0].lastLogonDate.text().isSharedWith(users[1].lastLogonDate.text()));
+}
+
+QTEST_GUILESS_MAIN(TestRecordReader)
+#include "tst_record_reader.moc"
