@@ -1,6 +1,7 @@
 // The three CSV files read back by Python's csv module, every awkward field intact, and written
 // all together or not at all.
 #include "common/error.h"
+#include "directory/record_forms.h"
 #include "directory/record_reader.h"
 #include "job/csv_export.h"
 
@@ -29,7 +30,7 @@ RecordSets awkwardSets() {
     QJsonArray computers;
     for (qsizetype i = 0; i < kAwkward.size(); ++i) {
         const QString &text = kAwkward.at(i);
-        users.append(QJsonObject{{"PasswordNeverExpires", i == 0},
+        users.append(QJsonObject{{RecordKey::PasswordNeverExpires, i == 0},
                                  {"Enabled", true},
                                  {"GivenName", text},
                                  {"LastLogonDate", "2026-12-01 08:00:00"},

@@ -1,5 +1,6 @@
 // The changes section and the summary page of real reports, read back with poppler: every kind
 // of change between two record sets, and the summary's figures against counts made here.
+#include "directory/record_forms.h"
 #include "directory/record_reader.h"
 #include "job/resource_folder.h"
 #include "mock/fixed_clock.h"
@@ -23,7 +24,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 21), QTime(9, 0));
 
 QJsonObject user(const QString &account, const QString &given, bool enabled, int daysAgo) {
-    return {{"PasswordNeverExpires", false},
+    return {{RecordKey::PasswordNeverExpires, false},
             {"Enabled", enabled},
             {"GivenName", given},
             {"LastLogonDate", daysAgo < 0 ? "1900-01-01 00:00:00" : "2026-10-01 08:00:00"},
@@ -158,7 +159,7 @@ void TestReportFindings::changesListed_data() {
     QTest::newRow("member's account filled in") << s << QStringList{"Nothing changed since"};
     for (const auto &[key, label] :
          {std::pair{"DomainAdmin", "Domain admin"},
-          std::pair{"PasswordNeverExpires", "Password never expires"},
+          std::pair{RecordKey::PasswordNeverExpires.data(), "Password never expires"},
           std::pair{"PwdRequired", "No password required"}, std::pair{"Smartcard", "Smart card"}}) {
         s = base;
         setField(s.users, 1, key, true);
@@ -219,7 +220,7 @@ void TestReportFindings::summaryFigures() {
         sets.users.append(
             user(QStringLiteral("u%1").arg(i), QStringLiteral("U%1").arg(i), i % 5 != 4, days[i]));
     for (int i = 0; i < sets.users.size(); i += 3)
-        setField(sets.users, i, "PasswordNeverExpires", true);
+        setField(sets.users, i, RecordKey::PasswordNeverExpires.data(), true);
     for (int i = 1; i < sets.users.size(); i += 4)
         setField(sets.users, i, "PwdRequired", true);
     sets.groups.append(member("Domain Admins", "U1 Berg"));
@@ -239,7 +240,7 @@ void TestReportFindings::summaryFigures() {
         const int d = u["DaysAgo"].toInt();
         never += u["NeverLoggedIn"].toBool();
         noPassword += u["PwdRequired"].toBool();
-        neverExpires += u["PasswordNeverExpires"].toBool();
+        neverExpires += u[RecordKey::PasswordNeverExpires].toBool();
         stale += d > 90;
         ++bands[d < 0 ? 5 : d <= 30 ? 0 : d <= 90 ? 1 : d <= 180 ? 2 : d <= 365 ? 3 : 4];
     }
