@@ -2,22 +2,15 @@
 // for every text, every value kind, escapes and numbers, and the same message for a broken set.
 #include "common/error.h"
 #include "directory/record_reader.h"
+#include "mock/failure_of.h"
 
 #include <QTest>
 
 using namespace quorvel;
+using quorvel::test::failureOf;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString failureOf(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 // One users set of one record: `fields` are the members, comma-separated JSON.
 QByteArray usersSet(const QByteArray &fields) {

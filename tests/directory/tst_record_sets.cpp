@@ -4,26 +4,19 @@
 #include "directory/json_text.h"
 #include "directory/record_reader.h"
 #include "directory/sample_data_set.h"
+#include "mock/failure_of.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace quorvel;
+using quorvel::test::failureOf;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quorvel::RecordValue::Kind)
 
 namespace {
-
-QString failureOf(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 // A groups set of one record whose Surname is the JSON token given, or absent when it is empty.
 QString memberWithSurname(const QString &token) {

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "directory/record_reader.h"
 #include "job/resource_folder.h"
+#include "mock/failure_of.h"
 #include "mock/fixed_clock.h"
 #include "mock/recording_backend.h"
 #include "report/report_document.h"
@@ -22,16 +23,6 @@ namespace quorvel::test {
 // Positions are compared to the thousandth of a millimetre.
 inline bool near(double a, double b) {
     return std::abs(a - b) < 1e-3;
-}
-
-// The message of the Error that `step` throws; empty when it throws none.
-inline QString failureOf(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QString();
 }
 
 // A user record with every field; `overrides` replace fields (or add odd ones).
