@@ -1,9 +1,10 @@
-// quorvel-bench: synthetic domains of growing size, each rendered into a report by a process of
-// its own, so that every size's peak memory is its own; then the hostile-input cases.
+// quorvel-bench: synthetic domains of growing size, each generated into files by one process and
+// rendered into a report by another, so that every size's peak memory is the report's own; then
+// the hostile-input cases.
 //   quorvel-bench [--sizes 1000,10000,100000] [--domains shared,distinct]
 //                 [--cases all|none|NAME,...]
-// The program runs itself with --one N for each domain and size and --case NAME for each case
-// and prints one line for each.
+// The program runs itself with --generate N and --one N for each domain and size and --case NAME
+// for each case, and prints one line for each.
 #include "bench/collection_clock.h"
 #include "bench/hostile_cases.h"
 #include "bench/phase_timing_backend.h"
@@ -134,29 +135,56 @@ const DomainKind &domainKind(const QString &name) {
         QStringLiteral("Unknown domain \"%1\"; choose shared or distinct (or both).").arg(name));
 }
 
-// Generates the domain of `accounts`, renders its report and prints one RESULT line of
+// The file of one set in the folder a domain is generated into.
+QString setFile(const QString &folder, const char *set) {
+    return QDir(folder).filePath(QLatin1String(set) + QStringLiteral(".json"));
+}
+
+void writeSet(const QString &path, const QString &text) {
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QByteArray readSet(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+// Generates the domain of `accounts` into `folder` as three UTF-8 files and prints the time it
+// took. A process of its own does this, so that the generator's memory is not the report's.
+void runGenerate(int accounts, const DomainKind &kind, const QString &folder) {
+    QElapsedTimer generating;
+    generating.start();
+    const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
+    writeSet(setFile(folder, "users"), domain.users);
+    writeSet(setFile(folder, "groups"), domain.groups);
+    writeSet(setFile(folder, "computers"), domain.computers);
+    QTextStream(stdout) << kResultTag << " generate="
+                        << QString::number(seconds(generating.nsecsElapsed()), 'f', 3) << Qt::endl;
+}
+
+// Renders the report of the domain generated into `folder` and prints one RESULT line of
 // key=value pairs for the parent.
-void runOne(int accounts, const DomainKind &kind, const QString &backendName,
-            const QString &keepFolder) {
+void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
+            const QString &backendName, const QString &keepFolder) {
     std::unique_ptr<PdfBackend> pdfBackend = makeBackend(backendName);
     if (!QDir::setCurrent(QStringLiteral(QUORVEL_BENCH_RESOURCES)))
         throw Error(QStringLiteral("The resource folder %1 is missing; the report draws its images "
                                    "from there.")
                         .arg(QStringLiteral(QUORVEL_BENCH_RESOURCES)));
 
-    QElapsedTimer generating;
-    generating.start();
     // The report reads the sets from their UTF-8 bytes, as a collection or a saved set gives them.
-    QByteArray users;
-    QByteArray groups;
-    QByteArray computers;
-    {
-        const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
-        users = domain.users.toUtf8();
-        groups = domain.groups.toUtf8();
-        computers = domain.computers.toUtf8();
-    }
-    const qint64 generateNs = generating.nsecsElapsed();
+    QElapsedTimer loading;
+    loading.start();
+    QByteArray users = readSet(setFile(setsFolder, "users"));
+    QByteArray groups = readSet(setFile(setsFolder, "groups"));
+    QByteArray computers = readSet(setFile(setsFolder, "computers"));
+    const qint64 loadNs = loading.nsecsElapsed();
     const qint64 inputBytes = users.size() + groups.size() + computers.size();
 
     // Reading and ordering the sets on their own, as the report does before it draws.
@@ -206,7 +234,7 @@ void runOne(int accounts, const DomainKind &kind, const QString &backendName,
     QHash<QString, QString> result;
     result.insert(QStringLiteral("accounts"), QString::number(accounts));
     result.insert(QStringLiteral("report"), QString::number(seconds(reportNs), 'f', 3));
-    result.insert(QStringLiteral("generate"), QString::number(seconds(generateNs), 'f', 3));
+    result.insert(QStringLiteral("load"), QString::number(seconds(loadNs), 'f', 3));
     result.insert(QStringLiteral("peak_kib"), QString::number(peakKiB));
     result.insert(QStringLiteral("before_report_kib"), QString::number(beforeReportKiB));
     result.insert(QStringLiteral("input_bytes"), QString::number(inputBytes));
@@ -332,14 +360,29 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
     QList<QHash<QString, QString>> results;
     int failures = 0;
     for (const int size : sizes) {
-        QStringList arguments{QStringLiteral("--one"),     QString::number(size),
-                              QStringLiteral("--domains"), QLatin1String(kind.name),
-                              QStringLiteral("--backend"), backendName};
-        // An empty --keep would make the child keep its report in the resource folder.
-        if (!keepFolder.isEmpty())
-            arguments << QStringLiteral("--keep") << keepFolder;
+        QTemporaryDir setFolder;
         QString failure;
-        const QHash<QString, QString> result = runChild(arguments, failure);
+        QHash<QString, QString> result;
+        if (!setFolder.isValid()) {
+            failure = QStringLiteral("cannot make a temporary folder for the sets: %1")
+                          .arg(setFolder.errorString());
+        } else {
+            const QStringList common{QStringLiteral("--domains"), QLatin1String(kind.name),
+                                     QStringLiteral("--sets"), setFolder.path()};
+            const QHash<QString, QString> generated = runChild(
+                QStringList{QStringLiteral("--generate"), QString::number(size)} + common, failure);
+            if (!generated.isEmpty()) {
+                QStringList arguments = QStringList{QStringLiteral("--one"), QString::number(size),
+                                                    QStringLiteral("--backend"), backendName} +
+                                        common;
+                // An empty --keep would make the child keep its report in the resource folder.
+                if (!keepFolder.isEmpty())
+                    arguments << QStringLiteral("--keep") << keepFolder;
+                result = runChild(arguments, failure);
+                if (!result.isEmpty())
+                    result.insert(generated);
+            }
+        }
         if (result.isEmpty()) {
             ++failures;
             out << column(QString::number(size), 14) << "   failed: " << failure << Qt::endl;
@@ -363,11 +406,11 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
 
     out << Qt::endl;
     const QStringList keys = {
-        QStringLiteral("generate"),      QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
+        QStringLiteral("load"),          QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
         QStringLiteral("t_enabled"),     QStringLiteral("t_disabled"),  QStringLiteral("t_groups"),
         QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"), QStringLiteral("t_write")};
     const QStringList names = {
-        QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
+        QStringLiteral("load"),      QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
         QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
         QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
     out << column(QStringLiteral("accounts"), 10);
@@ -392,19 +435,20 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
     QTextStream out(stdout);
     out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
         << ", " << QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) << " build, PDF backend " << backendName
-        << "; each size runs in a process of its own." << Qt::endl;
+        << "; each size is generated into files by one process and reported by another."
+        << Qt::endl;
     if (QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) != u"Release")
         out << "Note: not a Release build; `make bench` measures a Release build." << Qt::endl;
-    out << "Seconds per step: a section runs from its title to the next one's, so \"cover+sort\" "
-           "holds reading and"
+    out << "Seconds per step: \"load\" reads the three set files; a section runs from its title "
+           "to the next one's,"
         << Qt::endl
-        << "sorting the users, \"disabled\" reading the groups and \"logon hrs\" sorting the "
-           "computers; \"parse+sort\""
+        << "so \"cover+sort\" holds reading and sorting the users, \"disabled\" reading the "
+           "groups and \"logon hrs\""
         << Qt::endl
-        << "reads and sorts the three sets on their own. Input MiB: the three set texts in "
-           "memory; RSS0: peak"
+        << "sorting the computers; \"parse+sort\" reads and sorts the three sets on their own. "
+           "Input MiB: the three"
         << Qt::endl
-        << "resident size before the report." << Qt::endl
+        << "set files; RSS0: peak resident size before the report." << Qt::endl
         << Qt::endl;
 
     int failures = 0;
@@ -497,12 +541,22 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Hostile-input cases: all, none, or names from %1.")
             .arg(hostileCaseNames().join(QStringLiteral(", "))),
         QStringLiteral("LIST"), QStringLiteral("all"));
+    QCommandLineOption generate(QStringLiteral("generate"),
+                                QStringLiteral("Generate one size into --sets (used internally)."),
+                                QStringLiteral("N"));
+    generate.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption setsFolder(
+        QStringLiteral("sets"),
+        QStringLiteral("The folder of a generated domain's sets (used internally)."),
+        QStringLiteral("DIR"));
+    setsFolder.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption oneCase(QStringLiteral("case"),
                                QStringLiteral("Measure one hostile case in this process (used "
                                               "internally)."),
                                QStringLiteral("NAME"));
     oneCase.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({sizes, domains, one, backend, keep, caseList, oneCase});
+    parser.addOptions(
+        {sizes, domains, one, generate, setsFolder, backend, keep, caseList, oneCase});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -519,9 +573,15 @@ int main(int argc, char *argv[]) {
 
     try {
         const QList<const DomainKind *> kinds = parseDomains(parser.value(domains));
+        if (parser.isSet(generate)) {
+            runGenerate(parseSizes(parser.value(generate)).constFirst(), *kinds.constFirst(),
+                        QDir(parser.value(setsFolder)).absolutePath());
+            return 0;
+        }
         if (parser.isSet(one)) {
             runOne(parseSizes(parser.value(one)).constFirst(), *kinds.constFirst(),
-                   parser.value(backend), keepFolder);
+                   QDir(parser.value(setsFolder)).absolutePath(), parser.value(backend),
+                   keepFolder);
             return 0;
         }
         if (parser.isSet(oneCase)) {

@@ -157,7 +157,7 @@ template <typename Record> constexpr QLatin1StringView keyOf(RecordValue Record:
 // The text form of a field that a section reads; throws Error naming the set and the key when the
 // record lacks it. A null value is no failure: it reads "None".
 template <typename Record>
-[[nodiscard]] const QString &fieldText(const Record &record, RecordValue Record::*member) {
+[[nodiscard]] QString fieldText(const Record &record, RecordValue Record::*member) {
     const RecordValue &value = record.*member;
     if (value.isMissing())
         throwMissingField(RecordForm<Record>::setName, keyOf(member));

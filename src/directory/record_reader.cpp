@@ -147,15 +147,17 @@ template <typename Record> std::vector<Record> readSet(const QString &text) {
 }
 
 // Texts that repeat within a field (flags written as text, "N/A", "None", dates of accounts
-// that never logged on, operating systems, group names) share one QString. A field keeps the
-// first few distinct texts it meets; a field of distinct texts stops adding after those.
+// that never logged on, operating systems, group names) share one value. A field keeps the first
+// few distinct texts it meets; a field of distinct texts stops adding after those.
 class TextPool {
 public:
-    QString text(std::string_view utf8, bool ascii) {
+    RecordValue text(std::string_view utf8, bool ascii, RecordValueArena &arena) {
         if (const auto found = m_texts.find(utf8); found != m_texts.end())
             return found->second;
-        QString text = ascii ? QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                             : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        const auto size = static_cast<qsizetype>(utf8.size());
+        RecordValue text =
+            ascii ? arena.make(RecordValue::Kind::Text, QLatin1StringView(utf8.data(), size))
+                  : arena.make(RecordValue::Kind::Text, QString::fromUtf8(utf8.data(), size));
         if (m_texts.size() < kMaxTexts)
             m_texts.emplace(std::string(utf8), text);
         return text;
@@ -169,7 +171,7 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, RecordValue, Hash, std::equal_to<>> m_texts;
 };
 
 // The plain form, read in one pass. Any step that meets something else gives up, and the caller
@@ -276,7 +278,7 @@ private:
             if (!readString(text, ascii))
                 return false;
             if (field < kFields)
-                value = RecordValue::text(m_pools[field].text(text, ascii));
+                value = m_pools[field].text(text, ascii, m_arena);
             return true;
         }
         case 't':
@@ -318,11 +320,21 @@ private:
             if (digits() == 0)
                 return false;
         }
+        const std::string_view written(start, static_cast<std::size_t>(m_at - start));
+        // A whole number of up to fifteen digits is exact as a double and prints as written;
+        // only "-0" prints otherwise.
+        const bool plainWhole = written.size() <= 15 && written != "-0" &&
+                                written.find_first_of(".eE") == std::string_view::npos;
+        if (plainWhole) {
+            value = m_arena.make(RecordValue::Kind::Number,
+                                 QLatin1StringView(start, static_cast<qsizetype>(written.size())));
+            return true;
+        }
         double number = 0;
         const auto [end, error] = std::from_chars(start, m_at, number);
         if (error != std::errc() || end != m_at)
             return false;
-        value = RecordValue::ofKind(RecordValue::Kind::Number, numberTextOf(number));
+        value = m_arena.make(RecordValue::Kind::Number, numberTextOf(number));
         return true;
     }
 
@@ -484,6 +496,7 @@ private:
     const char *m_at;
     const char *m_end;
     std::string m_unescaped;
+    RecordValueArena m_arena;
     std::array<TextPool, kFields> m_pools;
 };
 

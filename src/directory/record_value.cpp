@@ -1,30 +1,267 @@
-// The values of record fields and their text forms.
+// The values of record fields and their text forms, kept in one word each.
 #include "directory/record_value.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
 
 namespace quorvel {
 
+namespace {
+
+using Kind = RecordValue::Kind;
+
+// How a block holds its text.
+enum class Encoding : std::uint32_t {
+    Latin1, // a byte per character
+    Utf16,  // two bytes per code unit
+    Hours,  // 168 characters of '0' and '1' as 21 bytes, a bit per hour
+};
+
+constexpr std::size_t kHoursLength = 168;
+constexpr std::size_t kHoursBytes = kHoursLength / 8;
+constexpr unsigned kInlineCapacity = 7;
+
+// An arena's chunks are aligned to their size, so a block finds its chunk from its own address.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// Larger texts, rare in a domain, go to the heap rather than leave chunks half empty.
+constexpr std::size_t kMaxArenaBytes = kChunkBytes / 16;
+// The length field of a block head; longer texts are on the heap, which keeps a full length.
+constexpr std::uint32_t kMaxHeadLength = (std::uint32_t{1} << 26) - 1;
+
+std::uint64_t inlineWord(Kind kind, const char *latin1, std::size_t length) {
+    std::uint64_t word = 1U | (std::uint64_t(kind) << 1) | (std::uint64_t(length) << 4);
+    for (std::size_t i = 0; i < length; ++i)
+        word |= std::uint64_t(static_cast<unsigned char>(latin1[i])) << (8 * (i + 1));
+    return word;
+}
+
+bool isHours(const auto *chars, std::size_t length) {
+    return length == kHoursLength &&
+           std::all_of(chars, chars + length, [](auto c) { return c == '0' || c == '1'; });
+}
+
+void packHours(const auto *chars, unsigned char *bits) {
+    std::memset(bits, 0, kHoursBytes);
+    for (std::size_t i = 0; i < kHoursLength; ++i) {
+        if (chars[i] == '1')
+            bits[i / 8] = static_cast<unsigned char>(bits[i / 8] | (1U << (i % 8)));
+    }
+}
+
+bool fitsLatin1(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// What a value made from a text will hold: its encoding and the bytes of its block.
+struct Shape {
+    Encoding encoding;
+    std::size_t length;
+    std::size_t bytes;
+};
+
+Shape latin1Shape(QLatin1StringView text) {
+    const auto length = static_cast<std::size_t>(text.size());
+    if (isHours(text.data(), length))
+        return {Encoding::Hours, length, kHoursBytes};
+    return {Encoding::Latin1, length, length};
+}
+
+Shape utf16Shape(QStringView text) {
+    const auto length = static_cast<std::size_t>(text.size());
+    return {Encoding::Utf16, length, length * 2};
+}
+
+} // namespace
+
+// Four bytes ahead of the text: its encoding, its kind, whether it lies in an arena, and its
+// length when that fits. A heap block is preceded by its reference count and its full length.
+struct RecordValue::Block {
+    std::uint32_t head;
+
+    [[nodiscard]] Encoding encoding() const { return Encoding(head & 3U); }
+    [[nodiscard]] Kind kind() const { return Kind((head >> 2) & 7U); }
+    [[nodiscard]] bool inArena() const { return (head & 32U) != 0; }
+    [[nodiscard]] std::size_t length() const {
+        return inArena() ? head >> 6 : reinterpret_cast<const std::uint32_t *>(this)[-1];
+    }
+    [[nodiscard]] const unsigned char *data() const {
+        return reinterpret_cast<const unsigned char *>(this + 1);
+    }
+    [[nodiscard]] unsigned char *data() { return reinterpret_cast<unsigned char *>(this + 1); }
+    [[nodiscard]] std::size_t bytes() const {
+        switch (encoding()) {
+        case Encoding::Latin1:
+            return length();
+        case Encoding::Utf16:
+            return length() * 2;
+        case Encoding::Hours:
+            break;
+        }
+        return kHoursBytes;
+    }
+
+    static std::uint32_t headOf(Encoding encoding, Kind kind, bool inArena, std::size_t length) {
+        return std::uint32_t(encoding) | (std::uint32_t(kind) << 2) | (inArena ? 32U : 0U) |
+               (inArena ? std::uint32_t(length) << 6 : 0U);
+    }
+};
+
+namespace {
+
+struct HeapPrefix {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t length;
+};
+static_assert(sizeof(HeapPrefix) == 8);
+
+} // namespace
+
+struct RecordValueArena::Chunk {
+    std::atomic<std::uint64_t> refs;
+
+    static Chunk *of(const void *block) {
+        return reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) &
+                                         ~std::uintptr_t(kChunkBytes - 1));
+    }
+    static Chunk *make() {
+        void *memory = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
+        return new (memory) Chunk{{1}};
+    }
+    void release() {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~Chunk();
+            ::operator delete (this, std::align_val_t{kChunkBytes});
+        }
+    }
+};
+
+namespace {
+
+// Fills a block's text from a Latin-1 or UTF-16 text of the given shape.
+void fill(unsigned char *data, const Shape &shape, const char *latin1, const char16_t *utf16) {
+    switch (shape.encoding) {
+    case Encoding::Hours:
+        packHours(latin1, data);
+        return;
+    case Encoding::Latin1:
+        std::memcpy(data, latin1, shape.bytes);
+        return;
+    case Encoding::Utf16:
+        std::memcpy(data, utf16, shape.bytes);
+        return;
+    }
+}
+
+} // namespace
+
+RecordValue::RecordValue() noexcept
+    : m_word(inlineWord(Kind::Missing, "None", 4)) {}
+
+RecordValue::RecordValue(const RecordValue &other) noexcept
+    : m_word(other.m_word) {
+    retain();
+}
+
+RecordValue::RecordValue(RecordValue &&other) noexcept
+    : m_word(other.m_word) {
+    other.m_word = RecordValue().m_word;
+}
+
+RecordValue &RecordValue::operator=(const RecordValue &other) noexcept {
+    if (this != &other) {
+        other.retain();
+        release();
+        m_word = other.m_word;
+    }
+    return *this;
+}
+
+RecordValue &RecordValue::operator=(RecordValue &&other) noexcept {
+    if (this != &other) {
+        release();
+        m_word = other.m_word;
+        other.m_word = RecordValue().m_word;
+    }
+    return *this;
+}
+
+RecordValue::~RecordValue() {
+    release();
+}
+
+const RecordValue::Block *RecordValue::block() const {
+    return reinterpret_cast<const Block *>(static_cast<std::uintptr_t>(m_word));
+}
+
+void RecordValue::retain() const noexcept {
+    if (isInline())
+        return;
+    const Block *own = block();
+    if (own->inArena())
+        RecordValueArena::Chunk::of(own)->refs.fetch_add(1, std::memory_order_relaxed);
+    else
+        reinterpret_cast<HeapPrefix *>(const_cast<Block *>(own))[-1].refs.fetch_add(
+            1, std::memory_order_relaxed);
+}
+
+void RecordValue::release() noexcept {
+    if (isInline())
+        return;
+    const Block *own = block();
+    if (own->inArena()) {
+        RecordValueArena::Chunk::of(own)->release();
+        return;
+    }
+    auto *prefix = reinterpret_cast<HeapPrefix *>(const_cast<Block *>(own)) - 1;
+    if (prefix->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        prefix->~HeapPrefix();
+        ::operator delete(prefix);
+    }
+}
+
+namespace {
+
+// A value whose block is on the heap.
+RecordValue::Block *heapBlock(Encoding encoding, Kind kind, const Shape &shape) {
+    void *memory = ::operator new(sizeof(HeapPrefix) + sizeof(std::uint32_t) + shape.bytes);
+    auto *prefix = new (memory) HeapPrefix{{1}, static_cast<std::uint32_t>(shape.length)};
+    auto *block = reinterpret_cast<RecordValue::Block *>(prefix + 1);
+    block->head = RecordValue::Block::headOf(encoding, kind, false, shape.length);
+    return block;
+}
+
+} // namespace
+
 RecordValue RecordValue::null() {
-    return {Kind::Null, QStringLiteral("None")};
+    return RecordValue(inlineWord(Kind::Null, "None", 4));
 }
 
 RecordValue RecordValue::boolean(bool value) {
-    // Literals share one static text, so a million flags cost no allocation.
-    return {Kind::Boolean, value ? QStringLiteral("True") : QStringLiteral("False")};
+    return value ? RecordValue(inlineWord(Kind::Boolean, "True", 4))
+                 : RecordValue(inlineWord(Kind::Boolean, "False", 5));
 }
 
 RecordValue RecordValue::number(qint64 value) {
-    return {Kind::Number, QString::number(value)};
+    return ofKind(Kind::Number, QString::number(value));
 }
 
-RecordValue RecordValue::text(QString value) {
-    return {Kind::Text, std::move(value)};
+RecordValue RecordValue::text(QStringView value) {
+    return ofKind(Kind::Text, value);
+}
+
+RecordValue RecordValue::text(QLatin1StringView value) {
+    return ofKind(Kind::Text, QString(value));
 }
 
 RecordValue RecordValue::textOrNull(const std::optional<QString> &value) {
     return value ? text(*value) : null();
 }
 
-RecordValue RecordValue::ofKind(Kind kind, QString form) {
+RecordValue RecordValue::ofKind(Kind kind, QStringView form) {
     switch (kind) {
     case Kind::Missing:
         return {};
@@ -37,7 +274,141 @@ RecordValue RecordValue::ofKind(Kind kind, QString form) {
     case Kind::Composite:
         break;
     }
-    return {kind, std::move(form)};
+    if (fitsLatin1(form)) {
+        const QByteArray latin1 = form.toLatin1();
+        if (static_cast<std::size_t>(latin1.size()) <= kInlineCapacity)
+            return RecordValue(
+                inlineWord(kind, latin1.constData(), static_cast<std::size_t>(latin1.size())));
+        const Shape shape = latin1Shape(QLatin1StringView(latin1));
+        Block *block = heapBlock(shape.encoding, kind, shape);
+        fill(block->data(), shape, latin1.constData(), nullptr);
+        return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+    }
+    const Shape shape = utf16Shape(form);
+    Block *block = heapBlock(shape.encoding, kind, shape);
+    fill(block->data(), shape, nullptr, form.utf16());
+    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+}
+
+QString RecordValue::text() const {
+    if (isInline()) {
+        const auto length = static_cast<qsizetype>((m_word >> 4) & 7U);
+        QString text(length, Qt::Uninitialized);
+        for (qsizetype i = 0; i < length; ++i)
+            text[i] = QChar(static_cast<char16_t>((m_word >> (8 * (i + 1))) & 0xFFU));
+        return text;
+    }
+    const Block *own = block();
+    const auto length = static_cast<qsizetype>(own->length());
+    switch (own->encoding()) {
+    case Encoding::Latin1:
+        return QString::fromLatin1(reinterpret_cast<const char *>(own->data()), length);
+    case Encoding::Utf16:
+        return QString(reinterpret_cast<const QChar *>(own->data()), length);
+    case Encoding::Hours:
+        break;
+    }
+    QString hours(static_cast<qsizetype>(kHoursLength), u'0');
+    for (std::size_t i = 0; i < kHoursLength; ++i) {
+        if ((own->data()[i / 8] >> (i % 8)) & 1U)
+            hours[static_cast<qsizetype>(i)] = u'1';
+    }
+    return hours;
+}
+
+bool RecordValue::textIs(QLatin1StringView text) const {
+    const auto wanted = static_cast<std::size_t>(text.size());
+    if (isInline()) {
+        return wanted == ((m_word >> 4) & 7U) && m_word == inlineWord(kind(), text.data(), wanted);
+    }
+    const Block *own = block();
+    if (own->length() != wanted)
+        return false;
+    switch (own->encoding()) {
+    case Encoding::Latin1:
+        return std::memcmp(own->data(), text.data(), wanted) == 0;
+    case Encoding::Utf16: {
+        const auto *units = reinterpret_cast<const char16_t *>(own->data());
+        for (std::size_t i = 0; i < wanted; ++i) {
+            if (units[i] != static_cast<unsigned char>(text.data()[i]))
+                return false;
+        }
+        return true;
+    }
+    case Encoding::Hours:
+        break;
+    }
+    return this->text() == text;
+}
+
+RecordValue::Kind RecordValue::kind() const {
+    return isInline() ? Kind((m_word >> 1) & 7U) : block()->kind();
+}
+
+bool operator==(const RecordValue &a, const RecordValue &b) {
+    if (a.m_word == b.m_word)
+        return true;
+    // Each text has one form (in the word while it fits, else one encoding), so a value in the
+    // word never equals one in a block.
+    if (a.isInline() || b.isInline())
+        return false;
+    const RecordValue::Block *x = a.block();
+    const RecordValue::Block *y = b.block();
+    return x->encoding() == y->encoding() && x->kind() == y->kind() && x->length() == y->length() &&
+           std::memcmp(x->data(), y->data(), x->bytes()) == 0;
+}
+
+RecordValueArena::~RecordValueArena() {
+    if (m_chunk != nullptr)
+        m_chunk->release();
+}
+
+void *RecordValueArena::allocate(std::size_t bytes) {
+    // Blocks start on four-byte boundaries, so that a value's lowest bit is free to tell a word
+    // that holds its text itself.
+    bytes = (bytes + 3) & ~std::size_t{3};
+    if (m_chunk == nullptr || m_used + bytes > kChunkBytes) {
+        if (m_chunk != nullptr)
+            m_chunk->release();
+        m_chunk = Chunk::make();
+        m_used = sizeof(Chunk);
+    }
+    void *at = reinterpret_cast<unsigned char *>(m_chunk) + m_used;
+    m_used += bytes;
+    m_chunk->refs.fetch_add(1, std::memory_order_relaxed);
+    return at;
+}
+
+RecordValue RecordValueArena::make(RecordValue::Kind kind, QLatin1StringView latin1) {
+    const auto length = static_cast<std::size_t>(latin1.size());
+    if (kind == Kind::Missing || kind == Kind::Null || kind == Kind::Boolean)
+        return RecordValue::ofKind(kind, QString(latin1));
+    if (length <= kInlineCapacity)
+        return RecordValue(inlineWord(kind, latin1.data(), length));
+    const Shape shape = latin1Shape(latin1);
+    if (shape.bytes > kMaxArenaBytes || length > kMaxHeadLength) {
+        RecordValue::Block *block = heapBlock(shape.encoding, kind, shape);
+        fill(block->data(), shape, latin1.data(), nullptr);
+        return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+    }
+    auto *block = static_cast<RecordValue::Block *>(allocate(sizeof(std::uint32_t) + shape.bytes));
+    block->head = RecordValue::Block::headOf(shape.encoding, kind, true, length);
+    fill(block->data(), shape, latin1.data(), nullptr);
+    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+}
+
+RecordValue RecordValueArena::make(RecordValue::Kind kind, QStringView text) {
+    if (fitsLatin1(text) || kind == Kind::Missing || kind == Kind::Null || kind == Kind::Boolean) {
+        const QByteArray latin1 = text.toLatin1();
+        return make(kind, QLatin1StringView(latin1));
+    }
+    const Shape shape = utf16Shape(text);
+    if (shape.bytes > kMaxArenaBytes || shape.length > kMaxHeadLength)
+        return RecordValue::ofKind(kind, text);
+    auto *block = static_cast<RecordValue::Block *>(allocate(sizeof(std::uint32_t) + shape.bytes));
+    block->head = RecordValue::Block::headOf(shape.encoding, kind, true, shape.length);
+    fill(block->data(), shape, nullptr, text.utf16());
+    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
 }
 
 } // namespace quorvel

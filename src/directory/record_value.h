@@ -1,13 +1,24 @@
 // One field of a record: its text form, which is all the report compares and prints, and the kind
 // of JSON value it came as, so that a writer gives it back as it was and a sort can refuse what is
 // not a text.
+//
+// A domain of a million accounts holds some thirty million of these, so a value is one word: a
+// short text (flags, "None", small numbers, short names) lies in the word itself, a longer one in
+// a shared, immutable block elsewhere; a week of logon hours takes 21 bytes there instead of 168
+// characters. Blocks come from the heap one by one, or many at a time from a RecordValueArena,
+// which is what the readers of large sets use.
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
+#include <cstdint>
 #include <optional>
 
 namespace quorvel {
+
+class RecordValueArena;
 
 class RecordValue {
 public:
@@ -21,33 +32,82 @@ public:
     };
 
     // A missing value.
-    RecordValue() = default;
+    RecordValue() noexcept;
+    RecordValue(const RecordValue &other) noexcept;
+    RecordValue(RecordValue &&other) noexcept;
+    RecordValue &operator=(const RecordValue &other) noexcept;
+    RecordValue &operator=(RecordValue &&other) noexcept;
+    ~RecordValue();
 
     [[nodiscard]] static RecordValue null();
     [[nodiscard]] static RecordValue boolean(bool value);
     [[nodiscard]] static RecordValue number(qint64 value);
-    [[nodiscard]] static RecordValue text(QString value);
+    [[nodiscard]] static RecordValue text(QStringView value);
+    [[nodiscard]] static RecordValue text(QLatin1StringView value);
+    [[nodiscard]] static RecordValue text(const char *utf8) {
+        return text(QString::fromUtf8(utf8));
+    }
     // A text, or null when there is none.
     [[nodiscard]] static RecordValue textOrNull(const std::optional<QString> &value);
     // A value as a reader found it: `form` is its text form, for a number its JSON digits, for a
     // composite value its compact JSON. Missing, null and boolean values take their own forms.
-    [[nodiscard]] static RecordValue ofKind(Kind kind, QString form);
+    [[nodiscard]] static RecordValue ofKind(Kind kind, QStringView form);
 
     // true "True", false "False", null and missing "None", numbers in decimal, texts as they are.
-    [[nodiscard]] const QString &text() const { return m_text; }
-    [[nodiscard]] Kind kind() const { return m_kind; }
-    [[nodiscard]] bool isMissing() const { return m_kind == Kind::Missing; }
-    [[nodiscard]] bool isText() const { return m_kind == Kind::Text; }
+    [[nodiscard]] QString text() const;
+    // Whether the text form is `text`, without making it.
+    [[nodiscard]] bool textIs(QLatin1StringView text) const;
+    [[nodiscard]] Kind kind() const;
+    [[nodiscard]] bool isMissing() const { return kind() == Kind::Missing; }
+    [[nodiscard]] bool isText() const { return kind() == Kind::Text; }
+    // Whether both keep their text in one place: in their own words, or in one shared block.
+    [[nodiscard]] bool sharesTextWith(const RecordValue &other) const {
+        return m_word == other.m_word;
+    }
 
-    friend bool operator==(const RecordValue &, const RecordValue &) = default;
+    // The same kind and the same text form.
+    friend bool operator==(const RecordValue &a, const RecordValue &b);
+
+    // Where a longer text is kept.
+    struct Block;
 
 private:
-    RecordValue(Kind kind, QString text)
-        : m_text(std::move(text))
-        , m_kind(kind) {}
+    friend class RecordValueArena;
 
-    QString m_text = QStringLiteral("None");
-    Kind m_kind = Kind::Missing;
+    explicit RecordValue(std::uint64_t word) noexcept
+        : m_word(word) {}
+    [[nodiscard]] bool isInline() const { return (m_word & 1U) != 0; }
+    [[nodiscard]] const Block *block() const;
+    void retain() const noexcept;
+    void release() noexcept;
+
+    // A short text: bit 0 set, the kind in bits 1-3, the length in bits 4-6 and up to seven
+    // Latin-1 characters in the bytes above. Else the address of a Block.
+    std::uint64_t m_word;
+};
+
+// Hands out values whose blocks lie side by side in large shared chunks: a block costs a four-byte
+// header instead of a heap allocation. The values keep their chunk alive; the arena may go first.
+// One thread at a time makes values with an arena; the values themselves go anywhere.
+class RecordValueArena {
+public:
+    RecordValueArena() = default;
+    RecordValueArena(const RecordValueArena &) = delete;
+    RecordValueArena &operator=(const RecordValueArena &) = delete;
+    ~RecordValueArena();
+
+    // The value of `kind` whose text form is `latin1` (every byte one character) or `text`.
+    [[nodiscard]] RecordValue make(RecordValue::Kind kind, QLatin1StringView latin1);
+    [[nodiscard]] RecordValue make(RecordValue::Kind kind, QStringView text);
+
+    // Many blocks side by side.
+    struct Chunk;
+
+private:
+    [[nodiscard]] void *allocate(std::size_t bytes);
+
+    Chunk *m_chunk = nullptr;
+    std::size_t m_used = 0;
 };
 
 } // namespace quorvel

@@ -61,6 +61,7 @@ RecordList<ComputerRecord>
 ReportDocument::sortComputers(const std::vector<ComputerRecord> &computers) {
     struct Keyed {
         double enabled;
+        QString name;
         const ComputerRecord *computer;
     };
     std::vector<Keyed> keys;
@@ -71,14 +72,13 @@ ReportDocument::sortComputers(const std::vector<ComputerRecord> &computers) {
             throwMissingField(RecordForm<ComputerRecord>::setName, RecordKey::ComputerName);
         if (!computer.computerName.isText())
             throw Error(QStringLiteral("A computer's \"ComputerName\" is not a text."));
-        keys.push_back({enabled, &computer});
+        keys.push_back({enabled, computer.computerName.text(), &computer});
     }
     // The same comparison as the account lists' ties: code points, not UTF-16 code units.
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
         if (a.enabled != b.enabled)
             return a.enabled < b.enabled;
-        return compareCodePoints(a.computer->computerName.text(), b.computer->computerName.text()) <
-               0;
+        return compareCodePoints(a.name, b.name) < 0;
     });
     RecordList<ComputerRecord> sorted;
     sorted.reserve(keys.size());
@@ -108,7 +108,7 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
     for (const ComputerRecord *computer : Computers) {
-        const auto field = [computer](RecordValue ComputerRecord::*member) -> const QString & {
+        const auto field = [computer](RecordValue ComputerRecord::*member) {
             return fieldText(*computer, member);
         };
         const auto column = [&](std::size_t i, const QString &text) {

@@ -78,7 +78,7 @@ int compareCodePoints(QStringView a, QStringView b) {
     return codePointRank(left[i]) < codePointRank(right[i]) ? -1 : 1;
 }
 
-std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys) {
+std::vector<std::size_t> textKeyOrder(const std::vector<QString> &keys) {
     struct Keyed {
         std::uint64_t prefix; // the folded text's first four code units, for quick decisions
         QString folded;
@@ -87,7 +87,7 @@ std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys) 
     std::vector<Keyed> keyed;
     keyed.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        QString folded = foldCase(*keys[i]);
+        QString folded = foldCase(keys[i]);
         keyed.push_back({sortPrefix(folded), std::move(folded), i});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [&keys](const Keyed &a, const Keyed &b) {
@@ -95,7 +95,7 @@ std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys) 
             return a.prefix < b.prefix;
         if (const int folded = compareCodePoints(a.folded, b.folded); folded != 0)
             return folded < 0;
-        return compareCodePoints(*keys[a.index], *keys[b.index]) < 0;
+        return compareCodePoints(keys[a.index], keys[b.index]) < 0;
     });
     std::vector<std::size_t> order;
     order.reserve(keyed.size());

@@ -17,7 +17,7 @@ namespace quorvel {
 
 // The positions of `keys` in ascending order of the texts, compared after Unicode full case
 // folding, ties broken by code points, equal texts in input order.
-[[nodiscard]] std::vector<std::size_t> textKeyOrder(const std::vector<const QString *> &keys);
+[[nodiscard]] std::vector<std::size_t> textKeyOrder(const std::vector<QString> &keys);
 
 // Throws Error: "Record <number> has no text under "<key>"."
 [[noreturn]] void throwNoTextKey(std::size_t index, QLatin1StringView key);
@@ -27,13 +27,13 @@ namespace quorvel {
 template <typename Record>
 [[nodiscard]] RecordList<Record> sort_json_by_key(const std::vector<Record> &json_data,
                                                   RecordValue Record::*sort_key) {
-    std::vector<const QString *> keys;
+    std::vector<QString> keys;
     keys.reserve(json_data.size());
     for (std::size_t i = 0; i < json_data.size(); ++i) {
         const RecordValue &key = json_data[i].*sort_key;
         if (!key.isText())
             throwNoTextKey(i, keyOf(sort_key));
-        keys.push_back(&key.text());
+        keys.push_back(key.text());
     }
     RecordList<Record> sorted;
     sorted.reserve(json_data.size());

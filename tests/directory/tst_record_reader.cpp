@@ -169,8 +169,8 @@ void TestRecordReader::repeatedTextsShareOneCopy() {
         readUsers(QByteArrayView("[" + record + "," + record + "," + record + "]"));
     QCOMPARE(users.size(), 3u);
     QCOMPARE(users[2].logonHours.text(), u"N/A"_s);
-    QVERIFY(users[0].logonHours.text().isSharedWith(users[2].logonHours.text()));
-    QVERIFY(users[0].lastLogonDate.text().isSharedWith(users[1].lastLogonDate.text()));
+    QVERIFY(users[0].logonHours.sharesTextWith(users[2].logonHours));
+    QVERIFY(users[0].lastLogonDate.sharesTextWith(users[1].lastLogonDate));
 }
 
 QTEST_GUILESS_MAIN(TestRecordReader)
