@@ -11,6 +11,7 @@
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "directory/record_reader.h"
+#include "directory/saved_record_sets.h"
 #include "job/resource_folder.h"
 #include "pdf/haru_backend.h"
 #include "pdf/pdf_file_backend.h"
@@ -135,11 +136,6 @@ const DomainKind &domainKind(const QString &name) {
         QStringLiteral("Unknown domain \"%1\"; choose shared or distinct (or both).").arg(name));
 }
 
-// The file of one set in the folder a domain is generated into.
-QString setFile(const QString &folder, const char *set) {
-    return QDir(folder).filePath(QLatin1String(set) + QStringLiteral(".json"));
-}
-
 void writeSet(const QString &path, const QString &text) {
     QFile file(path);
     const QByteArray bytes = text.toUtf8();
@@ -148,22 +144,16 @@ void writeSet(const QString &path, const QString &text) {
         throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
-QByteArray readSet(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
-}
-
 // Generates the domain of `accounts` into `folder` as three UTF-8 files and prints the time it
 // took. A process of its own does this, so that the generator's memory is not the report's.
 void runGenerate(int accounts, const DomainKind &kind, const QString &folder) {
     QElapsedTimer generating;
     generating.start();
     const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
-    writeSet(setFile(folder, "users"), domain.users);
-    writeSet(setFile(folder, "groups"), domain.groups);
-    writeSet(setFile(folder, "computers"), domain.computers);
+    const QDir dir(folder);
+    writeSet(dir.filePath(SavedRecordSets::UsersFile), domain.users);
+    writeSet(dir.filePath(SavedRecordSets::GroupsFile), domain.groups);
+    writeSet(dir.filePath(SavedRecordSets::ComputersFile), domain.computers);
     QTextStream(stdout) << kResultTag << " generate="
                         << QString::number(seconds(generating.nsecsElapsed()), 'f', 3) << Qt::endl;
 }
@@ -178,20 +168,16 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
                                    "from there.")
                         .arg(QStringLiteral(QUORVEL_BENCH_RESOURCES)));
 
-    // The report reads the sets from their UTF-8 bytes, as a collection or a saved set gives them.
-    QElapsedTimer loading;
-    loading.start();
-    QByteArray users = readSet(setFile(setsFolder, "users"));
-    QByteArray groups = readSet(setFile(setsFolder, "groups"));
-    QByteArray computers = readSet(setFile(setsFolder, "computers"));
-    const qint64 loadNs = loading.nsecsElapsed();
-    const qint64 inputBytes = users.size() + groups.size() + computers.size();
+    const QDir sets(setsFolder);
+    const qint64 inputBytes = QFileInfo(sets.filePath(SavedRecordSets::UsersFile)).size() +
+                              QFileInfo(sets.filePath(SavedRecordSets::GroupsFile)).size() +
+                              QFileInfo(sets.filePath(SavedRecordSets::ComputersFile)).size();
 
     // Reading and ordering the sets on their own, as the report does before it draws.
     QElapsedTimer parsing;
     parsing.start();
     {
-        const RecordSets sets = readRecordSets(users, groups, computers);
+        const RecordSets sets = readSavedRecordSets(setsFolder);
         const RecordList<UserRecord> sortedUsers =
             sort_json_by_key(sets.users, &UserRecord::account);
         const RecordList<GroupMemberRecord> sortedGroups =
@@ -223,18 +209,16 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
     const CollectionClock collectionClock;
     ReportDocument document(resourceFolderResolver(), std::move(owned), &collectionClock);
     clock.restart();
-    // Each set's bytes go as soon as it is read.
+    // The sets are read as --data reads them: from the files, a piece at a time.
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
                           resource_path(QStringLiteral("Covers\\Cover-01.png")),
-                          readRecordSets(std::move(users), std::move(groups), std::move(computers)),
-                          output);
+                          readSavedRecordSets(setsFolder), output);
     const qint64 reportNs = clock.nsecsElapsed();
     const qint64 peakKiB = peakResidentKiB();
 
     QHash<QString, QString> result;
     result.insert(QStringLiteral("accounts"), QString::number(accounts));
     result.insert(QStringLiteral("report"), QString::number(seconds(reportNs), 'f', 3));
-    result.insert(QStringLiteral("load"), QString::number(seconds(loadNs), 'f', 3));
     result.insert(QStringLiteral("peak_kib"), QString::number(peakKiB));
     result.insert(QStringLiteral("before_report_kib"), QString::number(beforeReportKiB));
     result.insert(QStringLiteral("input_bytes"), QString::number(inputBytes));
@@ -406,11 +390,11 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
 
     out << Qt::endl;
     const QStringList keys = {
-        QStringLiteral("load"),          QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
+        QStringLiteral("generate"),      QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
         QStringLiteral("t_enabled"),     QStringLiteral("t_disabled"),  QStringLiteral("t_groups"),
         QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"), QStringLiteral("t_write")};
     const QStringList names = {
-        QStringLiteral("load"),      QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
+        QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
         QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
         QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
     out << column(QStringLiteral("accounts"), 10);
@@ -439,14 +423,14 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
         << Qt::endl;
     if (QStringLiteral(QUORVEL_BENCH_BUILD_TYPE) != u"Release")
         out << "Note: not a Release build; `make bench` measures a Release build." << Qt::endl;
-    out << "Seconds per step: \"load\" reads the three set files; a section runs from its title "
-           "to the next one's,"
+    out << "Seconds per step: \"generate\" makes the set files (not part of the report); a "
+           "section runs from its"
         << Qt::endl
-        << "so \"cover+sort\" holds reading and sorting the users, \"disabled\" reading the "
-           "groups and \"logon hrs\""
+        << "title to the next one's, so \"cover+sort\" holds reading the three files and sorting "
+           "the users, and \"logon hrs\""
         << Qt::endl
-        << "sorting the computers; \"parse+sort\" reads and sorts the three sets on their own. "
-           "Input MiB: the three"
+        << "sorting the computers; \"parse+sort\" reads the files and sorts the sets on their "
+           "own. Input MiB: the three"
         << Qt::endl
         << "set files; RSS0: peak resident size before the report." << Qt::endl
         << Qt::endl;

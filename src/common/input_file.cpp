@@ -20,6 +20,12 @@ namespace quorvel {
 
 namespace {
 
+// Where the pieces of a file go, and how large they are.
+struct PieceConsumer {
+    const std::function<void(QByteArrayView)> &consume;
+    qsizetype pieceBytes;
+};
+
 QString sizeText(qint64 bytes) {
     constexpr qint64 KiB = 1024;
     if (bytes >= KiB * KiB * KiB && bytes % (KiB * KiB * KiB) == 0)
@@ -82,7 +88,9 @@ private:
     int m_fd;
 };
 
-std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing) {
+// Reads the file through `consume` in pieces when one is given, else whole.
+std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing,
+                                      const PieceConsumer *consume = nullptr) {
     if (path.isEmpty())
         throw InputFileError(path, QStringLiteral("no file was named"));
     const QByteArray name = QFile::encodeName(path);
@@ -111,6 +119,25 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
         throw InputFileError(path, notRegular(opened.st_mode));
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         throw InputFileError(path, QStringLiteral("it was replaced while it was being opened"));
+
+    if (consume != nullptr) {
+        QByteArray piece(std::max<qsizetype>(consume->pieceBytes, 1), Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd.get(), piece.data(), std::size_t(piece.size()));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw InputFileError(path, systemReason(errno));
+            }
+            if (got == 0)
+                return QByteArray();
+            total += got;
+            if (total > maxBytes)
+                throw InputFileError(path, tooLarge(maxBytes));
+            consume->consume(QByteArrayView(piece.constData(), got));
+        }
+    }
 
     // The size may have changed since, and some files report none: read to the end, but never
     // more than one byte past the bound.
@@ -144,7 +171,8 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
 
 // Elsewhere Qt's file information stands in for stat; a Windows path names no pipe or device
 // that QFileInfo calls a file.
-std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing) {
+std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing,
+                                      const PieceConsumer *consume = nullptr) {
     if (path.isEmpty())
         throw InputFileError(path, QStringLiteral("no file was named"));
     const QFileInfo info(path);
@@ -162,6 +190,20 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw InputFileError(path, file.errorString());
+    if (consume != nullptr) {
+        qint64 total = 0;
+        for (;;) {
+            const QByteArray piece = file.read(std::max<qsizetype>(consume->pieceBytes, 1));
+            if (file.error() != QFileDevice::NoError)
+                throw InputFileError(path, file.errorString());
+            if (piece.isEmpty())
+                return QByteArray();
+            total += piece.size();
+            if (total > maxBytes)
+                throw InputFileError(path, tooLarge(maxBytes));
+            consume->consume(QByteArrayView(piece));
+        }
+    }
     QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw InputFileError(path, file.errorString());
@@ -180,6 +222,13 @@ InputFileError::InputFileError(const QString &path, QString reason)
 
 QByteArray readInputFile(const QString &path, qint64 maxBytes) {
     return *readChecked(path, maxBytes, false);
+}
+
+void readInputFileInPieces(const QString &path, qint64 maxBytes,
+                           const std::function<void(QByteArrayView piece)> &consume,
+                           qsizetype pieceBytes) {
+    const PieceConsumer consumer{consume, pieceBytes};
+    (void)readChecked(path, maxBytes, false, &consumer);
 }
 
 std::optional<QByteArray> readInputFileIfPresent(const QString &path, qint64 maxBytes) {

@@ -5,8 +5,10 @@
 #include "common/error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -27,6 +29,17 @@ private:
 // is not a regular file (a folder, a named pipe, a device, a socket, a loop of symbolic links),
 // or holds more than `maxBytes`. Symbolic links to a regular file are followed.
 [[nodiscard]] QByteArray readInputFile(const QString &path, qint64 maxBytes);
+
+// How much of a file readInputFileInPieces reads at a time unless told otherwise: few calls, and
+// nothing beside a large set.
+inline constexpr qsizetype kInputPieceBytes = 4 * 1024 * 1024;
+
+// The same file in pieces of up to `pieceBytes`, each handed to `consume` as it is read and not
+// kept, so that a large file is never in memory whole. Refused as readInputFile refuses it; a
+// file found larger than `maxBytes` midway is refused after the pieces before.
+void readInputFileInPieces(const QString &path, qint64 maxBytes,
+                           const std::function<void(QByteArrayView piece)> &consume,
+                           qsizetype pieceBytes = kInputPieceBytes);
 
 // The same, but nothing when no file is there at all (nor a symbolic link's target), so that a
 // missing optional file is told apart from one that is there and unusable.

@@ -5,6 +5,7 @@
 #include "directory/record_reader.h"
 
 #include "common/error.h"
+#include "common/input_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -174,35 +175,105 @@ private:
     std::unordered_map<std::string, RecordValue, Hash, std::equal_to<>> m_texts;
 };
 
-// The plain form, read in one pass. Any step that meets something else gives up, and the caller
-// hands the text to Qt's reader: the quick path never takes what that reader would refuse, nor
-// reads anything differently from it.
+// The plain form, read in one pass, from the whole text or from pieces of it as they come. Any
+// step that meets something else gives up, and the caller hands the text to Qt's reader: the quick
+// path never takes what that reader would refuse, nor reads anything differently from it.
+//
+// A step that reaches the end of what it has before it is done is tried again from its start once
+// the next piece is there; only the unread end of a piece (a record cut in two) is kept.
 template <typename Record> class PlainSetReader {
 public:
-    explicit PlainSetReader(QByteArrayView utf8)
-        : m_at(utf8.data())
-        , m_end(utf8.data() + utf8.size()) {}
-
-    bool read(std::vector<Record> &records) {
-        skipSpace();
-        if (!take('['))
+    // Reads the whole records of the text so far and `piece`; `last` when nothing follows.
+    // False once the text is not in the plain form.
+    bool feed(QByteArrayView piece, bool last) {
+        if (m_failed)
             return false;
-        skipSpace();
-        if (!take(']')) {
-            do {
-                skipSpace();
-                if (!readRecord(records.emplace_back()))
-                    return false;
-                skipSpace();
-            } while (take(','));
-            if (!take(']'))
-                return false;
+        if (m_pending.empty()) {
+            const char *stop = readFrom(piece.data(), piece.data() + piece.size(), last);
+            if (!m_failed)
+                m_pending.assign(stop, piece.data() + piece.size());
+        } else {
+            m_pending.append(piece.data(), static_cast<std::size_t>(piece.size()));
+            const char *begin = m_pending.data();
+            const char *stop = readFrom(begin, begin + m_pending.size(), last);
+            if (!m_failed)
+                m_pending.erase(0, static_cast<std::size_t>(stop - begin));
         }
-        skipSpace();
-        return m_at == m_end;
+        if (last && (m_stage != Stage::Done || !m_pending.empty()))
+            m_failed = true;
+        return !m_failed;
     }
 
+    [[nodiscard]] std::vector<Record> records() && { return std::move(m_records); }
+
 private:
+    enum class Stage { Open, FirstRecord, NextRecord, AfterRecord, Done };
+
+    // Reads from `begin` as far as whole steps go; returns where the step that needs more began.
+    const char *readFrom(const char *begin, const char *end, bool last) {
+        m_at = begin;
+        m_end = end;
+        while (true) {
+            const char *stepStart = m_at;
+            m_starved = false;
+            if (step())
+                continue;
+            if (m_starved && !last)
+                return stepStart;
+            m_failed = m_stage != Stage::Done || m_at != m_end;
+            return m_at;
+        }
+    }
+
+    // One step of [ record , record ... ]: true when it was taken and another may follow.
+    bool step() {
+        skipSpace();
+        switch (m_stage) {
+        case Stage::Open:
+            if (!take('['))
+                return false;
+            m_stage = Stage::FirstRecord;
+            return true;
+        case Stage::FirstRecord:
+            if (take(']'))
+                m_stage = Stage::Done;
+            else if (m_starved)
+                return false;
+            else
+                m_stage = Stage::NextRecord;
+            return true;
+        case Stage::NextRecord:
+            if (!readRecord(m_records.emplace_back())) {
+                m_records.pop_back();
+                return false;
+            }
+            m_stage = Stage::AfterRecord;
+            return true;
+        case Stage::AfterRecord:
+            if (take(','))
+                m_stage = Stage::NextRecord;
+            else if (take(']'))
+                m_stage = Stage::Done;
+            else
+                return false;
+            return true;
+        case Stage::Done:
+            // Only space may follow; reaching the end is the step's wait for more.
+            if (m_at == m_end)
+                m_starved = true;
+            return false;
+        }
+        return false;
+    }
+
+    // Whether the text so far ends here; a step that meets the end waits for the next piece.
+    bool atEnd() {
+        if (m_at != m_end)
+            return false;
+        m_starved = true;
+        return true;
+    }
+
     static constexpr std::size_t kFields = RecordForm<Record>::fields.size();
 
     void skipSpace() {
@@ -211,15 +282,18 @@ private:
     }
 
     bool take(char c) {
-        if (m_at == m_end || *m_at != c)
+        if (atEnd() || *m_at != c)
             return false;
         ++m_at;
         return true;
     }
 
     bool takeWord(std::string_view word) {
-        if (static_cast<std::size_t>(m_end - m_at) < word.size() ||
-            std::string_view(m_at, word.size()) != word)
+        if (static_cast<std::size_t>(m_end - m_at) < word.size()) {
+            m_starved = true;
+            return false;
+        }
+        if (std::string_view(m_at, word.size()) != word)
             return false;
         m_at += word.size();
         return true;
@@ -269,7 +343,7 @@ private:
     }
 
     bool readValue(RecordValue &value, std::size_t field) {
-        if (m_at == m_end)
+        if (atEnd())
             return false;
         switch (*m_at) {
         case '"': {
@@ -302,6 +376,7 @@ private:
             const char *first = m_at;
             while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
                 ++m_at;
+            atEnd(); // more digits may follow in the next piece
             return m_at - first;
         };
         take('-');
@@ -356,7 +431,7 @@ private:
             return false;
         }
         for (int i = 0; i < more; ++i) {
-            if (m_at == m_end || (static_cast<unsigned char>(*m_at) & 0xC0) != 0x80)
+            if (atEnd() || (static_cast<unsigned char>(*m_at) & 0xC0) != 0x80)
                 return false;
             c = (c << 6) | (static_cast<unsigned char>(*m_at++) & 0x3F);
         }
@@ -366,8 +441,10 @@ private:
     }
 
     bool readHex(char32_t &unit) {
-        if (m_end - m_at < 4)
+        if (m_end - m_at < 4) {
+            m_starved = true;
             return false;
+        }
         unit = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = *m_at++;
@@ -403,7 +480,7 @@ private:
     }
 
     bool readEscape() {
-        if (m_at == m_end)
+        if (atEnd())
             return false;
         switch (*m_at++) {
         case '"':
@@ -458,7 +535,7 @@ private:
         const char *start = m_at;
         bool escaped = false;
         while (true) {
-            if (m_at == m_end)
+            if (atEnd())
                 return false;
             const auto c = static_cast<unsigned char>(*m_at);
             if (c == '"')
@@ -493,8 +570,13 @@ private:
         return true;
     }
 
-    const char *m_at;
-    const char *m_end;
+    const char *m_at = nullptr;
+    const char *m_end = nullptr;
+    bool m_starved = false;
+    bool m_failed = false;
+    Stage m_stage = Stage::Open;
+    std::string m_pending;
+    std::vector<Record> m_records;
     std::string m_unescaped;
     RecordValueArena m_arena;
     std::array<TextPool, kFields> m_pools;
@@ -502,13 +584,58 @@ private:
 
 // The records of the plain form; nothing when the text is in any other form.
 template <typename Record> std::optional<std::vector<Record>> readPlainSet(QByteArrayView utf8) {
-    std::vector<Record> records;
-    if (!PlainSetReader<Record>(utf8).read(records))
+    PlainSetReader<Record> reader;
+    if (!reader.feed(utf8, true))
         return std::nullopt;
-    return records;
+    return std::move(reader).records();
+}
+
+// The records of the file in the plain form, read piece by piece; nothing when it is in any
+// other form, which is then known after the first piece that breaks it.
+template <typename Record>
+std::optional<std::vector<Record>> readPlainSetFile(const QString &path, qint64 maxBytes,
+                                                    qsizetype pieceBytes) {
+    struct NotPlain {};
+    PlainSetReader<Record> reader;
+    try {
+        readInputFileInPieces(
+            path, maxBytes,
+            [&reader](QByteArrayView piece) {
+                if (!reader.feed(piece, false))
+                    throw NotPlain();
+            },
+            pieceBytes);
+    } catch (const NotPlain &) {
+        return std::nullopt;
+    }
+    if (!reader.feed({}, true))
+        return std::nullopt;
+    return std::move(reader).records();
+}
+
+template <typename Record>
+std::vector<Record> readSetFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
+                                std::vector<Record> (*readText)(const QString &)) {
+    if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes))
+        return std::move(*records);
+    return readText(QString::fromUtf8(readInputFile(path, maxBytes)));
 }
 
 } // namespace
+
+std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes) {
+    return readSetFile<UserRecord>(path, maxBytes, pieceBytes, &readUsers);
+}
+
+std::vector<GroupMemberRecord> readGroupMembersFile(const QString &path, qint64 maxBytes,
+                                                    qsizetype pieceBytes) {
+    return readSetFile<GroupMemberRecord>(path, maxBytes, pieceBytes, &readGroupMembers);
+}
+
+std::vector<ComputerRecord> readComputersFile(const QString &path, qint64 maxBytes,
+                                              qsizetype pieceBytes) {
+    return readSetFile<ComputerRecord>(path, maxBytes, pieceBytes, &readComputers);
+}
 
 QString textForm(const QJsonValue &value) {
     return textFormOf(value);

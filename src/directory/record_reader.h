@@ -3,6 +3,7 @@
 // forms, so that nothing after this reader sees JSON.
 #pragma once
 
+#include "common/input_file.h"
 #include "directory/record_sets.h"
 
 #include <QByteArray>
@@ -32,6 +33,16 @@ namespace quorvel {
 [[nodiscard]] std::vector<UserRecord> readUsers(QByteArrayView utf8);
 [[nodiscard]] std::vector<GroupMemberRecord> readGroupMembers(QByteArrayView utf8);
 [[nodiscard]] std::vector<ComputerRecord> readComputers(QByteArrayView utf8);
+
+// The same from a file, read `pieceBytes` at a time, so that the whole text of a large set is
+// never in memory at once; a file in another form is read again whole and taken as above. Throws
+// InputFileError as readInputFile does, and Error as the readers above.
+[[nodiscard]] std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes,
+                                                    qsizetype pieceBytes = kInputPieceBytes);
+[[nodiscard]] std::vector<GroupMemberRecord>
+readGroupMembersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes);
+[[nodiscard]] std::vector<ComputerRecord>
+readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes);
 
 // The three sets, read in this order.
 [[nodiscard]] RecordSets readRecordSets(const QString &users, const QString &groups,

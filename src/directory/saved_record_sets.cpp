@@ -17,15 +17,30 @@ namespace {
 // disk image, a device) from filling the memory.
 constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 
-// The file's UTF-8 bytes, which the reader takes as they are: no UTF-16 copy of the set.
-QByteArray readSet(const QString &folder, const QString &name) {
+// The records of one saved set, read from the file a piece at a time: a large set's text is
+// never in memory whole.
+template <typename Record>
+std::vector<Record> readSet(const QString &folder, const QString &name,
+                            std::vector<Record> (*readFile)(const QString &, qint64, qsizetype)) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return readInputFile(path, kMaxRecordSetBytes);
+        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
     }
+}
+
+std::vector<UserRecord> savedUsers(const QString &folder) {
+    return readSet(folder, SavedRecordSets::UsersFile, &readUsersFile);
+}
+
+std::vector<GroupMemberRecord> savedGroupMembers(const QString &folder) {
+    return readSet(folder, SavedRecordSets::GroupsFile, &readGroupMembersFile);
+}
+
+std::vector<ComputerRecord> savedComputers(const QString &folder) {
+    return readSet(folder, SavedRecordSets::ComputersFile, &readComputersFile);
 }
 
 } // namespace
@@ -36,22 +51,21 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     source.location = m_folder;
     observer.collectingFrom(source);
     RecordSets sets;
-    sets.users = collectSet(observer, QLatin1StringView("users"), [&] {
-        return readUsers(QByteArrayView(readSet(m_folder, SavedRecordSets::UsersFile)));
-    });
-    sets.groups = collectSet(observer, QLatin1StringView("groups"), [&] {
-        return readGroupMembers(QByteArrayView(readSet(m_folder, SavedRecordSets::GroupsFile)));
-    });
-    sets.computers = collectSet(observer, QLatin1StringView("computers"), [&] {
-        return readComputers(QByteArrayView(readSet(m_folder, SavedRecordSets::ComputersFile)));
-    });
+    sets.users =
+        collectSet(observer, QLatin1StringView("users"), [&] { return savedUsers(m_folder); });
+    sets.groups = collectSet(observer, QLatin1StringView("groups"),
+                             [&] { return savedGroupMembers(m_folder); });
+    sets.computers = collectSet(observer, QLatin1StringView("computers"),
+                                [&] { return savedComputers(m_folder); });
     return sets;
 }
 
 RecordSets readSavedRecordSets(const QString &folder) {
-    return readRecordSets(readSet(folder, SavedRecordSets::UsersFile),
-                          readSet(folder, SavedRecordSets::GroupsFile),
-                          readSet(folder, SavedRecordSets::ComputersFile));
+    RecordSets sets;
+    sets.users = savedUsers(folder);
+    sets.groups = savedGroupMembers(folder);
+    sets.computers = savedComputers(folder);
+    return sets;
 }
 
 void saveRecordSets(const QString &folder, const RecordSets &sets) {

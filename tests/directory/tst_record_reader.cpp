@@ -4,7 +4,10 @@
 #include "directory/record_reader.h"
 #include "mock/failure_of.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace quorvel;
 using quorvel::test::failureOf;
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void brokenSetsFailAsBefore_data();
     void brokenSetsFailAsBefore();
     void repeatedTextsShareOneCopy();
+    void readsInPiecesAsWhole_data();
+    void readsInPiecesAsWhole();
 };
 
 // Each text is read from bytes and through Qt's reader; both must give the same records, and the
@@ -171,6 +176,50 @@ void TestRecordReader::repeatedTextsShareOneCopy() {
     QCOMPARE(users[2].logonHours.text(), u"N/A"_s);
     QVERIFY(users[0].logonHours.sharesTextWith(users[2].logonHours));
     QVERIFY(users[0].lastLogonDate.sharesTextWith(users[1].lastLogonDate));
+}
+
+// A set read from its file in pieces gives what the whole text gives, however the pieces cut its
+// tokens: inside a key, a text, an escape, a UTF-8 sequence, a number or a literal. A text the
+// plain reader does not take, or a broken one, is read whole and refused alike.
+void TestRecordReader::readsInPiecesAsWhole_data() {
+    QTest::addColumn<QByteArray>("set");
+    const QByteArray record =
+        R"({"Account":"a\"b\\c\u00e9\ud83d\ude00","Enabled":true,"GivenName":null,)"
+        "\"Surname\":\"Gr\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80n\",\"DaysAgo\":-12,"
+        R"("PasswordExpired":false,"ClientID":1.5e3,"LogonHours":")" +
+        QByteArray(84, '0') + QByteArray(84, '1') + R"("})";
+    QTest::newRow("records of every token") << "[ " + record + " ,\n" + record + "]\n";
+    QTest::newRow("empty set") << QByteArray(" [ ] ");
+    QTest::newRow("nested value, read whole")
+        << "[" + record + R"(,{"Account":"x","More":{"k":[1]}}])";
+    QTest::newRow("byte order mark, read whole") << "\xef\xbb\xbf[" + record + "]";
+    QTest::newRow("truncated") << "[" + record + "," + record.left(40);
+    QTest::newRow("text after the set") << "[" + record + "] x";
+    QTest::newRow("two sets") << QByteArray("[][]");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestRecordReader::readsInPiecesAsWhole() {
+    QFETCH(QByteArray, set);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"users.json"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(set) == set.size());
+    file.close();
+
+    std::optional<std::vector<UserRecord>> whole;
+    const QString wholeFailure = failureOf([&] { whole = readUsers(QString::fromUtf8(set)); });
+    for (const qsizetype pieceBytes : {1, 2, 3, 7, 64, 1 << 20}) {
+        std::vector<UserRecord> pieces;
+        const QString failure =
+            failureOf([&] { pieces = readUsersFile(path, 1 << 20, pieceBytes); });
+        QCOMPARE(failure, wholeFailure);
+        if (whole)
+            QCOMPARE(pieces, *whole);
+    }
+    if (whole && whole->size() == 2)
+        QCOMPARE(whole->front().surname.text(), QString::fromUcs4(U"Grü€\U0001F600n"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordReader)
