@@ -149,13 +149,33 @@ void writeSet(const QString &path, const QString &text) {
 void runGenerate(int accounts, const DomainKind &kind, const QString &folder) {
     QElapsedTimer generating;
     generating.start();
-    const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
-    const QDir dir(folder);
-    writeSet(dir.filePath(SavedRecordSets::UsersFile), domain.users);
-    writeSet(dir.filePath(SavedRecordSets::GroupsFile), domain.groups);
-    writeSet(dir.filePath(SavedRecordSets::ComputersFile), domain.computers);
-    QTextStream(stdout) << kResultTag << " generate="
-                        << QString::number(seconds(generating.nsecsElapsed()), 'f', 3) << Qt::endl;
+    {
+        const SyntheticDomain domain = generateSyntheticDomain(accounts, kDefaultSeed, kind.hours);
+        const QDir dir(folder);
+        writeSet(dir.filePath(SavedRecordSets::UsersFile), domain.users);
+        writeSet(dir.filePath(SavedRecordSets::GroupsFile), domain.groups);
+        writeSet(dir.filePath(SavedRecordSets::ComputersFile), domain.computers);
+    }
+    const qint64 generateNs = generating.nsecsElapsed();
+
+    // Reading and ordering the sets on their own, as the report does before it draws; here, so
+    // that what it leaves in the heap is not the report's.
+    QElapsedTimer parsing;
+    parsing.start();
+    {
+        const RecordSets sets = readSavedRecordSets(folder);
+        const RecordList<UserRecord> sortedUsers =
+            sort_json_by_key(sets.users, &UserRecord::account);
+        const RecordList<GroupMemberRecord> sortedGroups =
+            sort_json_by_key(sets.groups, &GroupMemberRecord::accountName);
+        if (sortedUsers.size() != static_cast<std::size_t>(accounts) ||
+            sets.computers.size() != static_cast<std::size_t>(accounts) || sortedGroups.empty())
+            throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
+    }
+    const qint64 parseNs = parsing.nsecsElapsed();
+    QTextStream(stdout) << kResultTag
+                        << " generate=" << QString::number(seconds(generateNs), 'f', 3)
+                        << " parse_sort=" << QString::number(seconds(parseNs), 'f', 3) << Qt::endl;
 }
 
 // Renders the report of the domain generated into `folder` and prints one RESULT line of
@@ -173,20 +193,6 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
                               QFileInfo(sets.filePath(SavedRecordSets::GroupsFile)).size() +
                               QFileInfo(sets.filePath(SavedRecordSets::ComputersFile)).size();
 
-    // Reading and ordering the sets on their own, as the report does before it draws.
-    QElapsedTimer parsing;
-    parsing.start();
-    {
-        const RecordSets sets = readSavedRecordSets(setsFolder);
-        const RecordList<UserRecord> sortedUsers =
-            sort_json_by_key(sets.users, &UserRecord::account);
-        const RecordList<GroupMemberRecord> sortedGroups =
-            sort_json_by_key(sets.groups, &GroupMemberRecord::accountName);
-        if (sortedUsers.size() != static_cast<std::size_t>(accounts) ||
-            sets.computers.size() != static_cast<std::size_t>(accounts) || sortedGroups.empty())
-            throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
-    }
-    const qint64 parseNs = parsing.nsecsElapsed();
     const qint64 beforeReportKiB = peakResidentKiB();
 
     QTemporaryDir folder;
@@ -244,8 +250,6 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
         result.insert(
             QStringLiteral("t_") + boundaries[i].name,
             QString::number(seconds(boundaries[i + 1].atNs - boundaries[i].atNs), 'f', 3));
-
-    result.insert(QStringLiteral("parse_sort"), QString::number(seconds(parseNs), 'f', 3));
 
     QString line = kResultTag;
     for (auto it = result.cbegin(); it != result.cend(); ++it)
@@ -430,9 +434,10 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
            "the users, and \"logon hrs\""
         << Qt::endl
         << "sorting the computers; \"parse+sort\" reads the files and sorts the sets on their "
-           "own. Input MiB: the three"
+           "own, in the generating"
         << Qt::endl
-        << "set files; RSS0: peak resident size before the report." << Qt::endl
+        << "process. Input MiB: the three set files; RSS0: peak resident size before the report."
+        << Qt::endl
         << Qt::endl;
 
     int failures = 0;
