@@ -341,10 +341,6 @@ bool RecordValue::textIs(QLatin1StringView text) const {
     return this->text() == text;
 }
 
-RecordValue::Kind RecordValue::kind() const {
-    return isInline() ? Kind((m_word >> 1) & 7U) : block()->kind();
-}
-
 bool operator==(const RecordValue &a, const RecordValue &b) {
     if (a.m_word == b.m_word)
         return true;

@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace quorvel {
@@ -57,7 +58,16 @@ public:
     [[nodiscard]] QString text() const;
     // Whether the text form is `text`, without making it.
     [[nodiscard]] bool textIs(QLatin1StringView text) const;
-    [[nodiscard]] Kind kind() const;
+    [[nodiscard]] Kind kind() const {
+        // The kind is in the word, or in bits 2-4 of the block's first four bytes; sections ask
+        // for it on every field, so it is found here without a call.
+        if (isInline())
+            return Kind((m_word >> 1) & 7U);
+        std::uint32_t head = 0;
+        std::memcpy(&head, reinterpret_cast<const void *>(static_cast<std::uintptr_t>(m_word)),
+                    sizeof head);
+        return Kind((head >> 2) & 7U);
+    }
     [[nodiscard]] bool isMissing() const { return kind() == Kind::Missing; }
     [[nodiscard]] bool isText() const { return kind() == Kind::Text; }
     // Whether both keep their text in one place: in their own words, or in one shared block.
