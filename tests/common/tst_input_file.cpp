@@ -46,6 +46,18 @@ void TestInputFile::readsRegularFiles() {
     QCOMPARE(readInputFile(path, 1024), content);
     QCOMPARE(readInputFileIfPresent(path, 1024), std::optional<QByteArray>(content));
     QVERIFY(inputFilePresent(path));
+    // In pieces: the same bytes, no piece larger than asked, none empty.
+    for (const qsizetype pieceBytes : {1, 7, 4096}) {
+        QByteArray joined;
+        readInputFileInPieces(
+            path, 1024,
+            [&](QByteArrayView piece) {
+                QVERIFY(!piece.isEmpty() && piece.size() <= pieceBytes);
+                joined += piece;
+            },
+            pieceBytes);
+        QCOMPARE(joined, content);
+    }
 }
 
 void TestInputFile::refusesWithReason_data() {
@@ -73,13 +85,23 @@ void TestInputFile::refusesWithReason() {
         makeOddFile(QStringLiteral("oversized"), path, qint64(1) << 40);
     else if (kind != u"missing")
         makeOddFile(kind, path);
-    try {
-        static_cast<void>(readInputFile(path, 1024));
-        QFAIL("the file was read");
-    } catch (const InputFileError &error) {
-        QCOMPARE(error.reason(), reason);
-        QCOMPARE(error.message(),
-                 QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, error.reason()));
+    const std::function<void()> readers[] = {
+        [&] { static_cast<void>(readInputFile(path, 1024)); },
+        [&] {
+            readInputFileInPieces(
+                path, 1024, [](QByteArrayView) {}, 64);
+        },
+    };
+    for (const std::function<void()> &read : readers) {
+        try {
+            read();
+            QFAIL("the file was read");
+        } catch (const InputFileError &error) {
+            QCOMPARE(error.reason(), reason);
+            QCOMPARE(
+                error.message(),
+                QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, error.reason()));
+        }
     }
 }
 
