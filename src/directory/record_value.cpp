@@ -14,12 +14,18 @@ namespace {
 
 using Kind = RecordValue::Kind;
 
+} // namespace
+
 // How a block holds its text.
-enum class Encoding : std::uint32_t {
+enum class RecordValue::Encoding : std::uint32_t {
     Latin1, // a byte per character
     Utf16,  // two bytes per code unit
     Hours,  // 168 characters of '0' and '1' as 21 bytes, a bit per hour
 };
+
+namespace {
+
+using Encoding = RecordValue::Encoding;
 
 constexpr std::size_t kHoursLength = 168;
 constexpr std::size_t kHoursBytes = kHoursLength / 8;
@@ -141,19 +147,12 @@ struct RecordValueArena::Chunk {
 
 namespace {
 
-// Fills a block's text from a Latin-1 or UTF-16 text of the given shape.
-void fill(unsigned char *data, const Shape &shape, const char *latin1, const char16_t *utf16) {
-    switch (shape.encoding) {
-    case Encoding::Hours:
+// Fills a block's text from a Latin-1 text of the given shape: packed hours or the bytes.
+void fillLatin1(unsigned char *data, const Shape &shape, const char *latin1) {
+    if (shape.encoding == Encoding::Hours)
         packHours(latin1, data);
-        return;
-    case Encoding::Latin1:
+    else
         std::memcpy(data, latin1, shape.bytes);
-        return;
-    case Encoding::Utf16:
-        std::memcpy(data, utf16, shape.bytes);
-        return;
-    }
 }
 
 } // namespace
@@ -223,18 +222,40 @@ void RecordValue::release() noexcept {
     }
 }
 
-namespace {
-
-// A value whose block is on the heap.
-RecordValue::Block *heapBlock(Encoding encoding, Kind kind, const Shape &shape) {
-    void *memory = ::operator new(sizeof(HeapPrefix) + sizeof(std::uint32_t) + shape.bytes);
-    auto *prefix = new (memory) HeapPrefix{{1}, static_cast<std::uint32_t>(shape.length)};
-    auto *block = reinterpret_cast<RecordValue::Block *>(prefix + 1);
-    block->head = RecordValue::Block::headOf(encoding, kind, false, shape.length);
+RecordValue::Block *RecordValue::newBlock(Kind kind, Encoding encoding, std::size_t length,
+                                          std::size_t bytes, RecordValueArena *arena) {
+    if (arena != nullptr && bytes <= kMaxArenaBytes && length <= kMaxHeadLength) {
+        auto *block = static_cast<Block *>(arena->allocate(sizeof(std::uint32_t) + bytes));
+        block->head = Block::headOf(encoding, kind, true, length);
+        return block;
+    }
+    void *memory = ::operator new(sizeof(HeapPrefix) + sizeof(std::uint32_t) + bytes);
+    auto *prefix = new (memory) HeapPrefix{{1}, static_cast<std::uint32_t>(length)};
+    auto *block = reinterpret_cast<Block *>(prefix + 1);
+    block->head = Block::headOf(encoding, kind, false, length);
     return block;
 }
 
-} // namespace
+RecordValue RecordValue::stored(Kind kind, QLatin1StringView latin1, RecordValueArena *arena) {
+    const auto length = static_cast<std::size_t>(latin1.size());
+    if (length <= kInlineCapacity)
+        return RecordValue(inlineWord(kind, latin1.data(), length));
+    const Shape shape = latin1Shape(latin1);
+    Block *block = newBlock(kind, shape.encoding, shape.length, shape.bytes, arena);
+    fillLatin1(block->data(), shape, latin1.data());
+    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+}
+
+RecordValue RecordValue::stored(Kind kind, QStringView text, RecordValueArena *arena) {
+    if (fitsLatin1(text)) {
+        const QByteArray latin1 = text.toLatin1();
+        return stored(kind, QLatin1StringView(latin1), arena);
+    }
+    const Shape shape = utf16Shape(text);
+    Block *block = newBlock(kind, shape.encoding, shape.length, shape.bytes, arena);
+    std::memcpy(block->data(), text.utf16(), shape.bytes);
+    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+}
 
 RecordValue RecordValue::null() {
     return RecordValue(inlineWord(Kind::Null, "None", 4));
@@ -274,20 +295,7 @@ RecordValue RecordValue::ofKind(Kind kind, QStringView form) {
     case Kind::Composite:
         break;
     }
-    if (fitsLatin1(form)) {
-        const QByteArray latin1 = form.toLatin1();
-        if (static_cast<std::size_t>(latin1.size()) <= kInlineCapacity)
-            return RecordValue(
-                inlineWord(kind, latin1.constData(), static_cast<std::size_t>(latin1.size())));
-        const Shape shape = latin1Shape(QLatin1StringView(latin1));
-        Block *block = heapBlock(shape.encoding, kind, shape);
-        fill(block->data(), shape, latin1.constData(), nullptr);
-        return RecordValue(reinterpret_cast<std::uintptr_t>(block));
-    }
-    const Shape shape = utf16Shape(form);
-    Block *block = heapBlock(shape.encoding, kind, shape);
-    fill(block->data(), shape, nullptr, form.utf16());
-    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+    return stored(kind, form, nullptr);
 }
 
 QString RecordValue::text() const {
@@ -375,36 +383,23 @@ void *RecordValueArena::allocate(std::size_t bytes) {
     return at;
 }
 
+namespace {
+
+// Missing, null and boolean values have forms of their own and no block.
+bool hasOwnForm(Kind kind) {
+    return kind == Kind::Missing || kind == Kind::Null || kind == Kind::Boolean;
+}
+
+} // namespace
+
 RecordValue RecordValueArena::make(RecordValue::Kind kind, QLatin1StringView latin1) {
-    const auto length = static_cast<std::size_t>(latin1.size());
-    if (kind == Kind::Missing || kind == Kind::Null || kind == Kind::Boolean)
-        return RecordValue::ofKind(kind, QString(latin1));
-    if (length <= kInlineCapacity)
-        return RecordValue(inlineWord(kind, latin1.data(), length));
-    const Shape shape = latin1Shape(latin1);
-    if (shape.bytes > kMaxArenaBytes || length > kMaxHeadLength) {
-        RecordValue::Block *block = heapBlock(shape.encoding, kind, shape);
-        fill(block->data(), shape, latin1.data(), nullptr);
-        return RecordValue(reinterpret_cast<std::uintptr_t>(block));
-    }
-    auto *block = static_cast<RecordValue::Block *>(allocate(sizeof(std::uint32_t) + shape.bytes));
-    block->head = RecordValue::Block::headOf(shape.encoding, kind, true, length);
-    fill(block->data(), shape, latin1.data(), nullptr);
-    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+    return hasOwnForm(kind) ? RecordValue::ofKind(kind, QString(latin1))
+                            : RecordValue::stored(kind, latin1, this);
 }
 
 RecordValue RecordValueArena::make(RecordValue::Kind kind, QStringView text) {
-    if (fitsLatin1(text) || kind == Kind::Missing || kind == Kind::Null || kind == Kind::Boolean) {
-        const QByteArray latin1 = text.toLatin1();
-        return make(kind, QLatin1StringView(latin1));
-    }
-    const Shape shape = utf16Shape(text);
-    if (shape.bytes > kMaxArenaBytes || shape.length > kMaxHeadLength)
-        return RecordValue::ofKind(kind, text);
-    auto *block = static_cast<RecordValue::Block *>(allocate(sizeof(std::uint32_t) + shape.bytes));
-    block->head = RecordValue::Block::headOf(shape.encoding, kind, true, shape.length);
-    fill(block->data(), shape, nullptr, text.utf16());
-    return RecordValue(reinterpret_cast<std::uintptr_t>(block));
+    return hasOwnForm(kind) ? RecordValue::ofKind(kind, text)
+                            : RecordValue::stored(kind, text, this);
 }
 
 } // namespace quorvel

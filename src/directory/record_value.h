@@ -78,8 +78,9 @@ public:
     // The same kind and the same text form.
     friend bool operator==(const RecordValue &a, const RecordValue &b);
 
-    // Where a longer text is kept.
+    // Where a longer text is kept, and how.
     struct Block;
+    enum class Encoding : std::uint32_t;
 
 private:
     friend class RecordValueArena;
@@ -90,6 +91,15 @@ private:
     [[nodiscard]] const Block *block() const;
     void retain() const noexcept;
     void release() noexcept;
+
+    // A number, text or composite value: in the word when it fits, else in a block in `arena`
+    // (when one is given and the text is not too large for it) or on the heap.
+    [[nodiscard]] static RecordValue stored(Kind kind, QLatin1StringView latin1,
+                                            RecordValueArena *arena);
+    [[nodiscard]] static RecordValue stored(Kind kind, QStringView text, RecordValueArena *arena);
+    // A block for a text of `length` characters in `bytes` bytes, its head written.
+    [[nodiscard]] static Block *newBlock(Kind kind, Encoding encoding, std::size_t length,
+                                         std::size_t bytes, RecordValueArena *arena);
 
     // A short text: bit 0 set, the kind in bits 1-3, the length in bits 4-6 and up to seven
     // Latin-1 characters in the bytes above. Else the address of a Block.
@@ -114,6 +124,7 @@ public:
     struct Chunk;
 
 private:
+    friend class RecordValue;
     [[nodiscard]] void *allocate(std::size_t bytes);
 
     Chunk *m_chunk = nullptr;

@@ -53,6 +53,7 @@ void TestRecordValue::textComesBackExactly_data() {
     QTest::newRow("168 characters, not hours") << Kind::Text << QString(167, u'1') + u"2"_s;
     QTest::newRow("169 hours") << Kind::Text << QString(169, u'1');
     QTest::newRow("long text") << Kind::Text << QString(200'000, u'x');
+    QTest::newRow("long text beyond Latin-1") << Kind::Text << QString(100'000, QChar(0x416));
     QTest::newRow("number") << Kind::Number << u"-1"_s;
     QTest::newRow("long number") << Kind::Number << u"133456789012345678"_s;
     QTest::newRow("composite") << Kind::Composite << uR"({"a":[1,2]})"_s;

@@ -86,7 +86,7 @@ private Q_SLOTS:
     void nonUtf8ContentFails();
 };
 
-// Source: the Fernet specification's published test vectors (shipped in
+// Source: the published test vectors of the Fernet token format (shipped in
 // Debian's python3-cryptography-vectors), copied to tests/fixtures/settings/fernet/.
 void TestFernet::publishedGenerate_data() {
     QTest::addColumn<QByteArray>("secret");
