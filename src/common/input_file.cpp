@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -19,12 +21,6 @@
 namespace quorvel {
 
 namespace {
-
-// Where the pieces of a file go, and how large they are.
-struct PieceConsumer {
-    const std::function<void(QByteArrayView)> &consume;
-    qsizetype pieceBytes;
-};
 
 QString sizeText(qint64 bytes) {
     constexpr qint64 KiB = 1024;
@@ -72,77 +68,135 @@ QString notRegular(mode_t mode) {
     return QStringLiteral("it is not a regular file");
 }
 
-class Descriptor {
+// An input file opened after its checks: its size as it reported it, and its bytes read in turn.
+class OpenInputFile {
 public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
+    // The file at `path`, or nothing when nothing is there and `missingIsNothing`. Throws
+    // InputFileError for anything else that keeps it from being read.
+    static std::optional<OpenInputFile> open(const QString &path, qint64 maxBytes,
+                                             bool missingIsNothing) {
+        if (path.isEmpty())
+            throw InputFileError(path, QStringLiteral("no file was named"));
+        const QByteArray name = QFile::encodeName(path);
+        const auto refuse = [&](int code) -> std::optional<OpenInputFile> {
+            if (missingIsNothing && isMissing(code))
+                return std::nullopt;
+            throw InputFileError(path, systemReason(code));
+        };
+
+        // Judged before opening: opening a device or a pipe can itself have effects, or wait.
+        struct stat named {};
+        if (::stat(name.constData(), &named) != 0)
+            return refuse(errno);
+        if (!S_ISREG(named.st_mode))
+            throw InputFileError(path, notRegular(named.st_mode));
+        if (named.st_size > maxBytes)
+            throw InputFileError(path, tooLarge(maxBytes));
+
+        OpenInputFile file(path,
+                           ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file.m_fd < 0)
+            return refuse(errno);
+        struct stat opened {};
+        if (::fstat(file.m_fd, &opened) != 0)
+            throw InputFileError(path, systemReason(errno));
+        if (!S_ISREG(opened.st_mode))
+            throw InputFileError(path, notRegular(opened.st_mode));
+        if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+            throw InputFileError(path, QStringLiteral("it was replaced while it was being opened"));
+        file.m_size = opened.st_size;
+        return file;
+    }
+
+    OpenInputFile(OpenInputFile &&other) noexcept
+        : m_path(std::move(other.m_path))
+        , m_fd(std::exchange(other.m_fd, -1))
+        , m_size(other.m_size) {}
+    OpenInputFile(const OpenInputFile &) = delete;
+    OpenInputFile &operator=(const OpenInputFile &) = delete;
+    OpenInputFile &operator=(OpenInputFile &&) = delete;
+    ~OpenInputFile() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
 
-private:
-    int m_fd;
-};
+    [[nodiscard]] qint64 size() const { return m_size; }
 
-// Reads the file through `consume` in pieces when one is given, else whole.
-std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing,
-                                      const PieceConsumer *consume = nullptr) {
-    if (path.isEmpty())
-        throw InputFileError(path, QStringLiteral("no file was named"));
-    const QByteArray name = QFile::encodeName(path);
-    const auto refuse = [&](int code) -> std::optional<QByteArray> {
-        if (missingIsNothing && isMissing(code))
-            return std::nullopt;
-        throw InputFileError(path, systemReason(code));
-    };
-
-    // Judged before opening: opening a device or a pipe can itself have effects, or wait.
-    struct stat named {};
-    if (::stat(name.constData(), &named) != 0)
-        return refuse(errno);
-    if (!S_ISREG(named.st_mode))
-        throw InputFileError(path, notRegular(named.st_mode));
-    if (named.st_size > maxBytes)
-        throw InputFileError(path, tooLarge(maxBytes));
-
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return refuse(errno);
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0)
-        throw InputFileError(path, systemReason(errno));
-    if (!S_ISREG(opened.st_mode))
-        throw InputFileError(path, notRegular(opened.st_mode));
-    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        throw InputFileError(path, QStringLiteral("it was replaced while it was being opened"));
-
-    if (consume != nullptr) {
-        QByteArray piece(std::max<qsizetype>(consume->pieceBytes, 1), Qt::Uninitialized);
-        qint64 total = 0;
+    // Up to `bytes` into `into`; 0 at the end.
+    qint64 read(char *into, qint64 bytes) {
         for (;;) {
-            const ssize_t got = ::read(fd.get(), piece.data(), std::size_t(piece.size()));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw InputFileError(path, systemReason(errno));
-            }
-            if (got == 0)
-                return QByteArray();
-            total += got;
-            if (total > maxBytes)
-                throw InputFileError(path, tooLarge(maxBytes));
-            consume->consume(QByteArrayView(piece.constData(), got));
+            const ssize_t got = ::read(m_fd, into, std::size_t(bytes));
+            if (got >= 0)
+                return got;
+            if (errno != EINTR)
+                throw InputFileError(m_path, systemReason(errno));
         }
     }
 
-    // The size may have changed since, and some files report none: read to the end, but never
-    // more than one byte past the bound.
+private:
+    OpenInputFile(QString path, int fd)
+        : m_path(std::move(path))
+        , m_fd(fd) {}
+
+    QString m_path;
+    int m_fd;
+    qint64 m_size = 0;
+};
+
+#else
+
+// Elsewhere Qt's file information stands in for stat; a Windows path names no pipe or device
+// that QFileInfo calls a file.
+class OpenInputFile {
+public:
+    static std::optional<OpenInputFile> open(const QString &path, qint64 maxBytes,
+                                             bool missingIsNothing) {
+        if (path.isEmpty())
+            throw InputFileError(path, QStringLiteral("no file was named"));
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            if (missingIsNothing)
+                return std::nullopt;
+            throw InputFileError(path, QStringLiteral("it does not exist"));
+        }
+        if (info.isDir())
+            throw InputFileError(path, QStringLiteral("it is a folder, not a file"));
+        if (!info.isFile())
+            throw InputFileError(path, QStringLiteral("it is not a regular file"));
+        if (info.size() > maxBytes)
+            throw InputFileError(path, tooLarge(maxBytes));
+        OpenInputFile file(path);
+        if (!file.m_file->open(QIODevice::ReadOnly))
+            throw InputFileError(path, file.m_file->errorString());
+        return file;
+    }
+
+    [[nodiscard]] qint64 size() const { return m_file->size(); }
+
+    qint64 read(char *into, qint64 bytes) {
+        const qint64 got = m_file->read(into, bytes);
+        if (got < 0)
+            throw InputFileError(m_file->fileName(), m_file->errorString());
+        return got;
+    }
+
+private:
+    explicit OpenInputFile(const QString &path)
+        : m_file(std::make_unique<QFile>(path)) {}
+
+    std::unique_ptr<QFile> m_file;
+};
+
+#endif
+
+// The whole file. Its size may have changed since it was judged, and some files report none:
+// read to the end, but never more than one byte past the bound.
+std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes, bool missingIsNothing) {
+    std::optional<OpenInputFile> file = OpenInputFile::open(path, maxBytes, missingIsNothing);
+    if (!file)
+        return std::nullopt;
     QByteArray bytes;
-    bytes.resize(qsizetype(std::min<qint64>(opened.st_size, maxBytes) + 1));
+    bytes.resize(qsizetype(std::min<qint64>(file->size(), maxBytes) + 1));
     qint64 total = 0;
     for (;;) {
         if (total == bytes.size()) {
@@ -150,13 +204,7 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
                 throw InputFileError(path, tooLarge(maxBytes));
             bytes.resize(qsizetype(std::min<qint64>(total * 2, maxBytes + 1)));
         }
-        const ssize_t got =
-            ::read(fd.get(), bytes.data() + total, std::size_t(bytes.size() - total));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InputFileError(path, systemReason(errno));
-        }
+        const qint64 got = file->read(bytes.data() + total, bytes.size() - total);
         if (got == 0)
             break;
         total += got;
@@ -167,53 +215,6 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
     return bytes;
 }
 
-#else
-
-// Elsewhere Qt's file information stands in for stat; a Windows path names no pipe or device
-// that QFileInfo calls a file.
-std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool missingIsNothing,
-                                      const PieceConsumer *consume = nullptr) {
-    if (path.isEmpty())
-        throw InputFileError(path, QStringLiteral("no file was named"));
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (missingIsNothing)
-            return std::nullopt;
-        throw InputFileError(path, QStringLiteral("it does not exist"));
-    }
-    if (info.isDir())
-        throw InputFileError(path, QStringLiteral("it is a folder, not a file"));
-    if (!info.isFile())
-        throw InputFileError(path, QStringLiteral("it is not a regular file"));
-    if (info.size() > maxBytes)
-        throw InputFileError(path, tooLarge(maxBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw InputFileError(path, file.errorString());
-    if (consume != nullptr) {
-        qint64 total = 0;
-        for (;;) {
-            const QByteArray piece = file.read(std::max<qsizetype>(consume->pieceBytes, 1));
-            if (file.error() != QFileDevice::NoError)
-                throw InputFileError(path, file.errorString());
-            if (piece.isEmpty())
-                return QByteArray();
-            total += piece.size();
-            if (total > maxBytes)
-                throw InputFileError(path, tooLarge(maxBytes));
-            consume->consume(QByteArrayView(piece));
-        }
-    }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw InputFileError(path, file.errorString());
-    if (bytes.size() > maxBytes)
-        throw InputFileError(path, tooLarge(maxBytes));
-    return bytes;
-}
-
-#endif
-
 } // namespace
 
 InputFileError::InputFileError(const QString &path, QString reason)
@@ -221,18 +222,25 @@ InputFileError::InputFileError(const QString &path, QString reason)
     , m_reason(std::move(reason)) {}
 
 QByteArray readInputFile(const QString &path, qint64 maxBytes) {
-    return *readChecked(path, maxBytes, false);
+    return *readWhole(path, maxBytes, false);
 }
 
 void readInputFileInPieces(const QString &path, qint64 maxBytes,
                            const std::function<void(QByteArrayView piece)> &consume,
                            qsizetype pieceBytes) {
-    const PieceConsumer consumer{consume, pieceBytes};
-    (void)readChecked(path, maxBytes, false, &consumer);
+    std::optional<OpenInputFile> file = OpenInputFile::open(path, maxBytes, false);
+    QByteArray piece(std::max<qsizetype>(pieceBytes, 1), Qt::Uninitialized);
+    qint64 total = 0;
+    while (const qint64 got = file->read(piece.data(), piece.size())) {
+        total += got;
+        if (total > maxBytes)
+            throw InputFileError(path, tooLarge(maxBytes));
+        consume(QByteArrayView(piece.constData(), qsizetype(got)));
+    }
 }
 
 std::optional<QByteArray> readInputFileIfPresent(const QString &path, qint64 maxBytes) {
-    return readChecked(path, maxBytes, true);
+    return readWhole(path, maxBytes, true);
 }
 
 bool inputFilePresent(const QString &path) {
