@@ -4,6 +4,7 @@
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
+#include "mock/program_run.h"
 #include "mock/result_check.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
@@ -30,11 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = quorvel::test::ProgramOutcome;
 
 // The address-space limit of the memory-limited runs: ulimit -v 2000000 (KiB).
 constexpr rlim_t MemoryLimit = rlim_t(2000000) * 1024;
@@ -44,22 +41,19 @@ constexpr rlim_t MemoryLimit = rlim_t(2000000) * 1024;
 Outcome runReport(const QStringList &arguments, const QString &folder = {},
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                   bool memoryLimited = false) {
-    QProcess process;
-    process.setWorkingDirectory(folder.isEmpty() ? quorvel::test::resourcesDir() : folder);
-    process.setProcessEnvironment(environment);
-    if (memoryLimited)
-        process.setChildProcessModifier([] {
-            const rlimit limit{MemoryLimit, MemoryLimit};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
-    process.start(QString::fromUtf8(memoryLimited ? QUORVEL_UNSANITIZED_REPORT_PROGRAM
-                                                  : QUORVEL_REPORT_PROGRAM),
-                  arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return quorvel::test::runProgram(QString::fromUtf8(memoryLimited
+                                                           ? QUORVEL_UNSANITIZED_REPORT_PROGRAM
+                                                           : QUORVEL_REPORT_PROGRAM),
+                                     arguments, [&](QProcess &process) {
+                                         if (!folder.isEmpty())
+                                             process.setWorkingDirectory(folder);
+                                         process.setProcessEnvironment(environment);
+                                         if (memoryLimited)
+                                             process.setChildProcessModifier([] {
+                                                 const rlimit limit{MemoryLimit, MemoryLimit};
+                                                 ::setrlimit(RLIMIT_AS, &limit);
+                                             });
+                                     });
 }
 
 QString fixture(const QString &name) {

@@ -2,6 +2,7 @@
 // its exit status and the first line it prints on standard error, and no output folder left by
 // a run that failed before its report was written.
 #include "mock/fake_powershell_path.h"
+#include "mock/program_run.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
 
@@ -24,31 +25,22 @@ namespace {
 
 const QString TryHelp = u"Try 'quorvel-report --help'."_s;
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = quorvel::test::ProgramOutcome;
 
 enum class Stream { None, OutputFull, ErrorFull };
 
 // Without a controlling terminal (setsid), as under cron: nothing can be asked.
 Outcome run(const QStringList &arguments, const QProcessEnvironment &environment,
             Stream full = Stream::None) {
-    QProcess process;
-    process.setWorkingDirectory(quorvel::test::resourcesDir());
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier([] { ::setsid(); });
-    if (full == Stream::OutputFull)
-        process.setStandardOutputFile(u"/dev/full"_s);
-    if (full == Stream::ErrorFull)
-        process.setStandardErrorFile(u"/dev/full"_s);
-    process.start(QString::fromUtf8(QUORVEL_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return quorvel::test::runProgram(QString::fromUtf8(QUORVEL_REPORT_PROGRAM), arguments,
+                                     [&](QProcess &process) {
+                                         process.setProcessEnvironment(environment);
+                                         process.setChildProcessModifier([] { ::setsid(); });
+                                         if (full == Stream::OutputFull)
+                                             process.setStandardOutputFile(u"/dev/full"_s);
+                                         if (full == Stream::ErrorFull)
+                                             process.setStandardErrorFile(u"/dev/full"_s);
+                                     });
 }
 
 } // namespace

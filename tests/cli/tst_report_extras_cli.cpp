@@ -1,6 +1,7 @@
 // quorvel-report's additions as a scheduled run uses them: a history that grows run by run and
 // ends the next report with the changes, the summary page and CSV files, the limit of kept runs
 // and a failed run that keeps nothing.
+#include "mock/program_run.h"
 #include "mock/test_paths.h"
 
 #include <QDir>
@@ -14,19 +15,10 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString err;
-};
+using Outcome = quorvel::test::ProgramOutcome;
 
 Outcome runReport(const QStringList &arguments) {
-    QProcess process;
-    process.setWorkingDirectory(quorvel::test::resourcesDir());
-    process.start(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    return quorvel::test::runProgram(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
 }
 
 QString pdfText(const QString &pdf) {

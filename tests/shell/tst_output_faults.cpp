@@ -3,6 +3,7 @@
 // quorvel-report, both settings files through the window's Save. Each attempt must fail with the
 // system's reason, show no success, and leave every earlier file byte for byte, with no
 // temporary file behind.
+#include "mock/program_run.h"
 #include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "settings/email_settings.h"
@@ -72,21 +73,10 @@ bool fill(const QString &path, qint64 free) {
     return full && freed;
 }
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = quorvel::test::ProgramOutcome;
 
 Outcome runReport(const QStringList &arguments) {
-    QProcess process;
-    process.setWorkingDirectory(quorvel::test::resourcesDir());
-    process.start(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return quorvel::test::runProgram(QStringLiteral(QUORVEL_REPORT_PROGRAM), arguments);
 }
 
 QPushButton *button(QWidget &window, const char *name) {
