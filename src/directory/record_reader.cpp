@@ -659,16 +659,6 @@ std::vector<ComputerRecord> readComputers(QByteArrayView utf8) {
     return readComputers(QString::fromUtf8(utf8));
 }
 
-RecordSets readRecordSets(QByteArray users, QByteArray groups, QByteArray computers) {
-    RecordSets sets;
-    sets.users = readUsers(QByteArrayView(users));
-    users = QByteArray();
-    sets.groups = readGroupMembers(QByteArrayView(groups));
-    groups = QByteArray();
-    sets.computers = readComputers(QByteArrayView(computers));
-    return sets;
-}
-
 std::vector<UserRecord> readUsers(const QString &text) {
     const QJsonValue value = parseJsonText(text, RecordForm<UserRecord>::setName);
     if (value.isObject())

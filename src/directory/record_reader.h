@@ -47,7 +47,5 @@ readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = k
 // The three sets, read in this order.
 [[nodiscard]] RecordSets readRecordSets(const QString &users, const QString &groups,
                                         const QString &computers);
-// The same from the bytes, each set's bytes given up as soon as it is read.
-[[nodiscard]] RecordSets readRecordSets(QByteArray users, QByteArray groups, QByteArray computers);
 
 } // namespace quorvel

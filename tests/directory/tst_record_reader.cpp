@@ -159,7 +159,11 @@ void TestRecordReader::brokenSetsFailAsBefore() {
     QFETCH(QByteArray, users);
     QFETCH(QByteArray, groups);
     QFETCH(QString, message);
-    QCOMPARE(failureOf([&] { (void)readRecordSets(users, groups, QByteArray("[]")); }), message);
+    QCOMPARE(failureOf([&] {
+                 (void)readUsers(QByteArrayView(users));
+                 (void)readGroupMembers(QByteArrayView(groups));
+             }),
+             message);
     // The texts as the report took them before give the same message.
     QCOMPARE(failureOf([&] {
                  (void)readRecordSets(QString::fromUtf8(users), QString::fromUtf8(groups), u"[]"_s);
