@@ -1,4 +1,4 @@
-// The three record forms the collection scripts print: the key names, declared here once, each
+// The four record forms the collection scripts print: the key names, declared here once, each
 // form's keys in the order the scripts happen to print them (which every writer follows), and the
 // records as values of those keys.
 #pragma once
@@ -37,7 +37,60 @@ inline constexpr QLatin1StringView PwdRequired{"PwdRequired"};
 inline constexpr QLatin1StringView Smartcard{"Smartcard"};
 inline constexpr QLatin1StringView Surname{"Surname"};
 inline constexpr QLatin1StringView TimeCreated{"TimeCreated"};
+// The security set's keys.
+inline constexpr QLatin1StringView AdminCount{"AdminCount"};
+inline constexpr QLatin1StringView AllowedToActOnBehalf{"AllowedToActOnBehalf"};
+inline constexpr QLatin1StringView AllowedToDelegateTo{"AllowedToDelegateTo"};
+inline constexpr QLatin1StringView FunctionalLevel{"FunctionalLevel"};
+inline constexpr QLatin1StringView Kind{"Kind"};
+inline constexpr QLatin1StringView LapsExpiry{"LapsExpiry"};
+inline constexpr QLatin1StringView LockoutThreshold{"LockoutThreshold"};
+inline constexpr QLatin1StringView MachineAccountQuota{"MachineAccountQuota"};
+inline constexpr QLatin1StringView MaxPwdAgeDays{"MaxPwdAgeDays"};
+inline constexpr QLatin1StringView MinPwdLength{"MinPwdLength"};
+inline constexpr QLatin1StringView OperatingSystemVersion{"OperatingSystemVersion"};
+inline constexpr QLatin1StringView PrivilegedGroups{"PrivilegedGroups"};
+inline constexpr QLatin1StringView ProtectedUser{"ProtectedUser"};
+inline constexpr QLatin1StringView PwdHistoryLength{"PwdHistoryLength"};
+inline constexpr QLatin1StringView PwdLastSet{"PwdLastSet"};
+inline constexpr QLatin1StringView Reason{"Reason"};
+inline constexpr QLatin1StringView Right{"Right"};
+inline constexpr QLatin1StringView ServicePrincipalName{"ServicePrincipalName"};
+inline constexpr QLatin1StringView Sid{"Sid"};
+inline constexpr QLatin1StringView SIDHistory{"SIDHistory"};
+inline constexpr QLatin1StringView SupportedEncryptionTypes{"SupportedEncryptionTypes"};
+inline constexpr QLatin1StringView TrustAttributes{"TrustAttributes"};
+inline constexpr QLatin1StringView TrustDirection{"TrustDirection"};
+inline constexpr QLatin1StringView UserAccountControl{"UserAccountControl"};
 } // namespace RecordKey
+
+// The kinds of record the security set holds (its Kind key).
+namespace SecurityKind {
+inline constexpr QLatin1StringView User{"User"};
+inline constexpr QLatin1StringView Computer{"Computer"};
+inline constexpr QLatin1StringView Domain{"Domain"};
+inline constexpr QLatin1StringView Trust{"Trust"};
+inline constexpr QLatin1StringView ReplicationRight{"ReplicationRight"};
+inline constexpr QLatin1StringView PreWindows2000Member{"PreWindows2000Member"};
+// What the collection could not read: Account names the data, Reason says why.
+inline constexpr QLatin1StringView NotRead{"NotRead"};
+} // namespace SecurityKind
+
+// What a NotRead record of the security set names: the pieces of data the checks read.
+namespace SecurityData {
+inline constexpr QLatin1StringView Accounts{"Accounts"};
+inline constexpr QLatin1StringView Computers{"Computers"};
+inline constexpr QLatin1StringView DomainPolicy{"DomainPolicy"};
+inline constexpr QLatin1StringView Krbtgt{"Krbtgt"};
+inline constexpr QLatin1StringView Guest{"Guest"};
+inline constexpr QLatin1StringView PrivilegedGroups{"PrivilegedGroups"};
+inline constexpr QLatin1StringView ProtectedUsers{"ProtectedUsers"};
+inline constexpr QLatin1StringView PreWindows2000{"PreWindows2000"};
+inline constexpr QLatin1StringView Trusts{"Trusts"};
+inline constexpr QLatin1StringView ReplicationRights{"ReplicationRights"};
+inline constexpr QLatin1StringView ResourceDelegation{"ResourceDelegation"};
+inline constexpr QLatin1StringView Laps{"LAPS"};
+} // namespace SecurityData
 
 // One user account.
 struct UserRecord {
@@ -84,6 +137,40 @@ struct ComputerRecord {
     RecordValue operatingSystem;
 
     friend bool operator==(const ComputerRecord &, const ComputerRecord &) = default;
+};
+
+// One record of the security set: an account, a computer, the domain's policy, a trust, a holder
+// of a replication right, a member of Pre-Windows 2000 Compatible Access, or a piece of data the
+// collection could not read. Each kind fills the keys that apply to it; the others are missing.
+struct SecurityRecord {
+    RecordValue kind;
+    RecordValue account; // logon name; the trust's partner; the holder's name; the unread data
+    RecordValue sid;
+    RecordValue userAccountControl;       // the full value
+    RecordValue servicePrincipalName;     // array of texts
+    RecordValue supportedEncryptionTypes; // null when the attribute is not set
+    RecordValue adminCount;
+    RecordValue pwdLastSet;           // "yyyy-MM-dd HH:mm:ss", null when never set or to be changed
+    RecordValue sidHistory;           // array of SIDs
+    RecordValue allowedToDelegateTo;  // array of SPNs
+    RecordValue allowedToActOnBehalf; // whether the attribute is set
+    RecordValue operatingSystem;
+    RecordValue operatingSystemVersion;
+    RecordValue lapsExpiry;       // whether either LAPS expiry attribute is set
+    RecordValue privilegedGroups; // array of the protected groups the account is in at any depth
+    RecordValue protectedUser;    // member of Protected Users
+    RecordValue machineAccountQuota;
+    RecordValue minPwdLength;
+    RecordValue pwdHistoryLength;
+    RecordValue maxPwdAgeDays; // 0 when passwords never expire
+    RecordValue lockoutThreshold;
+    RecordValue functionalLevel;
+    RecordValue trustAttributes;
+    RecordValue trustDirection;
+    RecordValue right;  // the replication right's name
+    RecordValue reason; // why the data of a NotRead record could not be read
+
+    friend bool operator==(const SecurityRecord &, const SecurityRecord &) = default;
 };
 
 // A key and the member that holds its value.
@@ -139,6 +226,38 @@ template <> struct RecordForm<ComputerRecord> {
         {RecordKey::Lastlogon, &ComputerRecord::lastlogon},
         {RecordKey::ComputerName, &ComputerRecord::computerName},
         {RecordKey::OperatingSystem, &ComputerRecord::operatingSystem},
+    }};
+};
+
+template <> struct RecordForm<SecurityRecord> {
+    static constexpr QLatin1StringView setName{"security set"};
+    static constexpr std::array<RecordField<SecurityRecord>, 26> fields{{
+        {RecordKey::Kind, &SecurityRecord::kind},
+        {RecordKey::Account, &SecurityRecord::account},
+        {RecordKey::Sid, &SecurityRecord::sid},
+        {RecordKey::UserAccountControl, &SecurityRecord::userAccountControl},
+        {RecordKey::ServicePrincipalName, &SecurityRecord::servicePrincipalName},
+        {RecordKey::SupportedEncryptionTypes, &SecurityRecord::supportedEncryptionTypes},
+        {RecordKey::AdminCount, &SecurityRecord::adminCount},
+        {RecordKey::PwdLastSet, &SecurityRecord::pwdLastSet},
+        {RecordKey::SIDHistory, &SecurityRecord::sidHistory},
+        {RecordKey::AllowedToDelegateTo, &SecurityRecord::allowedToDelegateTo},
+        {RecordKey::AllowedToActOnBehalf, &SecurityRecord::allowedToActOnBehalf},
+        {RecordKey::OperatingSystem, &SecurityRecord::operatingSystem},
+        {RecordKey::OperatingSystemVersion, &SecurityRecord::operatingSystemVersion},
+        {RecordKey::LapsExpiry, &SecurityRecord::lapsExpiry},
+        {RecordKey::PrivilegedGroups, &SecurityRecord::privilegedGroups},
+        {RecordKey::ProtectedUser, &SecurityRecord::protectedUser},
+        {RecordKey::MachineAccountQuota, &SecurityRecord::machineAccountQuota},
+        {RecordKey::MinPwdLength, &SecurityRecord::minPwdLength},
+        {RecordKey::PwdHistoryLength, &SecurityRecord::pwdHistoryLength},
+        {RecordKey::MaxPwdAgeDays, &SecurityRecord::maxPwdAgeDays},
+        {RecordKey::LockoutThreshold, &SecurityRecord::lockoutThreshold},
+        {RecordKey::FunctionalLevel, &SecurityRecord::functionalLevel},
+        {RecordKey::TrustAttributes, &SecurityRecord::trustAttributes},
+        {RecordKey::TrustDirection, &SecurityRecord::trustDirection},
+        {RecordKey::Right, &SecurityRecord::right},
+        {RecordKey::Reason, &SecurityRecord::reason},
     }};
 };
 

@@ -677,6 +677,21 @@ std::vector<ComputerRecord> readComputers(const QString &text) {
     return readSet<ComputerRecord>(text);
 }
 
+std::vector<SecurityRecord> readSecurityRecords(const QString &text) {
+    return readSet<SecurityRecord>(text);
+}
+
+std::vector<SecurityRecord> readSecurityRecords(QByteArrayView utf8) {
+    if (auto records = readPlainSet<SecurityRecord>(utf8))
+        return std::move(*records);
+    return readSecurityRecords(QString::fromUtf8(utf8));
+}
+
+std::vector<SecurityRecord> readSecurityRecordsFile(const QString &path, qint64 maxBytes,
+                                                    qsizetype pieceBytes) {
+    return readSetFile<SecurityRecord>(path, maxBytes, pieceBytes, &readSecurityRecords);
+}
+
 RecordSets readRecordSets(const QString &users, const QString &groups, const QString &computers) {
     RecordSets sets;
     sets.users = readUsers(QByteArrayView(users.toUtf8()));

@@ -44,6 +44,13 @@ readGroupMembersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes 
 [[nodiscard]] std::vector<ComputerRecord>
 readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes);
 
+// The security set, read as the other three.
+[[nodiscard]] std::vector<SecurityRecord> readSecurityRecords(const QString &text);
+[[nodiscard]] std::vector<SecurityRecord> readSecurityRecords(QByteArrayView utf8);
+[[nodiscard]] std::vector<SecurityRecord>
+readSecurityRecordsFile(const QString &path, qint64 maxBytes,
+                        qsizetype pieceBytes = kInputPieceBytes);
+
 // The three sets, read in this order.
 [[nodiscard]] RecordSets readRecordSets(const QString &users, const QString &groups,
                                         const QString &computers);

@@ -1,10 +1,12 @@
-// The three record sets of one domain as one value: the users, the members of the six groups and
-// the computers, each record in the order it was collected. Every source fills one, the report is
-// drawn from one, and --save-data writes one.
+// The record sets of one domain as one value: the users, the members of the six groups and the
+// computers, each record in the order it was collected, and what the security checks read, when
+// it was collected. Every source fills one, the report is drawn from one, and --save-data writes
+// one.
 #pragma once
 
 #include "directory/record_forms.h"
 
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -13,6 +15,8 @@ struct RecordSets {
     std::vector<UserRecord> users;
     std::vector<GroupMemberRecord> groups;
     std::vector<ComputerRecord> computers;
+    // Nothing when the source did not collect it (the sample, sets saved without it).
+    std::optional<std::vector<SecurityRecord>> security;
 
     friend bool operator==(const RecordSets &, const RecordSets &) = default;
 };

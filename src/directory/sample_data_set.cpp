@@ -270,7 +270,7 @@ std::vector<ComputerRecord> buildComputers() {
 } // namespace
 
 const RecordSets &sampleRecordSets() {
-    static const RecordSets sets{buildUsers(), buildGroups(), buildComputers()};
+    static const RecordSets sets{buildUsers(), buildGroups(), buildComputers(), std::nullopt};
     return sets;
 }
 

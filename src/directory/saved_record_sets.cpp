@@ -8,6 +8,8 @@
 #include "directory/record_reader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace quorvel {
 
@@ -43,6 +45,13 @@ std::vector<ComputerRecord> savedComputers(const QString &folder) {
     return readSet(folder, SavedRecordSets::ComputersFile, &readComputersFile);
 }
 
+// The security set when the folder holds one; a folder saved without it was not collected.
+std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) {
+    if (!QFileInfo::exists(QDir(folder).filePath(SavedRecordSets::SecurityFile)))
+        return std::nullopt;
+    return readSet(folder, SavedRecordSets::SecurityFile, &readSecurityRecordsFile);
+}
+
 } // namespace
 
 RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
@@ -57,6 +66,9 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
                              [&] { return savedGroupMembers(m_folder); });
     sets.computers = collectSet(observer, QLatin1StringView("computers"),
                                 [&] { return savedComputers(m_folder); });
+    if (QFileInfo::exists(QDir(m_folder).filePath(SavedRecordSets::SecurityFile)))
+        sets.security = collectSet(observer, QLatin1StringView("security"),
+                                   [&] { return *savedSecurity(m_folder); });
     return sets;
 }
 
@@ -65,7 +77,19 @@ RecordSets readSavedRecordSets(const QString &folder) {
     sets.users = savedUsers(folder);
     sets.groups = savedGroupMembers(folder);
     sets.computers = savedComputers(folder);
+    sets.security = savedSecurity(folder);
     return sets;
+}
+
+std::vector<SavedSetText> savedSetTexts(const RecordSets &sets) {
+    std::vector<SavedSetText> texts;
+    texts.push_back({SavedRecordSets::UsersFile, json_text::setText(sets.users).toUtf8()});
+    texts.push_back({SavedRecordSets::GroupsFile, json_text::setText(sets.groups).toUtf8()});
+    texts.push_back({SavedRecordSets::ComputersFile, json_text::setText(sets.computers).toUtf8()});
+    if (sets.security)
+        texts.push_back(
+            {SavedRecordSets::SecurityFile, json_text::setText(*sets.security).toUtf8()});
+    return texts;
 }
 
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
@@ -73,12 +97,14 @@ void saveRecordSets(const QString &folder, const RecordSets &sets) {
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
     const QDir dir(folder);
-    const QByteArray bytes[] = {json_text::setText(sets.users).toUtf8(),
-                                json_text::setText(sets.groups).toUtf8(),
-                                json_text::setText(sets.computers).toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(SavedRecordSets::UsersFile), bytes[0]},
-                                         {dir.filePath(SavedRecordSets::GroupsFile), bytes[1]},
-                                         {dir.filePath(SavedRecordSets::ComputersFile), bytes[2]}};
+    const QString security = dir.filePath(SavedRecordSets::SecurityFile);
+    if (!sets.security && QFileInfo::exists(security) && !QFile::remove(security))
+        throw Error(
+            QStringLiteral("the earlier record set \"%1\" cannot be removed").arg(security));
+    const std::vector<SavedSetText> texts = savedSetTexts(sets);
+    std::vector<AtomicFile::Content> files;
+    for (const SavedSetText &text : texts)
+        files.push_back({dir.filePath(text.fileName), text.bytes});
     AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
 }
 

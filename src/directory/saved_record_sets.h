@@ -1,10 +1,13 @@
-// The three sets of a run kept as users.json, groups.json and computers.json in one folder:
-// written by --save-data, read back as the record source of --data.
+// The sets of a run kept as users.json, groups.json, computers.json and, when it was collected,
+// security.json in one folder: written by --save-data, read back as the record source of --data.
 #pragma once
 
 #include "directory/record_source.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace quorvel {
 
@@ -12,6 +15,7 @@ namespace SavedRecordSets {
 inline const QString UsersFile = QStringLiteral("users.json");
 inline const QString GroupsFile = QStringLiteral("groups.json");
 inline const QString ComputersFile = QStringLiteral("computers.json");
+inline const QString SecurityFile = QStringLiteral("security.json");
 } // namespace SavedRecordSets
 
 class SavedRecordSource : public RecordSource {
@@ -29,13 +33,22 @@ private:
     QString m_folder;
 };
 
-// The three sets kept in `folder`, read without telling anyone: an earlier run to compare with.
+// The file name and the JSON text (UTF-8) of each set `sets` holds, in the order of the files
+// above: what --save-data and the history write.
+struct SavedSetText {
+    QString fileName;
+    QByteArray bytes;
+};
+[[nodiscard]] std::vector<SavedSetText> savedSetTexts(const RecordSets &sets);
+
+// The sets kept in `folder`, read without telling anyone: an earlier run to compare with.
 // Throws Error as collect() does.
 [[nodiscard]] RecordSets readSavedRecordSets(const QString &folder);
 
-// Writes the three sets into `folder` (created when missing) through the record set writer. The
-// three replace the earlier three together or not at all, so that a later --data run never mixes
-// sets of two runs. Throws Error naming what could not be written.
+// Writes the sets into `folder` (created when missing) through the record set writer. They
+// replace the earlier ones together or not at all, so that a later --data run never mixes sets
+// of two runs: an earlier security.json goes first when the new sets have none. Throws Error
+// naming what could not be written.
 void saveRecordSets(const QString &folder, const RecordSets &sets);
 
 } // namespace quorvel

@@ -1,0 +1,49 @@
+// Computers: the local administrator password and operating systems without updates.
+#include "security/check_run.h"
+#include "security/end_of_support.h"
+
+namespace quorvel::security {
+
+namespace {
+
+bool isDomainController(const SecurityRecord &computer) {
+    return (numberOf(computer.userAccountControl).value_or(0) &
+            (Uac::ServerTrust | Uac::PartialSecrets)) != 0;
+}
+
+} // namespace
+
+void computerChecks(CheckRun &run) {
+    const SecurityView &view = run.view();
+    // Domain controllers have no local accounts for LAPS to manage.
+    run.check(QLatin1StringView("no-laps"), {SecurityData::Computers, SecurityData::Laps}, [&] {
+        std::vector<FoundObject> found;
+        for (const SecurityRecord *computer : view.computers()) {
+            if (enabled(*computer) && !isDomainController(*computer) &&
+                !isTrue(computer->lapsExpiry))
+                found.push_back({computer->account.text(), computer->operatingSystem.isText()
+                                                               ? computer->operatingSystem.text()
+                                                               : QString()});
+        }
+        return found;
+    });
+    run.check(QLatin1StringView("unsupported-os"), {SecurityData::Computers}, [&] {
+        std::vector<FoundObject> found;
+        for (const SecurityRecord *computer : view.computers()) {
+            if (!enabled(*computer) || !computer->operatingSystem.isText())
+                continue;
+            const std::optional<EndOfSupport> end = endOfSupport(
+                computer->operatingSystem.text(), computer->operatingSystemVersion.isText()
+                                                      ? computer->operatingSystemVersion.text()
+                                                      : QString());
+            if (end && end->date < view.now().date())
+                found.push_back(
+                    {computer->account.text(),
+                     QStringLiteral("%1: support ended %2")
+                         .arg(computer->operatingSystem.text(), end->date.toString(Qt::ISODate))});
+        }
+        return found;
+    });
+}
+
+} // namespace quorvel::security
