@@ -9,6 +9,8 @@ enum ExitStatus : int {
                        // also a message that could not be printed
     UsageFailed = 2,   // the command line is wrong: nothing was done
     MailFailed = 3,    // the report was written, but the mail failed
+    // The report was written (and mailed), and a finding at or above --fail-on is not excepted.
+    FindingsAtOrAbove = 4,
 };
 
 } // namespace quorvel

@@ -46,6 +46,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
 
     QString reportPath;
+    std::optional<security::SecurityAssessment> assessment;
     try {
         const std::unique_ptr<RecordSource> source = chosenSource(options, shell);
         ReportJob job(frontEnd, *source);
@@ -53,6 +54,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
         job.setSaveDataFolder(options.saveData);
         job.setExtras(options.extras);
         reportPath = job.run();
+        assessment = job.securityAssessment();
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
@@ -69,6 +71,12 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
             return MailFailed;
         }
         frontEnd.printOut(outcome.text);
+    }
+    if (options.extras.failOn && assessment &&
+        assessment->hasFindingAtOrAbove(*options.extras.failOn)) {
+        frontEnd.printError(QStringLiteral("Security findings at or above %1 are not excepted.")
+                                .arg(security::severityName(*options.extras.failOn)));
+        return FindingsAtOrAbove;
     }
     return ReportWritten;
 }

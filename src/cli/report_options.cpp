@@ -7,6 +7,7 @@
 #include "common/input_file.h"
 #include "mail/mailbox.h"
 #include "pdf/image_file.h"
+#include "security/accepted_risks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +73,21 @@ constexpr std::array Options{
                "90)."},
     OptionSpec{"csv", nullptr, "DIR", nullptr,
                "Also write accounts.csv, group-members.csv and computers.csv into this folder."},
+    OptionSpec{"security", nullptr, nullptr, nullptr,
+               "Also collect what the security checks need and add the \"Security Findings\" "
+               "section after the computers: the findings by severity, the score (with its trend "
+               "over the --history runs), the accepted risks and the checks that could not be "
+               "evaluated. With --csv, also writes findings.csv."},
+    OptionSpec{"exceptions", nullptr, "FILE", nullptr,
+               "Accepted risks: lines \"check | object | owner | reason | YYYY-MM-DD\". A finding "
+               "with a live exception is listed under \"Accepted risks\" instead; an expired one "
+               "shows the finding again."},
+    OptionSpec{"findings-json", nullptr, "FILE", nullptr,
+               "Also write the security findings as JSON (for a SIEM) to FILE, readable by its "
+               "owner only."},
+    OptionSpec{"fail-on", nullptr, "SEVERITY", nullptr,
+               "Exit with status 4 when a security finding of SEVERITY (critical, high, medium "
+               "or low) or above is not excepted."},
     OptionSpec{"mail", nullptr, nullptr, nullptr,
                "Send the report by e-mail: the settings of email-configurations.cnf in the "
                "working directory, each overridden by its QUORVEL_SMTP_* variable."},
@@ -162,6 +178,19 @@ void store(ReportOptions &options, const OptionSpec &option, const QString &valu
         options.extras.staleDays = wholeNumber(option.name, value, 0, 36500, "days");
     else if (name == "csv")
         options.extras.csvFolder = value;
+    else if (name == "security")
+        options.extras.securitySection = true;
+    else if (name == "exceptions")
+        options.extras.exceptionsFile = value;
+    else if (name == "findings-json")
+        options.extras.findingsJsonFile = value;
+    else if (name == "fail-on") {
+        options.extras.failOn = security::severityNamed(value);
+        if (!options.extras.failOn)
+            throw UsageError(QStringLiteral("--fail-on takes critical, high, medium or low, not "
+                                            "\"%1\"")
+                                 .arg(value));
+    }
 }
 
 // The folder as the file system will resolve it, so that "data", "./data/" and a link to it
@@ -278,6 +307,10 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
             throw UsageError(QStringLiteral("%1 and %2 cannot be used together")
                                  .arg(dashed(first), dashed(second)));
     }
+    // Exceptions only mean something to a run that checks.
+    if (!options.extras.exceptionsFile.isEmpty() && !options.extras.securityWanted())
+        throw UsageError(
+            QStringLiteral("--exceptions needs --security, --fail-on or --findings-json"));
     if (!options.mailTo.isEmpty()) {
         qsizetype addresses = 0;
         for (const QString &piece : splitAddressList(options.mailTo)) {
@@ -298,6 +331,13 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
 void checkReportFiles(const ReportOptions &options) {
     checkImage("logo", options.logo);
     checkImage("cover", options.cover);
+    if (!options.extras.exceptionsFile.isEmpty()) {
+        try {
+            static_cast<void>(security::readAcceptedRisks(options.extras.exceptionsFile));
+        } catch (const Error &error) {
+            throw UsageError(QStringLiteral("--exceptions: ") + error.message());
+        }
+    }
     if (!options.data.isEmpty() && !options.saveData.isEmpty() &&
         folderIdentity(options.data) == folderIdentity(options.saveData))
         throw UsageError(QStringLiteral("--data and --save-data name the same folder \"%1\"")
@@ -348,6 +388,8 @@ QString reportHelpText() {
               "not: the report is kept, and not mailed"},
         {"2", "the command line (or QUORVEL_SMTP_PORT) is wrong: nothing was done"},
         {"3", "the report was written, but the mail failed"},
+        {"4", "the report was written (and mailed, with --mail), and a security finding at or "
+              "above the --fail-on severity is not excepted"},
     };
     for (const auto &[status, text] : statuses)
         addEntry(help, QLatin1String(status), QLatin1String(text));

@@ -40,6 +40,15 @@ public:
 
     // What the run is doing while it collects, as a failure for want of memory names it.
     [[nodiscard]] virtual const char *collectionStep() const { return "collecting the domain"; }
+
+    // Whether a source that reads the domain also collects the security set. Off by default: it
+    // costs more reads, and a report without the security findings has no use for it. Sources
+    // that only read what was saved hand on whatever they hold.
+    void setCollectSecurity(bool collect) { m_collectSecurity = collect; }
+    [[nodiscard]] bool collectsSecurity() const { return m_collectSecurity; }
+
+private:
+    bool m_collectSecurity = false;
 };
 
 // One set obtained by `get` (which returns its records), the observer told before and after.

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "directory/logon_time.h"
 #include "directory/record_text.h"
+#include "security/findings_export.h"
 
 #include <QDir>
 
@@ -119,17 +120,24 @@ std::vector<QStringList> computersTable(const RecordSets &sets, const QDateTime 
     return rows;
 }
 
-void writeCsvFiles(const QString &folder, const RecordSets &sets, const QDateTime &now) {
+void writeCsvFiles(const QString &folder, const RecordSets &sets, const QDateTime &now,
+                   const security::SecurityAssessment *findings) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the CSV files cannot be created").arg(folder));
     const QDir dir(folder);
-    const QByteArray bytes[] = {csvText(accountsTable(sets)), csvText(groupMembersTable(sets)),
-                                csvText(computersTable(sets, now))};
-    const AtomicFile::Content files[] = {{dir.filePath(AccountsCsvFile), bytes[0]},
-                                         {dir.filePath(GroupMembersCsvFile), bytes[1]},
-                                         {dir.filePath(ComputersCsvFile), bytes[2]}};
-    AtomicFile::writeTogether(files, QStringLiteral("the CSV file \"%1\" cannot be written: %2"));
+    std::vector<QByteArray> bytes{csvText(accountsTable(sets)), csvText(groupMembersTable(sets)),
+                                  csvText(computersTable(sets, now))};
+    if (findings)
+        bytes.push_back(csvText(security::findingsTable(*findings)));
+    const QString names[] = {AccountsCsvFile, GroupMembersCsvFile, ComputersCsvFile,
+                             FindingsCsvFile};
+    std::vector<AtomicFile::Content> files;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        files.push_back({dir.filePath(names[i]), bytes[i]});
+    // The findings map the domain's weak points: with them, the files are for their owner alone.
+    AtomicFile::writeTogether(files, QStringLiteral("the CSV file \"%1\" cannot be written: %2"),
+                              findings ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Kept);
 }
 
 } // namespace quorvel

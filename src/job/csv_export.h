@@ -1,8 +1,10 @@
 // The record sets as three CSV files for spreadsheets: accounts.csv, group-members.csv and
-// computers.csv, RFC 4180 quoting, UTF-8 with a byte-order mark.
+// computers.csv (and the security findings as findings.csv), RFC 4180 quoting, UTF-8 with a
+// byte-order mark.
 #pragma once
 
 #include "directory/record_sets.h"
+#include "security/security_assessment.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,12 +25,14 @@ namespace quorvel {
 [[nodiscard]] std::vector<QStringList> groupMembersTable(const RecordSets &sets);
 [[nodiscard]] std::vector<QStringList> computersTable(const RecordSets &sets, const QDateTime &now);
 
-// Writes the three files into `folder` (created when missing), replacing earlier ones all
-// together or not at all. Throws Error.
-void writeCsvFiles(const QString &folder, const RecordSets &sets, const QDateTime &now);
+// Writes the three files into `folder` (created when missing), and findings.csv with them when
+// `findings` is given, replacing earlier ones all together or not at all. Throws Error.
+void writeCsvFiles(const QString &folder, const RecordSets &sets, const QDateTime &now,
+                   const security::SecurityAssessment *findings = nullptr);
 
 inline const QString AccountsCsvFile = QStringLiteral("accounts.csv");
 inline const QString GroupMembersCsvFile = QStringLiteral("group-members.csv");
 inline const QString ComputersCsvFile = QStringLiteral("computers.csv");
+inline const QString FindingsCsvFile = QStringLiteral("findings.csv");
 
 } // namespace quorvel

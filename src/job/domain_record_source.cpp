@@ -7,9 +7,14 @@
 namespace quorvel {
 
 RecordSets DomainRecordSource::collect(CollectionObserver &observer) {
-    if (std::optional<LdapSettings> ldap = ldapSettingsFromEnvironment())
-        return LdapRecordSource(std::move(*ldap)).collect(observer);
-    return ScriptRecordSource(m_shell).collect(observer);
+    if (std::optional<LdapSettings> ldap = ldapSettingsFromEnvironment()) {
+        LdapRecordSource source(std::move(*ldap));
+        source.setCollectSecurity(collectsSecurity());
+        return source.collect(observer);
+    }
+    ScriptRecordSource source(m_shell);
+    source.setCollectSecurity(collectsSecurity());
+    return source.collect(observer);
 }
 
 } // namespace quorvel

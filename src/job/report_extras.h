@@ -1,9 +1,13 @@
 // The report's optional additions, as one plain settings value: the history of runs, the changes
-// since an earlier run, the summary page and the CSV files. All off by default, and the report is
-// then exactly what it is without them.
+// since an earlier run, the summary page, the CSV files and the security findings. All off by
+// default, and the report is then exactly what it is without them.
 #pragma once
 
+#include "security/security_checks.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -21,6 +25,20 @@ struct ReportExtras {
     int staleDays = 90;
     // Writes accounts.csv, group-members.csv and computers.csv into this folder.
     QString csvFolder;
+
+    // The security findings: the "Security Findings" section, collected and checked.
+    bool securitySection = false;
+    // The accepted risks to apply; none when empty.
+    QString exceptionsFile;
+    // Writes the findings as JSON to this file; none when empty.
+    QString findingsJsonFile;
+    // The run ends with FindingsAtOrAbove when a finding of this severity or above remains.
+    std::optional<security::Severity> failOn;
+
+    // Whether the run collects and checks the security data at all.
+    [[nodiscard]] bool securityWanted() const {
+        return securitySection || !findingsJsonFile.isEmpty() || failOn.has_value();
+    }
 
     static constexpr int DefaultKeep = 12;
     static constexpr int DefaultStaleDays = 90;

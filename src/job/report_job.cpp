@@ -1,6 +1,7 @@
 // The report job, step by step: images, output folder, report path, record sets, report.
 #include "job/report_job.h"
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/input_file.h"
@@ -14,6 +15,8 @@
 #include "job/run_history.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
+#include "security/accepted_risks.h"
+#include "security/findings_export.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,8 +196,16 @@ QString ReportJob::runSteps(const char *&step) {
     m_frontEnd.showStatus(QStringLiteral("Generating Report... [ ") + reportPath +
                           QStringLiteral(" ]"));
 
+    // A wrong exceptions file ends the run before the domain is read.
+    std::vector<security::AcceptedRisk> exceptions;
+    if (m_extras.securityWanted() && !m_extras.exceptionsFile.isEmpty()) {
+        step = "reading the exceptions file";
+        exceptions = security::readAcceptedRisks(m_extras.exceptionsFile);
+    }
+
     step = m_source.collectionStep();
     throwIfStopped();
+    m_source.setCollectSecurity(m_extras.securityWanted());
     CollectionProgress collection(*this);
     RecordSets sets = m_source.collect(collection);
     throwIfStopped();
@@ -206,10 +217,18 @@ QString ReportJob::runSteps(const char *&step) {
 
     // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
+    m_assessment.reset();
     m_runTime = systemClock().now();
     const QDateTime &now = m_runTime;
+    if (m_extras.securityWanted()) {
+        step = "checking the security findings";
+        m_assessment = security::assessSecurity(sets, now, m_extras.staleDays, exceptions);
+        if (!m_assessment->collected)
+            m_frontEnd.showNote(QStringLiteral("Note: the record sets hold no security data, so "
+                                               "no security check could be evaluated."));
+    }
     if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
-        !m_extras.compareFolder.isEmpty()) {
+        !m_extras.compareFolder.isEmpty() || m_extras.securitySection) {
         step = "comparing the record sets";
         m_findings = findings(sets, now);
     }
@@ -235,13 +254,29 @@ QString ReportJob::runSteps(const char *&step) {
     if (!m_extras.csvFolder.isEmpty()) {
         step = "writing the CSV files";
         throwIfStopped();
-        afterReport([&] { writeCsvFiles(m_extras.csvFolder, sets, now); });
+        afterReport([&] {
+            writeCsvFiles(m_extras.csvFolder, sets, now, m_assessment ? &*m_assessment : nullptr);
+        });
+    }
+    if (m_assessment && !m_extras.findingsJsonFile.isEmpty()) {
+        step = "writing the findings";
+        throwIfStopped();
+        afterReport([&] {
+            // A list of the domain's weak points: for its owner's eyes only.
+            AtomicFile::write(m_extras.findingsJsonFile, security::findingsJson(*m_assessment, now),
+                              QStringLiteral("the findings file \"%1\" cannot be written: %2"),
+                              AtomicFile::Access::OwnerOnly);
+        });
     }
     if (!m_extras.historyFolder.isEmpty()) {
         step = "keeping the run in the history";
         throwIfStopped();
-        afterReport(
-            [&] { RunHistory(m_extras.historyFolder).keep(now, sets, reportPath, m_extras.keep); });
+        std::vector<SavedSetText> score;
+        if (m_assessment)
+            score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
+        afterReport([&] {
+            RunHistory(m_extras.historyFolder).keep(now, sets, reportPath, m_extras.keep, score);
+        });
     }
 
     m_reportPath = reportPath;
@@ -253,6 +288,17 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
     ReportFindings found;
     if (m_extras.summary)
         found.summary = summarize(sets, m_extras.staleDays, now);
+
+    if (m_extras.securitySection && m_assessment) {
+        found.security = *m_assessment;
+        if (!m_extras.historyFolder.isEmpty()) {
+            for (const RunHistory::Run &run : RunHistory(m_extras.historyFolder).runs()) {
+                if (const std::optional<int> score = security::scoreOfRun(run.folder))
+                    found.scoreTrend.push_back({run.time, *score});
+            }
+        }
+        found.scoreTrend.push_back({now, m_assessment->score});
+    }
 
     QString earlier;
     QDate since;

@@ -5,6 +5,7 @@
 #include "directory/record_sets.h"
 #include "job/report_extras.h"
 #include "report/report_findings.h"
+#include "security/security_assessment.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -59,6 +60,11 @@ public:
     // check found no domain to read (not because the sample was the chosen source).
     [[nodiscard]] bool usedSampleData() const { return m_usedSampleData; }
 
+    // The security findings of the last run, when its extras asked for them.
+    [[nodiscard]] const std::optional<security::SecurityAssessment> &securityAssessment() const {
+        return m_assessment;
+    }
+
     // The report file the last run wrote; empty when it failed.
     [[nodiscard]] const QString &reportPath() const { return m_reportPath; }
 
@@ -91,6 +97,7 @@ private:
     bool m_makeOutputFolder = false;
     ReportExtras m_extras;
     std::optional<ReportFindings> m_findings;
+    std::optional<security::SecurityAssessment> m_assessment;
     // The moment of the run, read once before the report is drawn.
     QDateTime m_runTime;
     std::stop_token m_stop;

@@ -5,7 +5,6 @@
 #include "common/atomic_file_system.h"
 #include "common/error.h"
 #include "common/input_file.h"
-#include "directory/json_text.h"
 #include "directory/saved_record_sets.h"
 
 #include <QDir>
@@ -42,6 +41,13 @@ QString RunHistory::runName(const QDateTime &time) {
     return time.toString(kNameFormat);
 }
 
+std::vector<RunHistory::Run> RunHistory::runs() const {
+    std::vector<Run> runs;
+    for (const QString &name : runNames(m_folder))
+        runs.push_back({QDir(m_folder).filePath(name), QDateTime::fromString(name, kNameFormat)});
+    return runs;
+}
+
 std::optional<RunHistory::Run> RunHistory::latest() const {
     const QStringList names = runNames(m_folder);
     if (names.isEmpty())
@@ -51,7 +57,7 @@ std::optional<RunHistory::Run> RunHistory::latest() const {
 }
 
 QString RunHistory::keep(const QDateTime &time, const RecordSets &sets, const QString &reportPath,
-                         int keep) const {
+                         int keep, const std::vector<SavedSetText> &extraFiles) const {
     if (!QDir().mkpath(m_folder))
         throw Error(QStringLiteral("the history folder \"%1\" cannot be created").arg(m_folder));
     const QString name = runName(time);
@@ -74,13 +80,12 @@ QString RunHistory::keep(const QDateTime &time, const RecordSets &sets, const QS
         throw Error(QStringLiteral("a run cannot be kept in the history folder \"%1\": %2")
                         .arg(m_folder, partial.errorString()));
     const QDir dir(partial.path());
-    const QByteArray texts[] = {json_text::setText(sets.users).toUtf8(),
-                                json_text::setText(sets.groups).toUtf8(),
-                                json_text::setText(sets.computers).toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(SavedRecordSets::UsersFile), texts[0]},
-                                         {dir.filePath(SavedRecordSets::GroupsFile), texts[1]},
-                                         {dir.filePath(SavedRecordSets::ComputersFile), texts[2]},
-                                         {dir.filePath(name + QStringLiteral(".pdf")), report}};
+    std::vector<SavedSetText> texts = savedSetTexts(sets);
+    texts.insert(texts.end(), extraFiles.begin(), extraFiles.end());
+    std::vector<AtomicFile::Content> files;
+    for (const SavedSetText &text : texts)
+        files.push_back({dir.filePath(text.fileName), text.bytes});
+    files.push_back({dir.filePath(name + QStringLiteral(".pdf")), report});
     AtomicFile::writeTogether(files,
                               QStringLiteral("the history file \"%1\" cannot be written: %2"));
     file_system::syncFolder(partial.path());

@@ -188,6 +188,12 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
     sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
                    QStringLiteral("computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
+    if (m_findings && m_findings->security) {
+        sectionStarted(QStringLiteral("Security Findings"),
+                       static_cast<qsizetype>(m_findings->security->findings.size()),
+                       QStringLiteral("findings"));
+        PrintSecurity(*m_findings->security, m_findings->scoreTrend);
+    }
     if (m_findings && m_findings->changes) {
         sectionStarted(QStringLiteral("Changes"),
                        static_cast<qsizetype>(m_findings->changes->list.size()),

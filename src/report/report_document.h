@@ -1,4 +1,5 @@
-// The report document: cover, header, footer, the four sections and their assembly.
+// The report document: cover, header, footer, the four sections (and the optional ones) and
+// their assembly.
 #pragma once
 
 #include "directory/record_sets.h"
@@ -58,6 +59,10 @@ public:
     void PrintComputers(const RecordList<ComputerRecord> &Computers, const QString &Status);
     void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes);
     void PrintChanges(const Changes &changes);
+    // The security findings; `trend` holds the scores of the kept runs and this one, oldest
+    // first (no chart with fewer than two).
+    void PrintSecurity(const security::SecurityAssessment &assessment,
+                       const std::vector<security::ScorePoint> &trend);
 
     QString Fecha;
     QString Logo;

@@ -105,10 +105,14 @@ void kerberosChecks(CheckRun &run) {
         std::vector<FoundObject> found;
         for (const auto *accounts : {&view.users(), &view.computers()}) {
             for (const SecurityRecord *account : *accounts) {
-                if (enabled(*account) && matches(*account))
-                    found.push_back({account->account.text(),
-                                     QStringLiteral("msDS-SupportedEncryptionTypes %1")
-                                         .arg(account->supportedEncryptionTypes.text())});
+                if (!enabled(*account) || !matches(*account))
+                    continue;
+                QStringList why;
+                if ((controlOf(*account) & Uac::DesOnly) != 0)
+                    why << QStringLiteral("\"Use only Kerberos DES encryption types\" set");
+                if (const std::optional<qint64> types = numberOf(account->supportedEncryptionTypes))
+                    why << QStringLiteral("msDS-SupportedEncryptionTypes %1").arg(*types);
+                found.push_back({account->account.text(), why.join(QStringLiteral("; "))});
             }
         }
         return found;

@@ -82,7 +82,8 @@ void LdapCollector::readDomain() {
     const LdapEntry root = m_connection.readEntry(
         QString(),
         {QStringLiteral("defaultNamingContext"), QStringLiteral("configurationNamingContext"),
-         QStringLiteral("dsServiceName"), QStringLiteral("dnsHostName")});
+         QStringLiteral("schemaNamingContext"), QStringLiteral("dsServiceName"),
+         QStringLiteral("dnsHostName")});
     const std::optional<QString> context = root.text(QStringLiteral("defaultNamingContext"));
     if (!context || context->isEmpty())
         throw Error(QStringLiteral("LDAP server %1 names no domain (defaultNamingContext); is it "
@@ -95,6 +96,7 @@ void LdapCollector::readDomain() {
                         .arg(m_connection.server(), excerpt(*context)));
     m_configurationContext =
         root.text(QStringLiteral("configurationNamingContext")).value_or(QString());
+    m_schemaContext = root.text(QStringLiteral("schemaNamingContext")).value_or(QString());
     m_serviceName = root.text(QStringLiteral("dsServiceName")).value_or(QString());
     m_dnsHostName = root.text(QStringLiteral("dnsHostName")).value_or(QString()).toLower();
     m_namingContext = *context;

@@ -1,9 +1,11 @@
-// Collects the users, groups and computers sets of a domain over LDAP, from any host.
+// Collects the users, groups and computers sets of a domain over LDAP, from any host, and the
+// security set when asked.
 #pragma once
 
 #include "common/clock.h"
 #include "directory/ldap/ldap_entry.h"
 #include "directory/ldap/ldap_settings.h"
+#include "directory/record_forms.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -41,6 +44,9 @@ public:
     [[nodiscard]] QString users();
     [[nodiscard]] QString groups();
     [[nodiscard]] QString computers();
+    // The security set (ldap_security.cpp), read with the bind user's own rights: what it may
+    // not read is a NotRead record saying why. Throws Error when the directory cannot be read.
+    [[nodiscard]] std::vector<SecurityRecord> security();
 
     // The English names and well-known SIDs (relative to the domain, or absolute) of the six
     // groups, in report order.
@@ -81,6 +87,7 @@ private:
     QString m_timeCreated;
     QString m_namingContext;
     QString m_configurationContext;
+    QString m_schemaContext;
     QString m_serviceName;
     QString m_dnsHostName;
     QString m_domainSid;

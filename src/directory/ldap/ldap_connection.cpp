@@ -362,6 +362,11 @@ void LdapConnection::completeRanges(LdapEntry &entry, const QStringList &rangedA
 }
 
 LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attributes) {
+    return readEntryWith(dn, attributes, nullptr);
+}
+
+LdapEntry LdapConnection::readEntryWith(const QString &dn, const QStringList &attributes,
+                                        LDAPControl **serverControls) {
     AttributeList names(attributes);
     const QByteArray dnBytes = dn.toUtf8();
     const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : excerpt(dn);
@@ -369,7 +374,7 @@ LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attrib
     LDAPMessage *raw = nullptr;
     const int code = bounded(step, [&] {
         return ldap_search_ext_s(m_ldap, dnBytes.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                                 names.data(), 0, nullptr, nullptr, nullptr, 0, &raw);
+                                 names.data(), 0, serverControls, nullptr, nullptr, 0, &raw);
     });
     Message result(raw);
     if (code != LDAP_SUCCESS)
@@ -381,6 +386,22 @@ LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attrib
     entry.dn = dn;
     completeRanges(entry, readAttributes(m_ldap, message, entry));
     return entry;
+}
+
+QByteArray LdapConnection::readSecurityDescriptor(const QString &dn) {
+    // The SD flags control asks for the owner, the group and the DACL (flags 0x7) and not the
+    // SACL, which only auditors may read: BER SEQUENCE { INTEGER 7 }.
+    static const char flags[] = {0x30, 0x03, 0x02, 0x01, 0x07};
+    berval value{sizeof flags, const_cast<char *>(flags)};
+    LDAPControl *control = nullptr;
+    if (ldap_control_create("1.2.840.113556.1.4.801", 1, &value, 1, &control) != LDAP_SUCCESS)
+        throw Error(QStringLiteral("LDAP server %1: the security descriptor control cannot be made")
+                        .arg(m_server));
+    const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> owner(control,
+                                                                           ldap_control_free);
+    LDAPControl *controls[] = {control, nullptr};
+    return readEntryWith(dn, {QStringLiteral("nTSecurityDescriptor")}, controls)
+        .value(QStringLiteral("nTSecurityDescriptor"));
 }
 
 void LdapConnection::search(const QString &base, const QString &filter,

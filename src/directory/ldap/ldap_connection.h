@@ -14,6 +14,7 @@
 #include <memory>
 
 struct ldap;
+struct ldapcontrol;
 
 namespace quorvel {
 
@@ -57,6 +58,11 @@ public:
     // The one object at `dn` ("" for the root DSE); throws LdapError when it cannot be read.
     [[nodiscard]] LdapEntry readEntry(const QString &dn, const QStringList &attributes);
 
+    // The owner, group and DACL of the object at `dn` in their binary form, asked for with the
+    // SD flags control so that a user without the right to read the SACL gets them; empty when
+    // the server returns none to this user. Throws LdapError as readEntry.
+    [[nodiscard]] QByteArray readSecurityDescriptor(const QString &dn);
+
     // Every object under `base` matching `filter`, in pages of PageSize, handed to `onEntry` in
     // the order the server returns them. Ranged attributes are completed before an entry is
     // handed on. Throws LdapError on failure; once the server has timed out or the connection
@@ -70,6 +76,8 @@ public:
 private:
     struct ConnectCallback;
 
+    [[nodiscard]] LdapEntry readEntryWith(const QString &dn, const QStringList &attributes,
+                                          ldapcontrol **serverControls);
     [[noreturn]] void fail(const QString &step, int code);
     [[noreturn]] void timedOut(const QString &step);
     // Runs one library call that waits on the network as the step `step`, bounded by the

@@ -27,6 +27,9 @@ RecordSets LdapRecordSource::collect(CollectionObserver &observer) {
                              [&] { return readGroupMembers(collector.groups()); });
     sets.computers = collectSet(observer, QLatin1StringView("computers"),
                                 [&] { return readComputers(collector.computers()); });
+    if (collectsSecurity())
+        sets.security = collectSet(observer, QLatin1StringView("security"),
+                                   [&] { return collector.security(); });
     return sets;
 }
 
