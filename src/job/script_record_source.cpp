@@ -34,6 +34,12 @@ RecordSets ScriptRecordSource::collect(CollectionObserver &observer) {
         return readComputers(run(GetComputers(), QStringLiteral("GetComputers.ps1"),
                                  QStringLiteral("The computer collection script (GetComputers)")));
     });
+    if (collectsSecurity())
+        sets.security = collectSet(observer, QLatin1StringView("security"), [&] {
+            return readSecurityRecords(
+                run(GetSecurity(), QStringLiteral("GetSecurity.ps1"),
+                    QStringLiteral("The security collection script (GetSecurity)")));
+        });
     return sets;
 }
 

@@ -20,4 +20,9 @@ const QString &GetComputers() {
     return text;
 }
 
+const QString &GetSecurity() {
+    static const QString text = QString::fromUtf8(GetSecurityBytes, sizeof GetSecurityBytes);
+    return text;
+}
+
 } // namespace quorvel

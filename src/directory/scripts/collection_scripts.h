@@ -1,4 +1,4 @@
-// The texts of the three collection scripts that read the domain through the Active Directory
+// The texts of the collection scripts that read the domain through the Active Directory
 // module of Windows PowerShell, each printing one compact JSON array of records.
 #pragma once
 
@@ -14,5 +14,9 @@ namespace quorvel {
 
 // The computer collection script: one ComputerRecord per computer account.
 [[nodiscard]] const QString &GetComputers();
+
+// The security collection script: the security set (SecurityRecord), run only when the security
+// findings are asked for.
+[[nodiscard]] const QString &GetSecurity();
 
 } // namespace quorvel
