@@ -66,6 +66,7 @@ QString plantedLdif(const QString &readerPassword) {
     ldif += user(u"reversible"_qs, 0x280);
     ldif += user(u"des.only"_qs, 0x200200);
     ldif += user(u"da.noexpire"_qs, 0x10200);
+    ldif += user(u"sync.svc"_qs, 0x200);
     ldif += user(kReader, 0x200, {passwordValue(readerPassword)});
     ldif += computer(u"APP1"_qs, 0x81000);
     ldif += computer(
@@ -139,8 +140,9 @@ private Q_SLOTS:
     void securitySetSavedAndReportedAgain();
 
 private:
-    // Adds the ACE `sddl` to the object at `dn`; empty on success, else samba-tool's complaint.
-    [[nodiscard]] QString denyFor(const QString &dn, const QString &sddl) const;
+    // Adds to the DACL of the object at `dn` what `entry` says (samba-tool dsacl's --sddl, or
+    // --car, --action and --trusteedn); empty on success, else samba-tool's complaint.
+    [[nodiscard]] QString addAce(const QString &dn, const QStringList &entry) const;
     NamespaceRun report(const QStringList &arguments, const QString &user,
                         const QString &password) const;
 
@@ -169,14 +171,15 @@ NamespaceRun TestLdapSecurity::report(const QStringList &arguments, const QStrin
     return m_dc->run(u"sh"_qs, shell + arguments, environment);
 }
 
-QString TestLdapSecurity::denyFor(const QString &dn, const QString &sddl) const {
+QString TestLdapSecurity::addAce(const QString &dn, const QStringList &entry) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PASSWD"_qs, m_dc->adminPassword());
     const NamespaceRun run =
         m_dc->run(u"samba-tool"_qs,
-                  {u"dsacl"_qs, u"set"_qs, u"-H"_qs, u"ldap://"_qs + m_dc->host(), u"-W"_qs,
-                   u"QUORVEL"_qs, u"-U"_qs, u"Administrator"_qs, u"--use-kerberos=off"_qs,
-                   u"--objectdn="_qs + dn, u"--sddl="_qs + sddl},
+                  QStringList{u"dsacl"_qs, u"set"_qs, u"-H"_qs, u"ldap://"_qs + m_dc->host(),
+                              u"-W"_qs, u"QUORVEL"_qs, u"-U"_qs, u"Administrator"_qs,
+                              u"--use-kerberos=off"_qs, u"--objectdn="_qs + dn} +
+                      entry,
                   environment);
     return run.exitCode == 0 ? QString() : run.err + run.out;
 }
@@ -195,6 +198,11 @@ void TestLdapSecurity::initTestCase() {
     QVERIFY2(added.isEmpty(), qPrintable(added));
     const QString modified = m_dc->ldapModify(plantedChangesLdif());
     QVERIFY2(modified.isEmpty(), qPrintable(modified));
+    // A service account that may read every password hash (DCSync).
+    const QString granted =
+        addAce(u"DC=quorvel,DC=test"_qs, {u"--car=get-changes-all"_qs, u"--action=allow"_qs,
+                                          u"--trusteedn=CN=sync.svc,"_qs + kUsers});
+    QVERIFY2(granted.isEmpty(), qPrintable(granted));
 
     m_sets = m_work.filePath(u"sets"_qs);
     const QString adminJson = m_work.filePath(u"admin.json"_qs);
@@ -208,10 +216,10 @@ void TestLdapSecurity::initTestCase() {
     // domain head's security descriptor, and one computer's userAccountControl.
     const QString readerSid = sidOf(m_sets + u"/security.json"_qs, kReader);
     QVERIFY(!readerSid.isEmpty());
-    QString denied = denyFor(u"DC=quorvel,DC=test"_qs, u"(D;;RC;;;%1)"_qs.arg(readerSid));
+    QString denied = addAce(u"DC=quorvel,DC=test"_qs, {u"--sddl=(D;;RC;;;%1)"_qs.arg(readerSid)});
     QVERIFY2(denied.isEmpty(), qPrintable(denied));
-    denied = denyFor(u"CN=WS-NEW,"_qs + kComputers,
-                     u"(OD;;RP;%1;;%2)"_qs.arg(kUserAccountControlGuid, readerSid));
+    denied = addAce(u"CN=WS-NEW,"_qs + kComputers,
+                    {u"--sddl=(OD;;RP;%1;;%2)"_qs.arg(kUserAccountControlGuid, readerSid)});
     QVERIFY2(denied.isEmpty(), qPrintable(denied));
 
     const QString readerJson = m_work.filePath(u"reader.json"_qs);
@@ -248,10 +256,22 @@ void TestLdapSecurity::plantedMisconfigurationsFound_data() {
     // administrators are outside Protected Users.
     row("password-not-required", {"Guest"});
     row("privileged-not-protected", {"Administrator", "da.noexpire"});
-    // Nothing planted: nothing found, and no default holder of a right taken for a finding.
+    // Samba's defaults: a seven-character minimum and no lockout.
+    row("weak-password-policy", {"quorvel.test"});
+    row("weak-lockout-policy", {"quorvel.test"});
+    // The planted Domain Admin never logged on; the administrator binds for the collection.
+    row("privileged-stale", {"da.noexpire"});
+    // Samba provisions Pre-Windows 2000 Compatible Access with Authenticated Users in it.
+    row("pre-windows-2000-access", {"Authenticated Users"});
+    row("rc4-only", {});
+    row("rbcd-on-dc", {});
+    row("resource-based-delegation", {});
+    row("privileged-password-old", {});
+    // The planted holder of the right, and none of the default holders.
+    row("replication-rights", {"sync.svc"});
+    // Nothing planted: nothing found.
     row("kerberoast-privileged", {});
     row("krbtgt-password-old", {});
-    row("replication-rights", {});
     row("protocol-transition-to-dc", {});
     row("sid-history", {});
 }
