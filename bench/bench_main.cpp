@@ -17,6 +17,7 @@
 #include "pdf/pdf_file_backend.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
+#include "security/security_assessment.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <limits>
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
@@ -155,6 +157,11 @@ void runGenerate(int accounts, const DomainKind &kind, const QString &folder) {
         writeSet(dir.filePath(SavedRecordSets::UsersFile), domain.users);
         writeSet(dir.filePath(SavedRecordSets::GroupsFile), domain.groups);
         writeSet(dir.filePath(SavedRecordSets::ComputersFile), domain.computers);
+        // Apart from the report's sets, so that the report's own figures stay what they were.
+        if (!dir.mkpath(QStringLiteral("security")))
+            throw Error(QStringLiteral("Cannot make %1/security").arg(folder));
+        writeSet(dir.filePath(QStringLiteral("security/") + SavedRecordSets::SecurityFile),
+                 domain.security);
     }
     const qint64 generateNs = generating.nsecsElapsed();
 
@@ -173,9 +180,24 @@ void runGenerate(int accounts, const DomainKind &kind, const QString &folder) {
             throw Error(QStringLiteral("The synthetic sets do not hold %1 records.").arg(accounts));
     }
     const qint64 parseNs = parsing.nsecsElapsed();
+
+    // The security checks over sets already read, as the report job runs them: what --security
+    // adds beyond reading security.json.
+    RecordSets sets = readSavedRecordSets(folder);
+    sets.security = readSecurityRecordsFile(
+        QDir(folder).filePath(QStringLiteral("security/") + SavedRecordSets::SecurityFile),
+        std::numeric_limits<qint64>::max());
+    QElapsedTimer checking;
+    checking.start();
+    const security::SecurityAssessment assessment =
+        security::assessSecurity(sets, syntheticCollectionTime(), 90, {});
+    const qint64 checkNs = checking.nsecsElapsed();
+    if (assessment.findings.empty())
+        throw Error(QStringLiteral("The synthetic security set gives no findings."));
     QTextStream(stdout) << kResultTag
                         << " generate=" << QString::number(seconds(generateNs), 'f', 3)
-                        << " parse_sort=" << QString::number(seconds(parseNs), 'f', 3) << Qt::endl;
+                        << " parse_sort=" << QString::number(seconds(parseNs), 'f', 3)
+                        << " security=" << QString::number(seconds(checkNs), 'f', 3) << Qt::endl;
 }
 
 // Renders the report of the domain generated into `folder` and prints one RESULT line of
@@ -393,14 +415,16 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
     }
 
     out << Qt::endl;
-    const QStringList keys = {
-        QStringLiteral("generate"),      QStringLiteral("parse_sort"),  QStringLiteral("t_cover"),
-        QStringLiteral("t_enabled"),     QStringLiteral("t_disabled"),  QStringLiteral("t_groups"),
-        QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"), QStringLiteral("t_write")};
-    const QStringList names = {
-        QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
-        QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
-        QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
+    const QStringList keys = {QStringLiteral("generate"),      QStringLiteral("parse_sort"),
+                              QStringLiteral("t_cover"),       QStringLiteral("t_enabled"),
+                              QStringLiteral("t_disabled"),    QStringLiteral("t_groups"),
+                              QStringLiteral("t_logon_hours"), QStringLiteral("t_computers"),
+                              QStringLiteral("t_write"),       QStringLiteral("security")};
+    const QStringList names = {QStringLiteral("generate"),   QStringLiteral("parse+sort"),
+                               QStringLiteral("cover+sort"), QStringLiteral("enabled"),
+                               QStringLiteral("disabled"),   QStringLiteral("groups"),
+                               QStringLiteral("logon hrs"),  QStringLiteral("computers"),
+                               QStringLiteral("write"),      QStringLiteral("sec checks")};
     out << column(QStringLiteral("accounts"), 10);
     for (const QString &name : names)
         out << column(name, 11);
@@ -436,8 +460,10 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
         << "sorting the computers; \"parse+sort\" reads the files and sorts the sets on their "
            "own, in the generating"
         << Qt::endl
-        << "process. Input MiB: the three set files; RSS0: peak resident size before the report."
+        << "process; \"sec checks\" runs the security checks over the read sets (--security). "
+           "Input MiB: the three"
         << Qt::endl
+        << "report set files; RSS0: peak resident size before the report." << Qt::endl
         << Qt::endl;
 
     int failures = 0;

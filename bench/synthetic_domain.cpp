@@ -246,6 +246,8 @@ QString weekPattern(std::initializer_list<int> days, int from, int to) {
     return hours;
 }
 
+const QString kDomainSid = QStringLiteral("S-1-5-21-1-2-3");
+
 struct Person {
     QString account;
     QString givenName; // null for built-in and service accounts
@@ -305,6 +307,9 @@ public:
         QString domainUsers;
         domainUsers.reserve(qsizetype(m_accounts) * 130);
 
+        domain.security.reserve(qsizetype(m_accounts) * 2 * 330);
+        json_text::SetWriter<SecurityRecord> security(domain.security);
+        security.add(domainSecurityRecord());
         json_text::SetWriter<UserRecord> users(domain.users);
         json_text::SetWriter<GroupMemberRecord> domainUsersRows(domainUsers);
         const V domainUsersGroup = V::text(QStringLiteral("Domain Users"));
@@ -312,6 +317,7 @@ public:
         for (int i = 0; i < m_accounts; ++i) {
             const Person person = makePerson(i);
             users.add(userRecord(person));
+            security.add(userSecurityRecord(person, i));
             domainUsersRows.add(memberRecord(person, domainUsersGroup));
             if (i < kStaffEnd)
                 staff.push_back(person);
@@ -333,9 +339,13 @@ public:
         groups.finish();
 
         json_text::SetWriter<ComputerRecord> computers(domain.computers);
-        for (int i = 0; i < m_accounts; ++i)
-            computers.add(computerRecord(i));
+        for (int i = 0; i < m_accounts; ++i) {
+            const ComputerRecord computer = computerRecord(i);
+            security.add(computerSecurityRecord(computer, i));
+            computers.add(computer);
+        }
         computers.finish();
+        security.finish();
         return domain;
     }
 
@@ -508,6 +518,89 @@ private:
         }
         if (!staff.empty())
             rows.add(memberRecord(staff.front(), name));
+    }
+
+    // The security records follow from the accounts and computers without drawing from the
+    // random stream, so the other three sets stay what they were.
+    SecurityRecord domainSecurityRecord() const {
+        SecurityRecord domain;
+        domain.kind = V::text(SecurityKind::Domain);
+        domain.account = V::text(QStringLiteral("corp.example"));
+        domain.sid = V::text(kDomainSid);
+        domain.machineAccountQuota = V::number(10);
+        domain.minPwdLength = V::number(8);
+        domain.pwdHistoryLength = V::number(24);
+        domain.maxPwdAgeDays = V::number(90);
+        domain.lockoutThreshold = V::number(10);
+        domain.functionalLevel = V::number(7);
+        return domain;
+    }
+
+    SecurityRecord userSecurityRecord(const Person &p, int position) const {
+        static const V none = V::ofKind(V::Kind::Composite, QStringLiteral("[]"));
+        const int rid = position < 3 ? 500 + position : 1100 + position;
+        qint64 control = 0x200;
+        if (!p.enabled)
+            control |= 0x2;
+        if (p.passwordNeverExpires)
+            control |= 0x10000;
+        if (p.passwordNotRequired)
+            control |= 0x20;
+        const bool service = p.givenName.isNull() && position >= 3;
+        QStringList groups;
+        if (position == 0 || (position >= 3 && position < kStaffEnd))
+            groups << QStringLiteral("Administrators");
+        if (position == 0 || p.domainAdmin)
+            groups << QStringLiteral("Domain Admins");
+        SecurityRecord record;
+        record.kind = V::text(SecurityKind::User);
+        record.account = V::text(p.account);
+        record.sid = V::text(kDomainSid + QStringLiteral("-%1").arg(rid));
+        record.userAccountControl = V::number(control);
+        record.servicePrincipalName =
+            service ? V::ofKind(V::Kind::Composite,
+                                QStringLiteral("[\"HTTP/%1.corp.example\"]").arg(p.account))
+                    : none;
+        record.supportedEncryptionTypes = position % 2 == 0 ? V::number(24) : V::null();
+        record.adminCount = !groups.isEmpty() || position % 997 == 0 ? V::number(1) : V::null();
+        record.pwdLastSet =
+            V::text(m_collection.addDays(-(position * 7 % 500)).toString(kTimestampFormat));
+        record.sidHistory = none;
+        record.allowedToDelegateTo = none;
+        record.allowedToActOnBehalf = V::boolean(false);
+        record.privilegedGroups =
+            groups.isEmpty()
+                ? none
+                : V::ofKind(V::Kind::Composite,
+                            QStringLiteral("[\"%1\"]").arg(groups.join(QStringLiteral("\",\""))));
+        record.protectedUser = V::boolean(p.domainAdmin && position % 2 == 0);
+        return record;
+    }
+
+    static SecurityRecord computerSecurityRecord(const ComputerRecord &computer, int position) {
+        static const V none = V::ofKind(V::Kind::Composite, QStringLiteral("[]"));
+        const bool controller = computer.computerName.text().startsWith(QStringLiteral("DC"));
+        qint64 control = controller ? 0x82000 : 0x1000;
+        if (!computer.compEnabled.textIs(QLatin1StringView("True")))
+            control |= 0x2;
+        SecurityRecord record;
+        record.kind = V::text(SecurityKind::Computer);
+        record.account = V::text(computer.computerName.text() + u'$');
+        record.sid = V::text(kDomainSid + QStringLiteral("-%1").arg(200000 + position));
+        record.userAccountControl = V::number(control);
+        record.servicePrincipalName = none;
+        record.supportedEncryptionTypes = V::number(28);
+        record.adminCount = V::null();
+        record.pwdLastSet = V::null();
+        record.sidHistory = none;
+        record.allowedToDelegateTo = none;
+        record.allowedToActOnBehalf = V::boolean(false);
+        record.operatingSystem = computer.operatingSystem;
+        record.operatingSystemVersion = V::null();
+        record.lapsExpiry = V::boolean(controller || position % 5 != 0);
+        record.privilegedGroups = none;
+        record.protectedUser = V::boolean(false);
+        return record;
     }
 
     ComputerRecord computerRecord(int position) {

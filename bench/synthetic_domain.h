@@ -1,5 +1,5 @@
-// A synthetic Active Directory domain of a chosen size: the users, groups and computers sets as
-// the compact JSON texts the collection scripts print, the same for the same size and seed.
+// A synthetic Active Directory domain of a chosen size: the users, groups, computers and security
+// sets as the compact JSON texts the collection scripts print, the same for the same size and seed.
 #pragma once
 
 #include <QDateTime>
@@ -13,6 +13,8 @@ struct SyntheticDomain {
     QString users;
     QString groups;
     QString computers;
+    // What the security checks read, as the security collection prints it.
+    QString security;
 };
 
 // The fixed seed of the benchmark, so every run measures the same domain.
