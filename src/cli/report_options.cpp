@@ -8,6 +8,7 @@
 #include "mail/mailbox.h"
 #include "pdf/image_file.h"
 #include "security/accepted_risks.h"
+#include "security/security_checks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -393,6 +394,20 @@ QString reportHelpText() {
     };
     for (const auto &[status, text] : statuses)
         addEntry(help, QLatin1String(status), QLatin1String(text));
+
+    help += QStringLiteral(
+        "\nSecurity checks (--security, --fail-on, --findings-json), by identifier:\n");
+    for (const security::CheckSpec &check : security::kChecks)
+        addEntry(help, QString(check.id),
+                 QStringLiteral("%1 (%2, %3 points)")
+                     .arg(QString(check.title), QString(security::severityName(check.severity)))
+                     .arg(check.points));
+    help += QStringLiteral(
+        "\nEach category (Kerberos, Delegation, Accounts, Computers, Domain policy)\n"
+        "adds the points of its checks that found an object not excepted, capped at\n"
+        "100; the score is their sum (0 best, 500 worst). An --exceptions line reads\n"
+        "  check | object | owner | reason | YYYY-MM-DD\n"
+        "and holds to the end of its date; lines starting with # are ignored.\n");
     return help;
 }
 

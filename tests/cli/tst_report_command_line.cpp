@@ -279,7 +279,7 @@ void TestReportCommandLine::helpNamesOurOptionsAndStatuses() {
         if (const auto match = QRegularExpression(u"^  (\\d) "_s).match(line); match.hasMatch())
             numbers << match.captured(1);
     }
-    QCOMPARE(numbers, QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
+    QCOMPARE(numbers, QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestReportCommandLine)
