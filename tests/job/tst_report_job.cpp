@@ -180,6 +180,7 @@ private Q_SLOTS:
     void failedReportLeavesLastStatusAsFailure();
     void scriptTimeoutSetting_data();
     void scriptTimeoutSetting();
+    void securityScriptRunOnlyForTheFindings();
     void childThatReadsOrNeverEnds_data();
     void childThatReadsOrNeverEnds();
     void progressOfADomainRun();
@@ -521,6 +522,37 @@ void TestReportJob::scriptTimeoutSetting() {
     }
     QCOMPARE(names, QStringList({QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
                                  QStringLiteral("GetComputers.ps1")}));
+}
+
+// The fourth collection script runs only when the findings are asked for, and its set reaches
+// the checks; without it the run is the three scripts it always was.
+void TestReportJob::securityScriptRunOnlyForTheFindings() {
+    for (const bool wanted : {false, true}) {
+        TestFrontEnd frontEnd;
+        frontEnd.settings.outputFolder = m_out.path();
+        test::RecordingScriptShell shell;
+        shell.productType = QStringLiteral("2");
+        shell.output = QStringLiteral("[]");
+        WriterCall call;
+        ScriptRecordSource source(shell);
+        ReportJob job(frontEnd, source, recordingWriter(call));
+        ReportExtras extras;
+        extras.securitySection = wanted;
+        job.setExtras(extras);
+        QVERIFY(job.CreateReport());
+        QStringList names;
+        for (const test::RecordingScriptShell::Run &run : std::as_const(shell.runs))
+            names << run.limit.name;
+        QStringList expected{QStringLiteral("GetUsers.ps1"), QStringLiteral("GetGroups.ps1"),
+                             QStringLiteral("GetComputers.ps1")};
+        if (wanted)
+            expected << QStringLiteral("GetSecurity.ps1");
+        QCOMPARE(names, expected);
+        QCOMPARE(call.sets.security.has_value(), wanted);
+        QCOMPARE(job.securityAssessment().has_value(), wanted);
+        if (wanted)
+            QVERIFY(job.securityAssessment()->collected);
+    }
 }
 
 void TestReportJob::childThatReadsOrNeverEnds_data() {
