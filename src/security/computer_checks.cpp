@@ -2,6 +2,8 @@
 #include "security/check_run.h"
 #include "security/end_of_support.h"
 
+#include <QHash>
+
 namespace quorvel::security {
 
 namespace {
@@ -29,13 +31,20 @@ void computerChecks(CheckRun &run) {
     });
     run.check(QLatin1StringView("unsupported-os"), {SecurityData::Computers}, [&] {
         std::vector<FoundObject> found;
+        // A domain has a few dozen distinct systems and many computers on each.
+        QHash<QString, std::optional<EndOfSupport>> ends;
         for (const SecurityRecord *computer : view.computers()) {
             if (!enabled(*computer) || !computer->operatingSystem.isText())
                 continue;
-            const std::optional<EndOfSupport> end = endOfSupport(
-                computer->operatingSystem.text(), computer->operatingSystemVersion.isText()
-                                                      ? computer->operatingSystemVersion.text()
-                                                      : QString());
+            const QString system = computer->operatingSystem.text();
+            const QString version = computer->operatingSystemVersion.isText()
+                                        ? computer->operatingSystemVersion.text()
+                                        : QString();
+            const QString key = system + u'\n' + version;
+            auto known = ends.constFind(key);
+            if (known == ends.cend())
+                known = ends.insert(key, endOfSupport(system, version));
+            const std::optional<EndOfSupport> &end = *known;
             if (end && end->date < view.now().date())
                 found.push_back(
                     {computer->account.text(),

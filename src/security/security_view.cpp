@@ -82,6 +82,9 @@ QStringList listOf(const RecordValue &value) {
         return {value.text()};
     if (value.kind() != RecordValue::Kind::Composite)
         return {};
+    // Most accounts have no SPN, no SID history and no privileged group: no parse for those.
+    if (value.textIs(QLatin1StringView("[]")))
+        return {};
     QStringList texts;
     for (const QJsonValue &element : QJsonDocument::fromJson(value.text().toUtf8()).array()) {
         if (element.isString() && !element.toString().isEmpty())
