@@ -111,13 +111,22 @@ private:
         m_pdf.setTextColor(0, 0, 0);
     }
 
-    void heading(const QString &text, Severity colour = Severity::Low) {
-        room(kRow * 4);
+    // A heading stays on the page of what follows it: `keep` is that much room.
+    void heading(const QString &text, Severity colour = Severity::Low, double keep = kRow * 4) {
+        room(keep);
         m_pdf.lineFeed(2);
         severityColour(m_pdf, colour);
         m_pdf.setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
         m_pdf.setXY(kLeft, m_pdf.y());
         m_pdf.cell(width(), 7, text, Align::Left, After::NextLine);
+        body();
+    }
+
+    void continuedHeading(const QString &text) {
+        m_pdf.setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
+        m_pdf.setTextColor(0, 106, 128);
+        m_pdf.setXY(kLeft, m_pdf.y());
+        m_pdf.cell(width(), 7, text + QStringLiteral(" (continued)"), Align::Left, After::NextLine);
         body();
     }
 
@@ -233,7 +242,8 @@ private:
                 if (finding.check.severity != severity)
                     continue;
                 if (!headed) {
-                    heading(capitalised(severityName(severity)), severity);
+                    // With the first finding's title, texts and first rows.
+                    heading(capitalised(severityName(severity)), severity, kRow * 10);
                     headed = true;
                 }
                 drawFinding(finding, columns);
@@ -294,7 +304,8 @@ private:
                  outcome.evaluated ? QStringLiteral("evaluated") : QStringLiteral("not evaluated"),
                  outcome.evaluated ? QString()
                                    : QStringLiteral("could not be checked: ") + outcome.reason});
-        table({{"Check", 60}, {"Status", 30}, {"Reason", width() - 90}}, rows);
+        table({{"Check", 60}, {"Status", 30}, {"Reason", width() - 90}}, rows,
+              [&] { continuedHeading(QStringLiteral("Coverage")); });
     }
 
     PdfWriter &m_pdf;
