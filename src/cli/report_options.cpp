@@ -5,6 +5,7 @@
 
 #include "build_config.h"
 #include "common/input_file.h"
+#include "common/word_wrap.h"
 #include "mail/mailbox.h"
 #include "pdf/image_file.h"
 #include "security/accepted_risks.h"
@@ -213,27 +214,11 @@ void checkImage(const char *option, const QString &path) {
     }
 }
 
-// Words wrapped into lines of at most `width` characters.
-QStringList wrapped(const QString &text, qsizetype width) {
-    QStringList lines;
-    QString line;
-    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
-            lines << line;
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
 void addEntry(QString &help, const QString &term, const QString &text) {
     constexpr qsizetype Column = 26;
     constexpr qsizetype Width = 79;
     QString first = QStringLiteral("  ") + term;
-    const QStringList lines = wrapped(text, Width - Column);
+    const QStringList lines = wordWrapped(text, Width - Column);
     if (first.size() + 2 > Column) {
         help += first + u'\n';
         first.clear();

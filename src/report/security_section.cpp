@@ -1,6 +1,7 @@
 // The security findings section after the computers list: the score and its trend, the findings
 // by severity with their objects (a long list continues over pages under its headings), the
 // accepted risks and what could not be checked.
+#include "common/word_wrap.h"
 #include "report/report_date.h"
 #include "report/report_document.h"
 
@@ -37,19 +38,7 @@ QString fitted(const QString &text, double width) {
 }
 
 QStringList wrapped(const QString &text, double width) {
-    const auto most = static_cast<qsizetype>(width / kMmPerChar);
-    QStringList lines;
-    QString line;
-    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > most) {
-            lines << line;
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
+    return wordWrapped(text, static_cast<qsizetype>(width / kMmPerChar));
 }
 
 void severityColour(PdfWriter &pdf, Severity severity) {
