@@ -63,6 +63,16 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     }
     frontEnd.printLastStatus();
 
+    // A run that was to judge the findings but had no security data to judge must not pass
+    // for a clean one: it fails as a run whose report was written but not all it was asked for.
+    if (options.extras.failOn && assessment && !assessment->collected) {
+        frontEnd.printError(QStringLiteral("Report failed: the report \"%1\" was written, but "
+                                           "--fail-on has nothing to judge: the record sets hold "
+                                           "no security data")
+                                .arg(reportPath));
+        return ReportFailed;
+    }
+
     if (options.mail) {
         const MailOutcome outcome =
             mailFromCommandLine(reportPath, mailEnvironment, options.mailTo, *mailSender);

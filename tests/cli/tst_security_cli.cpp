@@ -82,6 +82,7 @@ private Q_SLOTS:
     void initTestCase();
     void exceptionsAndFailOn_data();
     void exceptionsAndFailOn();
+    void failOnWithoutSecurityData();
     void malformedExceptionsFile_data();
     void malformedExceptionsFile();
     void sectionAndScoreTrendOverThreeRuns();
@@ -142,6 +143,21 @@ void TestSecurityCli::exceptionsAndFailOn() {
                                                  "needs RC4 +" +
                                                  exception)));
     }
+}
+
+void TestSecurityCli::failOnWithoutSecurityData() {
+    // The sample (and sets saved without security.json) carry nothing to judge: --fail-on must
+    // not read that as "no findings".
+    QTemporaryDir dir;
+    const Outcome outcome =
+        runReport({"--sample", "--output", dir.path(), "--security", "--fail-on", "low"});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.contains("--fail-on has nothing to judge"), qPrintable(outcome.err));
+    // The note that says why goes with the other notes.
+    QVERIFY(outcome.out.contains("no security check could be evaluated"));
+    const QString text = pdfText(dir.filePath("Quorvel.pdf"));
+    QVERIFY(text.contains(QRegularExpression("kerberoast +not evaluated +could not be checked: "
+                                             "the security data was not collected")));
 }
 
 void TestSecurityCli::malformedExceptionsFile_data() {
