@@ -19,8 +19,9 @@ function Get-Stamp($FileTime) {
     return [DateTime]::FromFileTime([int64]$FileTime).ToString("yyyy-MM-dd HH:mm:ss")
 }
 
+# Always an array, also for one value or none: the comma keeps PowerShell from unrolling it.
 function Get-Texts($Values) {
-    return @($Values | Where-Object { $null -ne $_ } | ForEach-Object { [string]$_ })
+    return , @($Values | Where-Object { $null -ne $_ } | ForEach-Object { [string]$_ })
 }
 
 try {
@@ -81,7 +82,7 @@ function Test-Schema([string]$Attribute) {
     $Found = Get-ADObject -SearchBase $RootDse.schemaNamingContext -Filter "lDAPDisplayName -eq '$Attribute'"
     return $null -ne $Found
 }
-$LapsAttributes = @("ms-Mcs-AdmPwdExpirationTime", "msLAPS-PasswordExpirationTime") | Where-Object { Test-Schema $_ }
+$LapsAttributes = @(@("ms-Mcs-AdmPwdExpirationTime", "msLAPS-PasswordExpirationTime") | Where-Object { Test-Schema $_ })
 if (@($LapsAttributes).Count -eq 0) {
     Add-NotRead "LAPS" "the schema has no LAPS attributes (ms-Mcs-AdmPwdExpirationTime, msLAPS-PasswordExpirationTime)"
 }
@@ -193,7 +194,8 @@ $Rights = @{
 $NoObjectType = [Guid]::Empty
 try {
     $Acl = Get-Acl -Path ("AD:" + $DomainDn)
-    foreach ($Entry in $Acl.Access) {
+    # The trustees as SIDs: a name that no longer resolves must not hide its entry.
+    foreach ($Entry in $Acl.GetAccessRules($true, $true, [System.Security.Principal.SecurityIdentifier])) {
         if ($Entry.AccessControlType -ne "Allow" -or $Entry.PropagationFlags -match "InheritOnly") { continue }
         $Granted = @()
         $Mask = $Entry.ActiveDirectoryRights.ToString()
@@ -203,8 +205,13 @@ try {
             $Granted = @($Rights[$Entry.ObjectType.ToString()])
         }
         if ($Granted.Count -eq 0) { continue }
-        $Sid = $Entry.IdentityReference.Translate([System.Security.Principal.SecurityIdentifier]).Value
-        $Name = ($Entry.IdentityReference.Value -split "\\")[-1]
+        $Sid = $Entry.IdentityReference.Value
+        $Name = $Sid
+        try {
+            $Name = ($Entry.IdentityReference.Translate([System.Security.Principal.NTAccount]).Value -split "\\")[-1]
+        } catch {
+            # An orphaned SID is named by itself.
+        }
         foreach ($Right in $Granted) {
             [void]$Records.Add([pscustomobject][ordered]@{ Kind = "ReplicationRight"; Account = $Name; Sid = $Sid; Right = $Right })
         }
