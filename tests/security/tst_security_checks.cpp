@@ -6,6 +6,7 @@
 #include "directory/saved_record_sets.h"
 #include "mock/test_paths.h"
 #include "security/end_of_support.h"
+#include "security/findings_export.h"
 #include "security/security_assessment.h"
 
 #include <QTemporaryDir>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void endOfSupport();
     void scoreCapsEachCategory();
     void securitySetSavedAndReadBack();
+    void findingsCsvCellsAreNeverFormulas_data();
+    void findingsCsvCellsAreNeverFormulas();
 };
 
 void TestSecurityChecks::everyCheckFindsItsObjects_data() {
@@ -216,6 +219,46 @@ void TestSecurityChecks::securitySetSavedAndReadBack() {
     saveRecordSets(folder.path(), without);
     QVERIFY(!QFile::exists(folder.filePath(SavedRecordSets::SecurityFile)));
     QVERIFY(!readSavedRecordSets(folder.path()).security);
+}
+
+void TestSecurityChecks::findingsCsvCellsAreNeverFormulas_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\")"
+                             << "'=HYPERLINK(\"http://x\")";
+    QTest::newRow("plus") << "+1+1"
+                          << "'+1+1";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("plain name") << "svc.app"
+                                << "svc.app";
+    QTest::newRow("inner equals") << "a=b"
+                                  << "a=b";
+}
+
+void TestSecurityChecks::findingsCsvCellsAreNeverFormulas() {
+    QFETCH(QString, account);
+    QFETCH(QString, cell);
+    // Any user may create computer accounts and name them; a name is outside input.
+    RecordSets sets = fixtureSets();
+    SecurityRecord roastable;
+    roastable.kind = RecordValue::text(SecurityKind::User);
+    roastable.account = RecordValue::text(account);
+    roastable.sid = RecordValue::text("S-1-5-21-1-2-3-4242");
+    roastable.userAccountControl = RecordValue::number(512);
+    roastable.servicePrincipalName =
+        RecordValue::ofKind(RecordValue::Kind::Composite, u"[\"HTTP/x\"]");
+    roastable.privilegedGroups = RecordValue::ofKind(RecordValue::Kind::Composite, u"[]");
+    sets.security->push_back(roastable);
+    const std::vector<QStringList> rows = findingsTable(assessSecurity(sets, runTime(), 90, {}));
+    QStringList objects;
+    for (const QStringList &row : rows) {
+        if (row.at(0) == u"kerberoast-no-aes")
+            objects << row.at(5);
+    }
+    QVERIFY2(objects.contains(cell), qPrintable(objects.join(u" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestSecurityChecks)
