@@ -206,8 +206,12 @@ private:
         for (std::size_t i = first; i < m_trend.size(); ++i) {
             const double top = m_pdf.y();
             m_pdf.setXY(kLeft, top);
-            m_pdf.cell(40, kRow, reportDateText(m_trend[i].time.date()), Align::Left, After::Right);
-            const double barLeft = kLeft + 42;
+            // Runs of one day told apart by their time.
+            m_pdf.cell(50, kRow,
+                       reportDateText(m_trend[i].time.date()) + u' ' +
+                           m_trend[i].time.toString(QStringLiteral("HH:mm")),
+                       Align::Left, After::Right);
+            const double barLeft = kLeft + 52;
             const double bar = kBarLongest * m_trend[i].score / maximum;
             if (m_trend[i].score > 0)
                 m_pdf.rect(barLeft, top + 1, bar, kRow - 2);

@@ -219,8 +219,8 @@ void TestSecurityCli::sectionAndScoreTrendOverThreeRuns() {
     QVERIFY(text.contains("Security Findings"));
     QVERIFY(text.contains("Score: 0 of 500 (0 is best)"));
     QVERIFY(text.contains("Score over the kept runs"));
-    // One row per run, oldest first: date, bar, score.
-    const QRegularExpression row("\\w+ \\d\\d, \\d{4} +(\\d+)");
+    // One row per run, oldest first: date and time, bar, score.
+    const QRegularExpression row("\\w+ \\d\\d, \\d{4} \\d\\d:\\d\\d +(\\d+)");
     QStringList scores;
     const qsizetype chart = text.indexOf("Score over the kept runs");
     for (const QRegularExpressionMatch &match : row.globalMatch(text.mid(chart)))
