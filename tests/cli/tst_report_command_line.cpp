@@ -121,6 +121,14 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--bind-user needs --ldap"_s);
     usage("recipients without mail", {u"--mail-to"_s, u"admin@example.com"_s},
           u"--mail-to needs --mail"_s);
+    usage("severity that is none", {u"--sample"_s, u"--fail-on"_s, u"severe"_s},
+          u"--fail-on takes critical, high, medium or low, not \"severe\""_s);
+    usage("exceptions without the findings", {u"--sample"_s, u"--exceptions"_s, u"risks.txt"_s},
+          u"--exceptions needs --security, --fail-on or --findings-json"_s);
+    usage("exceptions file that is not there",
+          {u"--sample"_s, u"--security"_s, u"--exceptions"_s, u"/nonexistent/risks.txt"_s},
+          u"--exceptions: the exceptions file \"/nonexistent/risks.txt\" cannot be read: it "
+          u"does not exist"_s);
     usage("recipient that is no address",
           {u"--mail"_s, u"--mail-to"_s, u"admin@example.com, Evil, Inc. <r@example.com>"_s},
           u"--mail-to: \"Evil\" is not an e-mail address"_s);
