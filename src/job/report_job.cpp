@@ -271,8 +271,9 @@ QString ReportJob::runSteps(const char *&step) {
     if (!m_extras.historyFolder.isEmpty()) {
         step = "keeping the run in the history";
         throwIfStopped();
+        // A run with nothing checked keeps no score: 0 would read as "nothing found".
         std::vector<SavedSetText> score;
-        if (m_assessment)
+        if (m_assessment && m_assessment->collected)
             score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
         afterReport([&] {
             RunHistory(m_extras.historyFolder).keep(now, sets, reportPath, m_extras.keep, score);
@@ -297,7 +298,8 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
                     found.scoreTrend.push_back({run.time, *score});
             }
         }
-        found.scoreTrend.push_back({now, m_assessment->score});
+        if (m_assessment->collected)
+            found.scoreTrend.push_back({now, m_assessment->score});
     }
 
     QString earlier;

@@ -172,6 +172,12 @@ private:
     }
 
     void drawScore() {
+        if (!m_assessment.collected) {
+            heading(QStringLiteral("No score"));
+            line(QStringLiteral("The record sets hold no security data (the sample, or sets saved "
+                                "without security.json): no check could be evaluated."));
+            return;
+        }
         heading(QStringLiteral("Score: %1 of %2 (0 is best)")
                     .arg(m_assessment.score)
                     .arg(kCategoryCap * static_cast<int>(kCategories.size())));

@@ -73,11 +73,15 @@ std::vector<QStringList> findingsTable(const SecurityAssessment &assessment) {
 }
 
 QByteArray findingsJson(const SecurityAssessment &assessment, const QDateTime &generated) {
+    // Without security data nothing was judged: no score, rather than a 0 that reads as clean.
+    const auto score = [&](int value) {
+        return assessment.collected ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+    };
     QJsonArray categories;
     for (std::size_t i = 0; i < kCategories.size(); ++i)
         categories.append(
             QJsonObject{{QStringLiteral("category"), QString(categoryName(kCategories.at(i)))},
-                        {QStringLiteral("score"), assessment.categoryScores.at(i)}});
+                        {QStringLiteral("score"), score(assessment.categoryScores.at(i))}});
     QJsonArray findings;
     for (const Finding &finding : assessment.findings) {
         for (const ReportedObject &reported : finding.objects) {
@@ -111,7 +115,7 @@ QByteArray findingsJson(const SecurityAssessment &assessment, const QDateTime &g
         {QStringLiteral("version"), kFindingsJsonVersion},
         {QStringLiteral("generated"),
          generated.toOffsetFromUtc(generated.offsetFromUtc()).toString(Qt::ISODate)},
-        {QStringLiteral("score"), assessment.score},
+        {QStringLiteral("score"), score(assessment.score)},
         {QStringLiteral("maximumScore"), static_cast<int>(kCategoryCap * kCategories.size())},
         {QStringLiteral("categories"), categories},
         {QStringLiteral("findings"), findings},

@@ -21,7 +21,8 @@ inline constexpr int kFindingsJsonVersion = 1;
 [[nodiscard]] std::vector<QStringList> findingsTable(const SecurityAssessment &assessment);
 
 // The JSON document of --findings-json (UTF-8, indented):
-//   version, generated (ISO 8601, local time with its offset), score, maximumScore,
+//   version, generated (ISO 8601, local time with its offset), score (null, as each category's,
+//   when the sets hold no security data), maximumScore,
 //   categories: [{category, score}], findings: [{check, title, category, severity, points,
 //   object, detail, exceptionExpired?: {owner, reason, expires}}], accepted: [{check, title,
 //   severity, object, detail, owner, reason, expires}], notEvaluated: [{check, title, reason}].

@@ -149,8 +149,9 @@ void TestSecurityCli::failOnWithoutSecurityData() {
     // The sample (and sets saved without security.json) carry nothing to judge: --fail-on must
     // not read that as "no findings".
     QTemporaryDir dir;
-    const Outcome outcome =
-        runReport({"--sample", "--output", dir.path(), "--security", "--fail-on", "low"});
+    const QString json = dir.filePath("findings.json");
+    const Outcome outcome = runReport({"--sample", "--output", dir.path(), "--security",
+                                       "--fail-on", "low", "--findings-json", json});
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(outcome.err.contains("--fail-on has nothing to judge"), qPrintable(outcome.err));
     // The note that says why goes with the other notes.
@@ -158,6 +159,14 @@ void TestSecurityCli::failOnWithoutSecurityData() {
     const QString text = pdfText(dir.filePath("Quorvel.pdf"));
     QVERIFY(text.contains(QRegularExpression("kerberoast +not evaluated +could not be checked: "
                                              "the security data was not collected")));
+    // No score of 0 that would read as "nothing found".
+    QVERIFY(text.contains("No score"));
+    QVERIFY(!text.contains("Score: 0"));
+    QFile file(json);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY(document["score"].isNull());
+    QCOMPARE(document["notEvaluated"].toArray().size(), 29);
 }
 
 void TestSecurityCli::malformedExceptionsFile_data() {
