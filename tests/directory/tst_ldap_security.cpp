@@ -287,7 +287,9 @@ void TestLdapSecurity::plantedMisconfigurationsFound() {
 void TestLdapSecurity::checksSambaCannotAnswerAreNotEvaluated() {
     // Samba's schema has no LAPS attributes: the check says so instead of passing (or of
     // naming every computer).
-    QVERIFY(m_admin.notEvaluated.value(u"no-laps"_qs).contains(u"LAPS"_qs));
+    QCOMPARE(m_admin.notEvaluated.value(u"no-laps"_qs),
+             u"the schema has no LAPS attributes (ms-Mcs-AdmPwdExpirationTime, "
+             u"msLAPS-PasswordExpirationTime)"_qs);
     QVERIFY(!m_admin.objects.contains(u"no-laps"_qs));
 }
 

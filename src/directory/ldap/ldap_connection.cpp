@@ -394,7 +394,8 @@ QByteArray LdapConnection::readSecurityDescriptor(const QString &dn) {
     static const char flags[] = {0x30, 0x03, 0x02, 0x01, 0x07};
     berval value{sizeof flags, const_cast<char *>(flags)};
     LDAPControl *control = nullptr;
-    if (ldap_control_create("1.2.840.113556.1.4.801", 1, &value, 1, &control) != LDAP_SUCCESS)
+    // Not critical: a server that does not know it still answers, with what this user may read.
+    if (ldap_control_create("1.2.840.113556.1.4.801", 0, &value, 1, &control) != LDAP_SUCCESS)
         throw Error(QStringLiteral("LDAP server %1: the security descriptor control cannot be made")
                         .arg(m_server));
     const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> owner(control,

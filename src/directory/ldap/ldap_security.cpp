@@ -177,28 +177,41 @@ std::vector<SecurityRecord> LdapCollector::security() {
     };
 
     // What the schema holds decides which checks can be judged at all.
-    const auto inSchema = [&](const QStringList &attributes) {
-        if (m_schemaContext.isEmpty())
-            return false;
+    // `data` is not read when none of `attributes` (`what` they are) is in the schema, or the
+    // schema cannot be read.
+    const auto needSchema = [&](QLatin1StringView data, const QString &what,
+                                const QStringList &attributes) {
+        if (m_schemaContext.isEmpty()) {
+            notRead(data, QStringLiteral("the server names no schema to look up %1").arg(what));
+            return;
+        }
         QString filter = QStringLiteral("(|");
         for (const QString &attribute : attributes)
             filter += QStringLiteral("(lDAPDisplayName=%1)")
                           .arg(LdapConnection::escapeFilterValue(attribute));
         filter += u')';
         bool found = false;
-        m_connection.search(m_schemaContext, filter, {QStringLiteral("lDAPDisplayName")},
-                            [&](const LdapEntry &) { found = true; });
-        return found;
+        try {
+            m_connection.search(m_schemaContext, filter, {QStringLiteral("lDAPDisplayName")},
+                                [&](const LdapEntry &) { found = true; });
+        } catch (const LdapError &error) {
+            if (error.kind() != LdapError::Kind::Refused)
+                throw;
+            notRead(data, QStringLiteral("the schema cannot be read by this bind user (%1)")
+                              .arg(error.message()));
+            return;
+        }
+        if (!found)
+            notRead(data, QStringLiteral("the schema has no %1").arg(what));
     };
-    const bool laps = inSchema({QStringLiteral("ms-Mcs-AdmPwdExpirationTime"),
-                                QStringLiteral("msLAPS-PasswordExpirationTime")});
-    if (!laps)
-        notRead(SecurityData::Laps,
-                QStringLiteral("the schema has no LAPS attributes (ms-Mcs-AdmPwdExpirationTime, "
-                               "msLAPS-PasswordExpirationTime)"));
-    if (!inSchema({QStringLiteral("msDS-AllowedToActOnBehalfOfOtherIdentity")}))
-        notRead(SecurityData::ResourceDelegation,
-                QStringLiteral("the schema has no msDS-AllowedToActOnBehalfOfOtherIdentity"));
+    needSchema(SecurityData::Laps,
+               QStringLiteral("LAPS attributes (ms-Mcs-AdmPwdExpirationTime, "
+                              "msLAPS-PasswordExpirationTime)"),
+               {QStringLiteral("ms-Mcs-AdmPwdExpirationTime"),
+                QStringLiteral("msLAPS-PasswordExpirationTime")});
+    needSchema(SecurityData::ResourceDelegation,
+               QStringLiteral("msDS-AllowedToActOnBehalfOfOtherIdentity"),
+               {QStringLiteral("msDS-AllowedToActOnBehalfOfOtherIdentity")});
 
     // Accounts and computers in one pass each; an account without userAccountControl is one
     // whose flags this bind user may not read.
@@ -338,7 +351,7 @@ std::vector<SecurityRecord> LdapCollector::security() {
                                 records.push_back(std::move(trust));
                             });
     } catch (const LdapError &error) {
-        if (!error.isNotFoundOrDenied())
+        if (error.kind() != LdapError::Kind::Refused)
             throw;
         notRead(SecurityData::Trusts,
                 QStringLiteral("the trusts are not readable by this bind user (%1)")
@@ -364,7 +377,7 @@ std::vector<SecurityRecord> LdapCollector::security() {
             }
         }
     } catch (const LdapError &error) {
-        if (!error.isNotFoundOrDenied())
+        if (error.kind() != LdapError::Kind::Refused)
             throw;
         notRead(SecurityData::ReplicationRights,
                 QStringLiteral("the domain head's security descriptor is not readable by this "
@@ -392,7 +405,7 @@ std::vector<SecurityRecord> LdapCollector::security() {
                 records.push_back(std::move(record));
             }
         } catch (const LdapError &error) {
-            if (!error.isNotFoundOrDenied())
+            if (error.kind() != LdapError::Kind::Refused)
                 throw;
             notRead(SecurityData::PreWindows2000,
                     QStringLiteral("the members of Pre-Windows 2000 Compatible Access are not "
