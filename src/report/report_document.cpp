@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "directory/record_reader.h"
 #include "pdf/pdf_file_backend.h"
+#include "report/layout_only_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -106,10 +107,12 @@ void ReportDocument::printAccountSections(const RecordList<UserRecord> &accounts
             disabled.push_back(account);
     }
     sectionStarted(QStringLiteral("Enabled Accounts"), static_cast<qsizetype>(enabled.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
+    markSectionPage(QStringLiteral("Enabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
     sectionStarted(QStringLiteral("Disabled Accounts"), static_cast<qsizetype>(disabled.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
+    markSectionPage(QStringLiteral("Disabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
 }
 
@@ -144,7 +147,7 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
     // Every block reads the same set: it is sorted and grouped here once, not per block.
     const GroupMembers members = groupMembers(groups);
     for (const QString &groupName : groupNames) {
-        sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("members"));
+        sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("member"));
         PrintGroup(groupName, members);
     }
 }
@@ -162,8 +165,37 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     drawReport(Logo, Cover, readRecordSets(Data, Groups, ComputersData), Output);
 }
 
+void ReportDocument::markSectionPage(const QString &section) {
+    // Called right before a section opens its first page; a group block marks its own page.
+    m_sectionPages.insert(section, pageNo() + 1);
+}
+
+int ReportDocument::sectionPage(const QString &section) const {
+    return m_layoutPages.value(section);
+}
+
 void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                 const QString &Output) {
+    if (m_findings && m_findings->summary) {
+        // The summary comes before the sections it names the pages of: a layout pass over the
+        // same pages finds them first.
+        ReportDocument layout(m_resources, std::make_unique<LayoutOnlyBackend>(), &m_clock);
+        layout.m_findings = m_findings;
+        layout.m_reportTime = reportTime();
+        layout.drawPages(Logo, Cover, Sets);
+        m_layoutPages = layout.m_sectionPages;
+    }
+    drawPages(Logo, Cover, Sets);
+    if (m_findings && m_findings->summary && m_sectionPages != m_layoutPages)
+        throw Error(QStringLiteral("The summary's page references do not match the report's "
+                                   "pages."));
+    progressNote("Report was created... ");
+    if (m_observer)
+        m_observer->writingStarted();
+    write(Output);
+}
+
+void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets) {
     aliasNbPages();
     addPage();
     Fecha = reportDateText(reportTime().date());
@@ -173,7 +205,7 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
         const SummaryFigures &figures = *m_findings->summary;
         sectionStarted(QStringLiteral("Summary"),
                        figures.enabledAccounts + figures.disabledAccounts,
-                       QStringLiteral("accounts"));
+                       QStringLiteral("account"));
         PrintSummary(figures, m_findings->changes);
     }
 
@@ -181,23 +213,21 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
     printAccountSections(accounts);
     printGroupSection(Sets.groups);
     sectionStarted(QStringLiteral("Logon Hours"), static_cast<qsizetype>(accounts.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
     printLogonHours(accounts);
 
     const RecordList<ComputerRecord> computers = sortComputers(Sets.computers);
     sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
-                   QStringLiteral("computers"));
+                   QStringLiteral("computer"));
+    markSectionPage(QStringLiteral("Computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
     if (m_findings && m_findings->changes) {
         sectionStarted(QStringLiteral("Changes"),
                        static_cast<qsizetype>(m_findings->changes->list.size()),
-                       QStringLiteral("changes"));
+                       QStringLiteral("change"));
+        markSectionPage(QStringLiteral("Changes"));
         PrintChanges(*m_findings->changes);
     }
-    progressNote("Report was created... ");
-    if (m_observer)
-        m_observer->writingStarted();
-    write(Output);
 }
 
 } // namespace quorvel

@@ -95,8 +95,34 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
-    void summaryHeading(const QString &title);
-    void summaryFigure(const QString &label, qsizetype figure);
+
+    // Every page of the report, up to the writing.
+    void drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets);
+    // The page a section (its title, or a group's name) begins on, for the summary's references.
+    void markSectionPage(const QString &section);
+    // The page of `section` as the layout pass found it; 0 when unknown.
+    [[nodiscard]] int sectionPage(const QString &section) const;
+
+    // The summary page, block by block (summary_section.cpp).
+    void summaryBand(const SummaryFigures &figures);
+    // A block's title, and over the rows the figures' and (with `shares`) the shares' headings.
+    void summaryHeading(const QString &title, const QString &figureHeading, bool shares);
+    // One row: the label, its figure right-aligned in the figures' column, a share of the
+    // block's basis in the next, and the page it comes from.
+    void summaryRow(const QString &label, const QString &figure, const QString &share = {},
+                    int page = 0, bool indented = false);
+    void summaryNote(const QString &text);
+    void summaryAccounts(const SummaryFigures &figures);
+    void summaryGroups(const SummaryFigures &figures);
+    void summaryComputers(const SummaryFigures &figures);
+    void summaryChanges(const Changes &changes);
+    void summaryChart(const SummaryFigures &figures);
+    // Starts a page when a block of `height` mm no longer fits.
+    void keepTogether(double height);
+
+    // The changes section's parts (changes_section.cpp).
+    void changesTitle(const Changes &changes, bool continued);
+    void changesTopicHeading(ChangeTopic topic, qsizetype count, bool continued);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
@@ -107,6 +133,9 @@ private:
     ReportObserver *m_observer = nullptr;
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
+    // Where the sections begin: as this document draws them, and as its layout pass found them.
+    QHash<QString, int> m_sectionPages;
+    QHash<QString, int> m_layoutPages;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
 };
 
