@@ -3,6 +3,7 @@
 
 #include "common/count_text.h"
 #include "directory/record_text.h"
+#include "report/account_index.h"
 #include "report/record_sort.h"
 #include "report/record_state.h"
 #include "report/summary_figures.h"
@@ -150,13 +151,23 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
         if (!isErrorRow(member))
             membersAfter.insert(memberKey(member), &member);
     }
+    // A member is named as its account's rows name it, from the run that lists the member.
+    const AccountIndex accountsBefore(before.users);
+    const AccountIndex accountsAfter(after.users);
+    const auto addMember = [&](Change::Kind kind, const GroupMemberRecord &member,
+                               const AccountIndex &accounts) {
+        if (const UserRecord *user = accounts.find(member))
+            add(kind, userKey(*user), accountName(*user), member.group.text());
+        else
+            add(kind, member.accountName.text(), memberName(member), member.group.text());
+    };
     for (auto it = membersAfter.cbegin(); it != membersAfter.cend(); ++it) {
         if (!membersBefore.contains(it.key()))
-            add(Change::Kind::MemberAdded, it.key().second, memberName(**it), it.key().first);
+            addMember(Change::Kind::MemberAdded, **it, accountsAfter);
     }
     for (auto it = membersBefore.cbegin(); it != membersBefore.cend(); ++it) {
         if (!membersAfter.contains(it.key()))
-            add(Change::Kind::MemberRemoved, it.key().second, memberName(**it), it.key().first);
+            addMember(Change::Kind::MemberRemoved, **it, accountsBefore);
     }
 
     const auto computersBefore = byKey<ComputerRecord, QString>(before.computers, computerKey);

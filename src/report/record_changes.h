@@ -33,7 +33,7 @@ struct Change {
     Kind kind;
     QString subject; // the account or member as the account tables name it, the computer
     QString detail;  // the group, the flag, the days since the last logon; may be empty
-    QString key;     // the logon name, the member's account name, the computer's name
+    QString key;     // the logon name (of a member's account), the computer's name
 
     friend bool operator==(const Change &, const Change &) = default;
 };
@@ -64,7 +64,8 @@ struct Changes {
 [[nodiscard]] QString changeKindText(Change::Kind kind);
 
 // Accounts are matched by Account, computers by ComputerName, members by Group and AccountName;
-// a group's error row is no member. An account matched in both runs went stale when its
+// a group's error row is no member. A member is named by its account as the account rows are,
+// where an account of its run answers to it. An account matched in both runs went stale when its
 // DaysAgo was at most `staleDays` before and is more now. The changes come topic by topic; the
 // privileged groups' in the order of kPrivilegedGroups; within that by key as the account lists
 // sort (case folded, then code points), then by kind and detail.

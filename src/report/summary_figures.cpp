@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "directory/logon_time.h"
+#include "report/account_index.h"
 #include "report/record_state.h"
 
 #include <QHash>
@@ -24,41 +25,6 @@ std::size_t bandOf(const std::vector<LogonBand> &bands, qint64 days) {
     }
     return bands.size() - 2;
 }
-
-// The users set looked up as a group's members name their accounts: by the logon name when the
-// member carries it, else by the member's common name taken as a logon name or a display name.
-class AccountIndex {
-public:
-    explicit AccountIndex(const std::vector<UserRecord> &users) {
-        m_byAccount.reserve(static_cast<qsizetype>(users.size()));
-        for (const UserRecord &user : users) {
-            // The first of two accounts with one name counts.
-            insertFirst(m_byAccount, user.account.text().toCaseFolded(), &user);
-            if (user.displayName.isText())
-                insertFirst(m_byDisplayName, user.displayName.text().toCaseFolded(), &user);
-        }
-    }
-
-    [[nodiscard]] const UserRecord *find(const GroupMemberRecord &member) const {
-        if (member.account.isText())
-            return m_byAccount.value(member.account.text().toCaseFolded());
-        const QString name = member.accountName.text().toCaseFolded();
-        if (const UserRecord *user = m_byAccount.value(name))
-            return user;
-        return m_byDisplayName.value(name);
-    }
-
-private:
-    static void insertFirst(QHash<QString, const UserRecord *> &index, const QString &key,
-                            const UserRecord *user) {
-        auto found = index.find(key);
-        if (found == index.end())
-            index.insert(key, user);
-    }
-
-    QHash<QString, const UserRecord *> m_byAccount;
-    QHash<QString, const UserRecord *> m_byDisplayName;
-};
 
 QString mailDomain(const RecordValue &address) {
     if (!address.isText())

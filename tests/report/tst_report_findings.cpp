@@ -246,11 +246,14 @@ void TestReportFindings::changesListed_data() {
     s = base;
     setField(s.users, 0, "Enabled", false);
     QTest::newRow("account disabled") << s << QStringList{"Account disabled Anna Berg (aberg)"};
-    // Members are named as the account rows name their accounts.
+    // Members are named as the account rows name their accounts, here found by the display
+    // name; a member of no account of the set keeps its own name.
     s = base;
-    s.groups.append(member("Schema Admins", "Bo", "bolsen"));
+    s.groups.append(member("Schema Admins", "Bo", "Bo"));
+    s.groups.append(member("Schema Admins", "Eve", "EveHolt"));
     QTest::newRow("member added") << s
-                                  << QStringList{"Member added Bo Berg (bolsen) Schema Admins"};
+                                  << QStringList{"Member added Bo Berg (bolsen) Schema Admins",
+                                                 "Member added Eve Berg (EveHolt) Schema Admins"};
     s = base;
     s.groups.removeAt(0);
     QTest::newRow("member removed")
