@@ -31,7 +31,9 @@ constexpr double kBandRow = 5;
 constexpr double kBarLeft = 50;
 constexpr double kBarLongest = 120;
 constexpr double kBarRow = 5;
-constexpr double kMaxSystems = 8;
+// Longer lists end in one row for the rest, so that the page stays a summary.
+constexpr std::size_t kMaxSystems = 8;
+constexpr std::size_t kMaxOtherGroups = 6;
 
 // The baseline of a row's text: centred in the row as the page model centres a cell's text.
 double baselineIn(double top, double height, double sizePt) {
@@ -59,6 +61,11 @@ QString bandLabel(const LogonBand &band) {
     if (band.from == band.to)
         return daysText(band.from);
     return groupedNumber(band.from) + QChar(0x2013) + daysText(band.to);
+}
+
+// How many of `total` rows a list of at most `most` rows shows before its row for the rest.
+std::size_t rowsShown(std::size_t total, std::size_t most) {
+    return total > most ? most - 1 : total;
 }
 
 // A round step for an axis from 0 to `largest`: 1, 2 or 5 times a power of ten, about four steps.
@@ -201,11 +208,25 @@ void ReportDocument::summaryAccounts(const SummaryFigures &f) {
 
 void ReportDocument::summaryGroups(const SummaryFigures &f) {
     summaryHeading(QStringLiteral("Privileged groups"), QStringLiteral("Members"), true);
-    for (const GroupFigures &group : f.groups)
+    // The six come first; other groups of the set after them, the long tail in one row.
+    const std::size_t shown =
+        rowsShown(f.groups.size(), kPrivilegedGroups.size() + kMaxOtherGroups);
+    qsizetype otherMembers = 0;
+    for (std::size_t i = 0; i < f.groups.size(); ++i) {
+        const GroupFigures &group = f.groups[i];
+        if (i >= shown) {
+            otherMembers += group.members;
+            continue;
+        }
         summaryRow(group.name,
                    group.readable ? groupedNumber(group.members)
                                   : QStringLiteral("could not be read"),
                    {}, sectionPage(group.name));
+    }
+    if (shown < f.groups.size())
+        summaryRow(countText(static_cast<qsizetype>(f.groups.size() - shown),
+                             QStringLiteral("other group")),
+                   groupedNumber(otherMembers));
     const qsizetype basis = f.privilegedAccounts;
     summaryRow(QStringLiteral("Accounts in the privileged groups but Domain Users"),
                groupedNumber(basis));
@@ -243,23 +264,21 @@ void ReportDocument::summaryComputers(const SummaryFigures &f) {
                    QStringLiteral("Computers"), true);
     if (f.operatingSystems.empty())
         summaryNote(QStringLiteral("No enabled computer."));
+    const std::size_t shown = rowsShown(f.operatingSystems.size(), kMaxSystems);
     qsizetype others = 0;
-    qsizetype otherSystems = 0;
     for (std::size_t i = 0; i < f.operatingSystems.size(); ++i) {
         const auto &[system, count] = f.operatingSystems[i];
-        // The long tail goes into one row, so that the page stays a summary.
-        if (static_cast<double>(i) >= kMaxSystems - 1 &&
-            f.operatingSystems.size() > static_cast<std::size_t>(kMaxSystems)) {
+        if (i >= shown) {
             others += count;
-            ++otherSystems;
             continue;
         }
         summaryRow(system.isEmpty() ? QStringLiteral("not named in the directory") : system,
                    groupedNumber(count), share(count, basis), page);
     }
-    if (otherSystems > 0)
-        summaryRow(countText(otherSystems, QStringLiteral("other system")), groupedNumber(others),
-                   share(others, basis), page);
+    if (shown < f.operatingSystems.size())
+        summaryRow(countText(static_cast<qsizetype>(f.operatingSystems.size() - shown),
+                             QStringLiteral("other system")),
+                   groupedNumber(others), share(others, basis), page);
 }
 
 void ReportDocument::summaryChanges(const Changes &changes) {

@@ -418,6 +418,23 @@ void TestReportFindings::summaryPage_data() {
                        "Windows Server 2022 1 33%"}
         << QStringList{};
 
+    // Long lists end in one row for the rest.
+    s = base;
+    for (int i = 1; i <= 14; ++i)
+        s.groups.append(member(QStringLiteral("Group %1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("G"), QStringLiteral("g%1").arg(i)));
+    for (char system = 'A'; system <= 'J'; ++system) {
+        s.computers.append(computer(QStringLiteral("S") + QLatin1Char(system), true,
+                                    QStringLiteral("2026-12-20 08:00:00")));
+        setField(s.computers, static_cast<int>(s.computers.size()) - 1, "OperatingSystem",
+                 QStringLiteral("System ") + QLatin1Char(system));
+    }
+    QTest::newRow("long lists end in a row for the rest")
+        << s << 90 << false << QStringList{"Administrators 0",     "Group 01 1",    "Group 05 1",
+                                           "9 other groups 9",     "System A 1 9%", "System G 1 9%",
+                                           "4 other systems 4 36%"}
+        << QStringList{"Group 05|1", "9 other groups|9", "System A|1", "4 other systems|4"};
+
     s = base;
     s.users.removeAt(1);
     QTest::newRow("one enabled account, first run")
@@ -448,10 +465,16 @@ void TestReportFindings::summaryPage() {
     writePdf(pdf, sets, findings);
     const std::vector<PdfPage> pages = pdfPages(pdf);
     QVERIFY(pages.size() > 3);
-    // The summary is page 2, between the cover and the enabled accounts.
-    const PdfPage &summary = pages.at(1);
+    // The summary begins on page 2 and ends before the enabled accounts; a page it continues
+    // on says so. Its pages are read as one.
+    PdfPage summary = pages.at(1);
     QVERIFY2(summary.indexOf(QStringLiteral("Summary")) >= 0, qPrintable(summary.text()));
-    QVERIFY(pages.at(2).text().contains(u"Enable Accounts"));
+    std::size_t next = 2;
+    for (; !pages.at(next).text().contains(u"Enable Accounts"); ++next) {
+        QVERIFY(pages.at(next).text().contains(u"Summary (continued)"));
+        summary.lines.insert(summary.lines.end(), pages.at(next).lines.begin(),
+                             pages.at(next).lines.end());
+    }
     expectLinesInOrder(summary, lines);
     expectRightAligned(summary, aligned);
 }
