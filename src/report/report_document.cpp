@@ -6,7 +6,7 @@
 #include "common/error.h"
 #include "directory/record_reader.h"
 #include "pdf/pdf_file_backend.h"
-#include "report/layout_only_backend.h"
+#include "report/page_reference_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -18,11 +18,28 @@
 
 namespace quorvel {
 
+namespace {
+// The page model draws through the page references, which keep a pointer for the document.
+std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *>
+withPageReferences(std::unique_ptr<PdfBackend> backend) {
+    auto references =
+        std::make_unique<PageReferenceBackend>(backend ? std::move(backend) : makePdfFileBackend());
+    PageReferenceBackend *pointer = references.get();
+    return {std::move(references), pointer};
+}
+} // namespace
+
 ReportDocument::ReportDocument(const ResourceResolver &resources,
                                std::unique_ptr<PdfBackend> backend, const Clock *clock)
-    : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
+    : ReportDocument(resources, withPageReferences(std::move(backend)), clock) {}
+
+ReportDocument::ReportDocument(
+    const ResourceResolver &resources,
+    std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *> backend, const Clock *clock)
+    : PdfWriter(std::move(backend.first))
     , m_resources(resources)
-    , m_clock(clock ? *clock : systemClock()) {}
+    , m_clock(clock ? *clock : systemClock())
+    , m_pageReferences(*backend.second) {}
 
 void ReportDocument::header() {
     if (pageNo() == 1)
@@ -170,25 +187,20 @@ void ReportDocument::markSectionPage(const QString &section) {
     m_sectionPages.insert(section, pageNo() + 1);
 }
 
-int ReportDocument::sectionPage(const QString &section) const {
-    return m_layoutPages.value(section);
+void ReportDocument::pageOf(const QString &section, double rightMm, double baseline) {
+    m_pageReferences.referNext(section, rightMm);
+    // A stand-in: the reference takes its font, colour and baseline.
+    text(rightMm, baseline, QStringLiteral("0"));
+}
+
+QString ReportDocument::groupSection(const QString &groupName) {
+    return QStringLiteral("Group: ") + groupName;
 }
 
 void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                 const QString &Output) {
-    if (m_findings && m_findings->summary) {
-        // The summary comes before the sections it names the pages of: a layout pass over the
-        // same pages finds them first.
-        ReportDocument layout(m_resources, std::make_unique<LayoutOnlyBackend>(), &m_clock);
-        layout.m_findings = m_findings;
-        layout.m_reportTime = reportTime();
-        layout.drawPages(Logo, Cover, Sets);
-        m_layoutPages = layout.m_sectionPages;
-    }
     drawPages(Logo, Cover, Sets);
-    if (m_findings && m_findings->summary && m_sectionPages != m_layoutPages)
-        throw Error(QStringLiteral("The summary's page references do not match the report's "
-                                   "pages."));
+    m_pageReferences.setSectionPages(m_sectionPages);
     progressNote("Report was created... ");
     if (m_observer)
         m_observer->writingStarted();

@@ -16,6 +16,7 @@
 namespace quorvel {
 
 class Clock;
+class PageReferenceBackend;
 class ReportObserver;
 
 class ReportDocument : public PdfWriter {
@@ -72,6 +73,9 @@ protected:
     void footer() override;
 
 private:
+    ReportDocument(const ResourceResolver &resources,
+                   std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *> backend,
+                   const Clock *clock);
     void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     void drawCover(const QString &cover);
@@ -98,19 +102,22 @@ private:
 
     // Every page of the report, up to the writing.
     void drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets);
-    // The page a section (its title, or a group's name) begins on, for the summary's references.
+    // The page a section (its title, or groupSection() of a group) begins on, for the summary's
+    // references: called right before the section opens its first page.
     void markSectionPage(const QString &section);
-    // The page of `section` as the layout pass found it; 0 when unknown.
-    [[nodiscard]] int sectionPage(const QString &section) const;
+    // Draws the number of the page `section` begins on, known when the document is written,
+    // ending at `rightMm` on `baseline` in the current font and colour.
+    void pageOf(const QString &section, double rightMm, double baseline);
+    [[nodiscard]] static QString groupSection(const QString &groupName);
 
     // The summary page, block by block (summary_section.cpp).
     void summaryBand(const SummaryFigures &figures);
     // A block's title, and over the rows the figures' and (with `shares`) the shares' headings.
     void summaryHeading(const QString &title, const QString &figureHeading, bool shares);
     // One row: the label, its figure right-aligned in the figures' column, a share of the
-    // block's basis in the next, and the page it comes from.
+    // block's basis in the next, and the page of the section it comes from (none when empty).
     void summaryRow(const QString &label, const QString &figure, const QString &share = {},
-                    int page = 0, bool indented = false);
+                    const QString &section = {}, bool indented = false);
     void summaryNote(const QString &text);
     void summaryAccounts(const SummaryFigures &figures);
     void summaryGroups(const SummaryFigures &figures);
@@ -133,9 +140,9 @@ private:
     ReportObserver *m_observer = nullptr;
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
-    // Where the sections begin: as this document draws them, and as its layout pass found them.
+    // Where the sections begin, and the backend that draws the summary's references to them.
     QHash<QString, int> m_sectionPages;
-    QHash<QString, int> m_layoutPages;
+    PageReferenceBackend &m_pageReferences;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
 };
 

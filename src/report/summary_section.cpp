@@ -157,7 +157,7 @@ void ReportDocument::summaryHeading(const QString &title, const QString &figureH
 }
 
 void ReportDocument::summaryRow(const QString &label, const QString &figure, const QString &share,
-                                int page, bool indented) {
+                                const QString &section, bool indented) {
     keepTogether(kRowHeight);
     const double top = y();
     const double left = indented ? kLeft + kIndent : kLeft;
@@ -169,9 +169,8 @@ void ReportDocument::summaryRow(const QString &label, const QString &figure, con
     rightText(*this, kFigureRight, baseline, figure, CoreFont::TimesRoman, kTextSize);
     if (!share.isEmpty())
         rightText(*this, kShareRight, baseline, share, CoreFont::TimesRoman, kTextSize);
-    if (page > 0)
-        rightText(*this, kPageRight, baseline, QString::number(page), CoreFont::TimesRoman,
-                  kTextSize);
+    if (!section.isEmpty())
+        pageOf(section, kPageRight, baseline);
     setXY(kLeft, top + kRowHeight);
 }
 
@@ -185,14 +184,14 @@ void ReportDocument::summaryNote(const QString &note) {
 
 void ReportDocument::summaryAccounts(const SummaryFigures &f) {
     const qsizetype basis = f.enabledAccounts;
-    const int enabledPage = sectionPage(QStringLiteral("Enabled Accounts"));
+    const QString enabledPage = QStringLiteral("Enabled Accounts");
     summaryHeading(QStringLiteral("Accounts (shares of the ") +
                        countText(basis, QStringLiteral("enabled account")) + u')',
                    QStringLiteral("Accounts"), true);
     summaryRow(QStringLiteral("Enabled accounts"), groupedNumber(f.enabledAccounts), {},
                enabledPage);
     summaryRow(QStringLiteral("Disabled accounts"), groupedNumber(f.disabledAccounts), {},
-               sectionPage(QStringLiteral("Disabled Accounts")));
+               QStringLiteral("Disabled Accounts"));
     const auto ofEnabled = [&](const QString &label, qsizetype figure) {
         summaryRow(label, groupedNumber(figure), share(figure, basis), enabledPage);
     };
@@ -221,7 +220,7 @@ void ReportDocument::summaryGroups(const SummaryFigures &f) {
         summaryRow(group.name,
                    group.readable ? groupedNumber(group.members)
                                   : QStringLiteral("could not be read"),
-                   {}, sectionPage(group.name));
+                   {}, group.members > 0 || !group.readable ? groupSection(group.name) : QString());
     }
     if (shown < f.groups.size())
         summaryRow(countText(static_cast<qsizetype>(f.groups.size() - shown),
@@ -231,12 +230,12 @@ void ReportDocument::summaryGroups(const SummaryFigures &f) {
     summaryRow(QStringLiteral("Accounts in the privileged groups but Domain Users"),
                groupedNumber(basis));
     summaryRow(QStringLiteral("of them disabled"), groupedNumber(f.privilegedDisabled),
-               share(f.privilegedDisabled, basis), 0, true);
+               share(f.privilegedDisabled, basis), {}, true);
     summaryRow(QStringLiteral("of them last logged on more than ") + daysText(f.context.staleDays) +
                    QStringLiteral(" ago"),
-               groupedNumber(f.privilegedStale), share(f.privilegedStale, basis), 0, true);
+               groupedNumber(f.privilegedStale), share(f.privilegedStale, basis), {}, true);
     summaryRow(QStringLiteral("of them with a password that never expires"),
-               groupedNumber(f.privilegedNeverExpires), share(f.privilegedNeverExpires, basis), 0,
+               groupedNumber(f.privilegedNeverExpires), share(f.privilegedNeverExpires, basis), {},
                true);
     if (f.unmatchedMembers > 0)
         summaryNote(countText(f.unmatchedMembers, QStringLiteral("member")) +
@@ -247,7 +246,7 @@ void ReportDocument::summaryGroups(const SummaryFigures &f) {
 
 void ReportDocument::summaryComputers(const SummaryFigures &f) {
     const qsizetype basis = f.enabledComputers;
-    const int page = sectionPage(QStringLiteral("Computers"));
+    const QString page = QStringLiteral("Computers");
     summaryHeading(QStringLiteral("Computers (shares of the ") +
                        countText(basis, QStringLiteral("enabled computer")) + u')',
                    QStringLiteral("Computers"), true);
@@ -282,7 +281,7 @@ void ReportDocument::summaryComputers(const SummaryFigures &f) {
 }
 
 void ReportDocument::summaryChanges(const Changes &changes) {
-    const int page = sectionPage(QStringLiteral("Changes"));
+    const QString page = QStringLiteral("Changes");
     if (changes.baseline) {
         summaryHeading(QStringLiteral("Changes"), {}, false);
         summaryNote(QStringLiteral("This run is the baseline: the history holds no earlier run to "
