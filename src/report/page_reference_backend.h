@@ -2,20 +2,19 @@
 // it: the number is drawn late, once every page is known, as the page count is.
 #pragma once
 
-#include "pdf/pdf_backend.h"
+#include "pdf/forwarding_backend.h"
 
 #include <QHash>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quorvel {
 
-class PageReferenceBackend final : public PdfBackend {
+class PageReferenceBackend final : public ForwardingBackend {
 public:
-    explicit PageReferenceBackend(std::unique_ptr<PdfBackend> inner);
+    using ForwardingBackend::ForwardingBackend;
 
     // The next text drawn is a stand-in: in its place goes the number of the page `section`
     // begins on, in the stand-in's font and colour, ending at `rightMm`.
@@ -23,13 +22,7 @@ public:
     // Where each section begins; read when the document is saved.
     void setSectionPages(const QHash<QString, int> &pages) { m_pages = pages; }
 
-    void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
-    [[nodiscard]] int reserveLater() override;
-    void drawLater(int handle, const DrawOp &op) override;
-    [[nodiscard]] bool useShared(const QString &key, double dx, double dy) override;
-    void beginShared(const QString &key) override;
-    void endShared() override;
     // Draws the page numbers, then saves; throws Error for a section no page begins.
     void save(const QString &path) override;
 
@@ -41,7 +34,6 @@ private:
         double rightMm;
     };
 
-    std::unique_ptr<PdfBackend> m_inner;
     std::optional<std::pair<QString, double>> m_next;
     std::vector<Reference> m_references;
     QHash<QString, int> m_pages;
