@@ -125,7 +125,7 @@ private:
     void summaryChanges(const Changes &changes);
     void summaryChart(const SummaryFigures &figures);
     // Starts a page when a block of `height` mm no longer fits.
-    void keepTogether(double height);
+    void summaryKeepTogether(double height);
 
     // The changes section's parts (changes_section.cpp).
     void changesTitle(const Changes &changes, bool continued);

@@ -85,7 +85,7 @@ void rightText(PdfWriter &page, double right, double baseline, const QString &te
 }
 } // namespace
 
-void ReportDocument::keepTogether(double height) {
+void ReportDocument::summaryKeepTogether(double height) {
     if (y() + height <= breakLine())
         return;
     addPage(Orientation::Portrait);
@@ -130,7 +130,7 @@ void ReportDocument::summaryBand(const SummaryFigures &figures) {
 void ReportDocument::summaryHeading(const QString &title, const QString &figureHeading,
                                     bool shares) {
     // A heading never stands alone at the foot of a page.
-    keepTogether(kHeadingGap + kHeadingHeight + 2 * kRowHeight);
+    summaryKeepTogether(kHeadingGap + kHeadingHeight + 2 * kRowHeight);
     lineFeed(kHeadingGap);
     const double top = y();
     setTextColor(0, 106, 128);
@@ -158,7 +158,7 @@ void ReportDocument::summaryHeading(const QString &title, const QString &figureH
 
 void ReportDocument::summaryRow(const QString &label, const QString &figure, const QString &share,
                                 const QString &section, bool indented) {
-    keepTogether(kRowHeight);
+    summaryKeepTogether(kRowHeight);
     const double top = y();
     const double left = indented ? kLeft + kIndent : kLeft;
     setXY(left, top);
@@ -175,7 +175,7 @@ void ReportDocument::summaryRow(const QString &label, const QString &figure, con
 }
 
 void ReportDocument::summaryNote(const QString &note) {
-    keepTogether(kRowHeight);
+    summaryKeepTogether(kRowHeight);
     setTextColor(96, 96, 96);
     setXY(kLeft, y());
     cell(kRight - kLeft, kRowHeight, note, Align::Left, After::NextLine);
@@ -307,7 +307,7 @@ void ReportDocument::summaryChart(const SummaryFigures &f) {
     const std::vector<LogonBand> &bands = f.logonBands;
     const double height = static_cast<double>(bands.size()) * kBarRow;
     // The chart keeps its rows and its axis together.
-    keepTogether(kHeadingGap + kHeadingHeight + 2 + height + 11);
+    summaryKeepTogether(kHeadingGap + kHeadingHeight + 2 + height + 11);
     summaryHeading(QStringLiteral("Enabled accounts by days since their last logon"), {}, false);
     lineFeed(2);
     const double top = y();
