@@ -124,8 +124,11 @@ private:
     void summaryComputers(const SummaryFigures &figures);
     void summaryChanges(const Changes &changes);
     void summaryChart(const SummaryFigures &figures);
-    // Starts a page when a block of `height` mm no longer fits.
-    void summaryKeepTogether(double height);
+    // Starts a page when a block of `height` mm no longer fits; true when it did.
+    bool summaryKeepTogether(double height);
+    // Room for one more row of the block in hand, under its heading again on a new page.
+    void summaryRowRoom();
+    void drawSummaryHeading(bool continued);
 
     // The changes section's parts (changes_section.cpp).
     void changesTitle(const Changes &changes, bool continued);
@@ -140,6 +143,13 @@ private:
     ReportObserver *m_observer = nullptr;
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
+    // The summary block in hand, whose heading a page it goes on over repeats.
+    struct SummaryBlock {
+        QString title;
+        QString figureHeading;
+        bool shares = false;
+    };
+    SummaryBlock m_summaryBlock;
     // Where the sections begin, and the backend that draws the summary's references to them.
     QHash<QString, int> m_sectionPages;
     PageReferenceBackend &m_pageReferences;

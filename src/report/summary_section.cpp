@@ -85,9 +85,9 @@ void rightText(PdfWriter &page, double right, double baseline, const QString &te
 }
 } // namespace
 
-void ReportDocument::summaryKeepTogether(double height) {
+bool ReportDocument::summaryKeepTogether(double height) {
     if (y() + height <= breakLine())
-        return;
+        return false;
     addPage(Orientation::Portrait);
     setTextColor(0, 106, 128);
     setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
@@ -96,6 +96,7 @@ void ReportDocument::summaryKeepTogether(double height) {
     setFont(QStringLiteral("Times"), QString(), kTextSize);
     setTextColor(0, 0, 0);
     setXY(kLeft, 30);
+    return true;
 }
 
 void ReportDocument::summaryBand(const SummaryFigures &figures) {
@@ -131,12 +132,25 @@ void ReportDocument::summaryHeading(const QString &title, const QString &figureH
                                     bool shares) {
     // A heading never stands alone at the foot of a page.
     summaryKeepTogether(kHeadingGap + kHeadingHeight + 2 * kRowHeight);
+    m_summaryBlock = {title, figureHeading, shares};
+    drawSummaryHeading(false);
+}
+
+void ReportDocument::summaryRowRoom() {
+    // Rows that go on over a page go on under their heading.
+    if (summaryKeepTogether(kRowHeight))
+        drawSummaryHeading(true);
+}
+
+void ReportDocument::drawSummaryHeading(bool continued) {
+    const auto &[title, figureHeading, shares] = m_summaryBlock;
     lineFeed(kHeadingGap);
     const double top = y();
     setTextColor(0, 106, 128);
     setFont(QStringLiteral("Times"), QStringLiteral("B"), kHeadingSize);
     setXY(kLeft, top);
-    cell(kLabelWidth, kHeadingHeight, title, Align::Left, After::NextLine);
+    cell(kLabelWidth, kHeadingHeight, continued ? title + QStringLiteral(" (continued)") : title,
+         Align::Left, After::NextLine);
     if (!figureHeading.isEmpty()) {
         const double baseline = baselineIn(top, kHeadingHeight, kColumnHeadingSize) + 0.4;
         setTextColor(96, 96, 96);
@@ -158,7 +172,7 @@ void ReportDocument::summaryHeading(const QString &title, const QString &figureH
 
 void ReportDocument::summaryRow(const QString &label, const QString &figure, const QString &share,
                                 const QString &section, bool indented) {
-    summaryKeepTogether(kRowHeight);
+    summaryRowRoom();
     const double top = y();
     const double left = indented ? kLeft + kIndent : kLeft;
     setXY(left, top);
@@ -175,7 +189,7 @@ void ReportDocument::summaryRow(const QString &label, const QString &figure, con
 }
 
 void ReportDocument::summaryNote(const QString &note) {
-    summaryKeepTogether(kRowHeight);
+    summaryRowRoom();
     setTextColor(96, 96, 96);
     setXY(kLeft, y());
     cell(kRight - kLeft, kRowHeight, note, Align::Left, After::NextLine);

@@ -430,9 +430,10 @@ void TestReportFindings::summaryPage_data() {
                  QStringLiteral("System ") + QLatin1Char(system));
     }
     QTest::newRow("long lists end in a row for the rest")
-        << s << 90 << false << QStringList{"Administrators 0",     "Group 01 1",    "Group 05 1",
-                                           "9 other groups 9",     "System A 1 9%", "System G 1 9%",
-                                           "4 other systems 4 36%"}
+        << s << 90 << false << QStringList{"Administrators 0", "Group 01 1",
+                                           "Group 05 1",       "9 other groups 9",
+                                           "System A 1 9%",    "(continued) Computers Share Page",
+                                           "System G 1 9%",    "4 other systems 4 36%"}
         << QStringList{"Group 05|1", "9 other groups|9", "System A|1", "4 other systems|4"};
 
     s = base;
