@@ -1,5 +1,5 @@
-// The workers of the compression pool: each takes the oldest waiting stream, compresses it with
-// its own compressor and hands the bytes (or the failure) back through the stream's promise.
+// The workers of the compression pool: each takes the oldest waiting stream, compresses it into
+// the stream's own buffer with its own compressor and marks it done.
 #include "pdf/flate_pool.h"
 
 namespace quorvel {
@@ -34,41 +34,66 @@ void FlatePool::stop() {
     }
 }
 
-std::future<std::string> FlatePool::deflate(std::string data) {
-    std::promise<std::string> result;
-    std::future<std::string> future = result.get_future();
+std::unique_ptr<FlatePool::Stream> FlatePool::deflate(std::string data) {
+    const std::size_t bound = m_own.bound(data.size());
+    auto stream = std::make_unique<Stream>(std::move(data), bound);
     if (m_workers.empty()) {
-        try {
-            result.set_value(m_own.deflate(data));
-        } catch (...) {
-            result.set_exception(std::current_exception());
-        }
-        return future;
+        compress(m_own, *stream);
+        return stream;
     }
+    bool batchFull = false;
     {
         const std::lock_guard lock(m_mutex);
-        m_jobs.push_back({std::move(data), std::move(result)});
+        m_queue.push_back(stream.get());
+        batchFull = m_queue.size() >= m_workers.size();
     }
-    m_wake.notify_one();
-    return future;
+    // Waking a sleeping worker costs the caller a system call; one call wakes the whole batch.
+    if (batchFull)
+        m_wake.notify_all();
+    return stream;
+}
+
+void FlatePool::wait(Stream &stream) {
+    if (done(stream))
+        return;
+    m_wake.notify_all(); // the stream may still wait for its batch to fill
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&stream] { return done(stream); });
+}
+
+std::string FlatePool::take(Stream &stream) {
+    wait(stream);
+    if (stream.m_failure)
+        std::rethrow_exception(stream.m_failure);
+    return std::move(stream.m_deflated);
+}
+
+void FlatePool::compress(FlateCompressor &compressor, Stream &stream) {
+    try {
+        compressor.deflateInto(stream.m_data, stream.m_deflated);
+    } catch (...) {
+        stream.m_failure = std::current_exception();
+    }
+    stream.m_done.store(true, std::memory_order_release);
 }
 
 void FlatePool::work(FlateCompressor &compressor) {
     for (;;) {
-        Job job;
+        Stream *stream = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping)
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            stream = m_queue.front();
+            m_queue.pop_front();
         }
-        try {
-            job.result.set_value(compressor.deflate(job.data));
-        } catch (...) {
-            job.result.set_exception(std::current_exception());
+        compress(compressor, *stream);
+        {
+            // Under the lock, so that a take() between its test and its wait cannot miss it.
+            const std::lock_guard lock(m_mutex);
         }
+        m_done.notify_all();
     }
 }
 

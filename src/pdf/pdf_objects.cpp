@@ -6,7 +6,6 @@
 #include "common/error.h"
 #include "pdf/pdf_syntax.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace quorvel {
@@ -22,6 +21,13 @@ PdfObjects::PdfObjects(PdfOutput &output, int firstFree, FlatePool &flate)
     m_offsets.assign(static_cast<std::size_t>(firstFree), 0);
     // The second line's bytes above 127 tell transfer programs the file is binary.
     m_output.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+PdfObjects::~PdfObjects() {
+    for (Pending &pending : m_pending) {
+        if (pending.deflated)
+            m_flate.wait(*pending.deflated);
+    }
 }
 
 int PdfObjects::newObject() {
@@ -66,12 +72,11 @@ void PdfObjects::drain(bool all) {
     const std::size_t waiting = 4 * m_flate.workers() + 2;
     while (!m_pending.empty()) {
         Pending &front = m_pending.front();
-        if (front.deflated.valid()) {
-            const bool mustWait = all || m_pending.size() > waiting;
-            if (!mustWait &&
-                front.deflated.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (front.deflated) {
+            if (!all && m_pending.size() <= waiting && !FlatePool::done(*front.deflated))
                 return;
-            front.body = front.deflated.get(); // rethrows the compressor's Error
+            front.body = m_flate.take(*front.deflated); // rethrows the compressor's Error
+            front.deflated.reset();
         }
         if (front.stream)
             putStream(front.object, front.dictionary, front.body);

@@ -6,7 +6,7 @@
 #include "pdf/pdf_output.h"
 
 #include <deque>
-#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +17,12 @@ class PdfObjects {
 public:
     // Writes the header to `output`. Object numbers below `firstFree` are kept for the
     // document's fixed objects (catalog, page tree, ...), written whenever they are known.
-    // Compressed streams are made by `flate`.
+    // Compressed streams are made by `flate`, which must outlive this.
     PdfObjects(PdfOutput &output, int firstFree, FlatePool &flate);
+    // Waits for the streams still being compressed (after a failure: they are the pool's work).
+    ~PdfObjects();
+    PdfObjects(const PdfObjects &) = delete;
+    PdfObjects &operator=(const PdfObjects &) = delete;
 
     // A new object number, for an object written later.
     [[nodiscard]] int newObject();
@@ -42,7 +46,7 @@ private:
         int object;
         std::string dictionary; // of a stream
         std::string body;       // of any other object, or of a stream given whole
-        std::future<std::string> deflated;
+        std::unique_ptr<FlatePool::Stream> deflated;
         bool stream;
     };
     void begin(int object);
