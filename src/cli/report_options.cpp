@@ -336,6 +336,7 @@ QString reportHelpText() {
         {"QUORVEL_SMTP_CA_FILE", "PEM file of the authorities of the mail server"},
         {"QUORVEL_SMTP_TIMEOUT", "seconds a send may take (default 100)"},
         {"QUORVEL_SCRIPT_TIMEOUT", "seconds each PowerShell script may take"},
+        {"QUORVEL_THREADS", "threads the report is written on (default the cores available)"},
         {"QUORVEL_SETTINGS_PASSPHRASE", "the key of the stored mail password"},
     };
     for (const auto &[name, text] : environment)
