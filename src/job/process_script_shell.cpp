@@ -1,12 +1,13 @@
 // Starting Windows PowerShell for script runs and the host check, with captured pipes, values
-// passed only through the child's environment, and a time limit on every child.
+// passed only through the child's environment (which holds none of our secrets), and a time
+// limit on every child.
 #include "job/process_script_shell.h"
 
 #include "common/error.h"
+#include "job/child_environment.h"
 #include "job/child_process.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -40,10 +41,7 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script, const
     QProcess process;
     process.setProgram(QStringLiteral("powershell"));
     process.setArguments({QStringLiteral("-Command"), script});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(childEnvironment(values));
     hideConsoleWindow(process);
     runWithinLimit(process, limit, m_stop);
     return {decodeLines(process.readAllStandardOutput()),
@@ -65,6 +63,7 @@ QString ProcessScriptShell::hostCheck(std::chrono::seconds timeout) {
     process.setProgram(program);
     process.setArguments(words);
 #endif
+    process.setProcessEnvironment(childEnvironment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);
     runWithinLimit(process, {HostCheckName, timeout}, m_stop);
