@@ -25,12 +25,19 @@ BENCH_CPU     ?= 0
 BENCH_PIN      = $(if $(BENCH_CPU),$(if $(shell command -v taskset 2>/dev/null),taskset -c $(BENCH_CPU)))
 SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
-.PHONY: deps release report testbuild test check gui bench fuzz package format check-format clean
+.PHONY: deps deps-report deps-package release report testbuild test check gui bench fuzz package format check-format clean
 
+# Each target installs only the set of packages it needs (scripts/install-deps report|package|test).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-release: deps
+deps-report:
+	@scripts/install-deps report
+
+deps-package:
+	@scripts/install-deps package
+
+release: deps-report
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF $(WERROR) >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 
@@ -62,7 +69,7 @@ screenshots: deps
 	mkdir -p docs/screenshots
 	cd $(TESTBUILD) && QUORVEL_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots ctest -R '^tst_screenshots$$' --output-on-failure
 
-bench: release
+bench: deps release
 	$(BENCH_PIN) $(RELEASE)/bench/quorvel-bench --sizes $(BENCH_SIZES) --domains $(BENCH_DOMAINS)
 	$(RELEASE)/bench/quorvel-ldap-bench
 
@@ -90,7 +97,7 @@ fuzz: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzz: failures in$$failed (see $(FUZZBUILD)/<target>.log)"; exit 1; fi
 
-package: release
+package: deps-package release
 	cd $(RELEASE) && cpack -G DEB
 
 format:

@@ -1,17 +1,10 @@
 // quorvel-report's side of the report job.
 #include "cli/command_line_front_end.h"
 
+#include "cli/console.h"
 #include "cli/data_source_line.h"
 #include "cli/standard_streams.h"
 #include "common/error.h"
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define STDOUT_FILENO 1
-#else
-#include <unistd.h>
-#endif
 
 namespace quorvel {
 
@@ -19,7 +12,7 @@ CommandLineFrontEnd::CommandLineFrontEnd(ReportSettings settings, bool quiet, Pr
     : m_settings(std::move(settings))
     , m_quiet(quiet)
     , m_progress(progress)
-    , m_outputOnTerminal(isatty(STDOUT_FILENO) != 0) {}
+    , m_outputOnTerminal(standardOutputIsTerminal()) {}
 
 void CommandLineFrontEnd::BrowseRptPath() {
     throw Error(QStringLiteral("no output folder given"));

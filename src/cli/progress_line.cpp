@@ -2,12 +2,8 @@
 // any terminal (TERM=dumb included) shows it the same.
 #include "cli/progress_line.h"
 
+#include "cli/console.h"
 #include "cli/standard_streams.h"
-
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace quorvel {
 
@@ -17,14 +13,8 @@ ProgressLine::ProgressLine(std::FILE *stream, bool terminal, int columns)
     , m_columns(columns > 1 ? columns : 80) {}
 
 ProgressLine ProgressLine::forStandardError() {
-#ifdef Q_OS_UNIX
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    winsize size{};
-    const int columns = terminal && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-    return {stderr, terminal, columns};
-#else
-    return {stderr, false, 0};
-#endif
+    const TerminalShape shape = standardErrorTerminal();
+    return {stderr, shape.terminal, shape.columns};
 }
 
 void ProgressLine::show(const QString &text) {

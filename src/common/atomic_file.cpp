@@ -1,7 +1,8 @@
 // The atomic file writer: the temporary file, the checked writes, the flush to disk and the
-// rename, with the few system calls each platform needs kept at the top.
+// rename. The system calls behind them are the platform's (atomic_file_posix.cpp, _win.cpp).
 #include "common/atomic_file.h"
 
+#include "common/atomic_file_system.h"
 #include "common/error.h"
 
 #include <QDir>
@@ -9,198 +10,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace quorvel {
 
+using namespace file_system;
+
 namespace {
-
-// What is found in the target's place, looked at without following a link.
-enum class Kind { Missing, Regular, Link, Folder, Other, Unknown };
-struct Target {
-    Kind kind;
-    int permissions = 0; // of a regular file
-    int error = 0;       // of Unknown
-};
-
-#ifdef Q_OS_WIN
-
-int lastError() {
-    return static_cast<int>(GetLastError());
-}
-
-std::wstring native(const QString &path) {
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
-Target inspect(const QString &path) {
-    const DWORD attributes = GetFileAttributesW(native(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return {Kind::Missing};
-        return {Kind::Unknown, 0, static_cast<int>(error)};
-    }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return {Kind::Link};
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return {Kind::Folder};
-    if (attributes & FILE_ATTRIBUTE_DEVICE)
-        return {Kind::Other};
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return {Kind::Unknown, 0, ERROR_ACCESS_DENIED};
-    return {Kind::Regular};
-}
-
-// The file's access list decides on Windows; the permissions argument has no effect there.
-qintptr createExclusive(const QString &path, int permissions) {
-    Q_UNUSED(permissions);
-    const HANDLE handle = CreateFileW(native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<qintptr>(handle);
-}
-
-bool alreadyExists(int error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-bool setPermissions(qintptr, int) {
-    return true;
-}
-
-// Bytes written, or -1.
-long long writeSome(qintptr handle, const char *data, long long size) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<long long>(size, 1 << 30));
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle), data, chunk, &written, nullptr))
-        return -1;
-    return written;
-}
-
-bool interrupted(int) {
-    return false;
-}
-
-bool syncFile(qintptr handle) {
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
-}
-
-bool closeFile(qintptr handle) {
-    return CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
-}
-
-bool replaceFile(const QString &from, const QString &to) {
-    return MoveFileExW(native(from).c_str(), native(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool moveToNew(const QString &from, const QString &to) {
-    return MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-void removeFile(const QString &path) {
-    DeleteFileW(native(path).c_str());
-}
-
-// MOVEFILE_WRITE_THROUGH already waits for the move to reach the disk.
-void syncFolder(const QString &) {}
-
-#else
-
-int lastError() {
-    return errno;
-}
-
-QByteArray native(const QString &path) {
-    return QFile::encodeName(path);
-}
-
-Target inspect(const QString &path) {
-    struct stat status {};
-    if (lstat(native(path).constData(), &status) != 0) {
-        if (errno == ENOENT)
-            return {Kind::Missing};
-        return {Kind::Unknown, 0, errno};
-    }
-    if (S_ISLNK(status.st_mode))
-        return {Kind::Link};
-    if (S_ISDIR(status.st_mode))
-        return {Kind::Folder};
-    if (!S_ISREG(status.st_mode))
-        return {Kind::Other};
-    // A file its owner made read-only stays as it is, although its folder would allow the rename.
-    if (access(native(path).constData(), W_OK) != 0)
-        return {Kind::Unknown, 0, errno};
-    return {Kind::Regular, static_cast<int>(status.st_mode & 0777)};
-}
-
-qintptr createExclusive(const QString &path, int permissions) {
-    return open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                static_cast<mode_t>(permissions));
-}
-
-bool alreadyExists(int error) {
-    return error == EEXIST;
-}
-
-bool setPermissions(qintptr descriptor, int permissions) {
-    return fchmod(static_cast<int>(descriptor), static_cast<mode_t>(permissions)) == 0;
-}
-
-long long writeSome(qintptr descriptor, const char *data, long long size) {
-    return ::write(static_cast<int>(descriptor), data, static_cast<size_t>(size));
-}
-
-bool interrupted(int error) {
-    return error == EINTR;
-}
-
-bool syncFile(qintptr descriptor) {
-    return fsync(static_cast<int>(descriptor)) == 0;
-}
-
-bool closeFile(qintptr descriptor) {
-    return close(static_cast<int>(descriptor)) == 0;
-}
-
-bool replaceFile(const QString &from, const QString &to) {
-    return rename(native(from).constData(), native(to).constData()) == 0;
-}
-
-// A hard link fails when the name is taken, so a file that appeared meanwhile is never replaced.
-bool moveToNew(const QString &from, const QString &to) {
-    if (link(native(from).constData(), native(to).constData()) != 0)
-        return false;
-    unlink(native(from).constData());
-    return true;
-}
-
-void removeFile(const QString &path) {
-    unlink(native(path).constData());
-}
-
-// Makes the rename itself survive a power cut. The new file is in place already when this runs,
-// so a failure here cannot be reported as "the earlier file is kept": it is left unreported.
-void syncFolder(const QString &folder) {
-    const int descriptor = open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    static_cast<void>(fsync(descriptor));
-    close(descriptor);
-}
-
-#endif
 
 QString folderOf(const QString &path) {
     return QFileInfo(path).absolutePath();

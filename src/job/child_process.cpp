@@ -5,85 +5,15 @@
 
 #include "common/error.h"
 #include "job/child_environment.h"
+#include "job/child_process_platform.h"
 
 #include <QDeadlineTimer>
 
 #include <limits>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
-
 namespace quorvel {
 
 namespace {
-
-#ifdef Q_OS_WIN
-// A job object holding the child, so that terminating the job ends its descendants too. A
-// process the child starts before it is adopted escapes; PowerShell starts none that early.
-class ProcessGroup {
-public:
-    ProcessGroup()
-        : m_job(CreateJobObjectW(nullptr, nullptr)) {}
-    ~ProcessGroup() {
-        if (m_job != nullptr)
-            CloseHandle(m_job);
-    }
-    ProcessGroup(const ProcessGroup &) = delete;
-    ProcessGroup &operator=(const ProcessGroup &) = delete;
-
-    void prepare(QProcess &) {}
-    void adopt(const QProcess &process) {
-        if (m_job == nullptr)
-            return;
-        HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
-                                   static_cast<DWORD>(process.processId()));
-        if (child == nullptr)
-            return;
-        AssignProcessToJobObject(m_job, child);
-        CloseHandle(child);
-    }
-    void kill(QProcess &process) {
-        if (m_job != nullptr)
-            TerminateJobObject(m_job, 1);
-        process.kill();
-    }
-
-private:
-    HANDLE m_job;
-};
-#else
-// The child leads a process group of its own, which its descendants inherit. Out of our group
-// it no longer gets the terminal's Ctrl-C, so on Linux it is killed when we end instead.
-class ProcessGroup {
-public:
-    void prepare(QProcess &process) {
-        process.setChildProcessModifier([parent = ::getpid()] {
-            ::setpgid(0, 0);
-#ifdef Q_OS_LINUX
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-#endif
-        });
-    }
-    void adopt(const QProcess &) {}
-    void kill(QProcess &process) {
-        // Not yet reaped, so the group id is still this child's and no one else's.
-        const qint64 pid = process.processId();
-        if (pid > 0)
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
-        process.kill();
-    }
-};
-#endif
 
 // A stop request kills a running child within this many milliseconds.
 constexpr qint64 StopPollMs = 100;
@@ -104,7 +34,7 @@ void runWithinLimit(QProcess &process, const ChildLimit &limit, const std::stop_
         process.setProcessEnvironment(childEnvironment());
     // Nothing to read: a child that waits for the end of its input gets it at once.
     process.setStandardInputFile(QProcess::nullDevice());
-    ProcessGroup group;
+    ChildGroup group;
     group.prepare(process);
     process.start();
     if (!process.waitForStarted(static_cast<int>(deadline.remainingTime())))

@@ -6,14 +6,10 @@
 #include "common/error.h"
 #include "job/child_environment.h"
 #include "job/child_process.h"
+#include "job/child_process_platform.h"
 
 #include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include <QProcessEnvironment>
 
 namespace quorvel {
 
@@ -25,13 +21,6 @@ QString decodeLines(const QByteArray &bytes) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-void hideConsoleWindow([[maybe_unused]] QProcess &process) {
-#ifdef Q_OS_WIN
-    process.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
-#endif
 }
 
 } // namespace
@@ -50,19 +39,8 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script, const
 
 QString ProcessScriptShell::hostCheck(std::chrono::seconds timeout) {
     QProcess process;
-#ifdef Q_OS_WIN
-    process.setProgram(QStringLiteral("cmd.exe"));
-    process.setNativeArguments(QStringLiteral("/c ") + HostCheckCommand);
-#else
-    QStringList words = HostCheckCommand.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString program = QStandardPaths::findExecutable(words.takeFirst());
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(QStringLiteral("powershell"));
-    if (program.isEmpty())
-        return QStringLiteral("1");
-    process.setProgram(program);
-    process.setArguments(words);
-#endif
+    if (!prepareHostCheck(process, HostCheckCommand))
+        return QStringLiteral("1"); // no PowerShell: a workstation
     process.setProcessEnvironment(childEnvironment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);

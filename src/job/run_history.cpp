@@ -2,6 +2,7 @@
 #include "job/run_history.h"
 
 #include "common/atomic_file.h"
+#include "common/atomic_file_system.h"
 #include "common/error.h"
 #include "common/input_file.h"
 #include "directory/json_text.h"
@@ -10,13 +11,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -34,15 +28,6 @@ QStringList runNames(const QString &folder) {
             names << name;
     }
     return names; // oldest first: the names sort as their times do
-}
-
-// Makes the rename of a run into the folder last through a power cut.
-void syncFolder(const QString &folder) {
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 // A saved report may be large; the bound only keeps a device in its place from filling memory.
@@ -98,13 +83,12 @@ QString RunHistory::keep(const QDateTime &time, const RecordSets &sets, const QS
                                          {dir.filePath(name + QStringLiteral(".pdf")), report}};
     AtomicFile::writeTogether(files,
                               QStringLiteral("the history file \"%1\" cannot be written: %2"));
-    syncFolder(partial.path());
-    if (::rename(QFile::encodeName(partial.path()).constData(),
-                 QFile::encodeName(target).constData()) != 0)
+    file_system::syncFolder(partial.path());
+    if (!file_system::renameFolder(partial.path(), target))
         throw Error(QStringLiteral("the run \"%1\" cannot be kept: %2")
-                        .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(target, qt_error_string(file_system::lastError())));
     partial.setAutoRemove(false);
-    syncFolder(m_folder);
+    file_system::syncFolder(m_folder);
 
     QStringList names = runNames(m_folder);
     while (names.size() > keep) {

@@ -19,21 +19,13 @@
 #include <memory>
 #include <mutex>
 
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
 #include <sys/socket.h>
-#endif
 
 namespace quorvel {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr int ShutBoth = SD_BOTH;
-#else
 constexpr int ShutBoth = SHUT_RDWR;
-#endif
 
 void initialiseCurl() {
     static std::once_flag once;

@@ -1,16 +1,12 @@
-// Fernet tokens for the stored mail password, built on OpenSSL's AES-128-CBC, HMAC-SHA256,
-// random bytes and constant-time comparison.
+// Fernet tokens for the stored mail password, built on the platform's AES-128-CBC, HMAC-SHA256,
+// random bytes and constant-time comparison (settings/fernet_crypto.h).
 #include "settings/fernet.h"
+
+#include "settings/fernet_crypto.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
-#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -29,55 +25,13 @@ class KeyGuard {
 public:
     explicit KeyGuard(QByteArray &key)
         : m_key(key) {}
-    ~KeyGuard() {
-        if (!m_key.isEmpty())
-            OPENSSL_cleanse(m_key.data(), size_t(m_key.size()));
-    }
+    ~KeyGuard() { fernet_crypto::wipe(m_key); }
     KeyGuard(const KeyGuard &) = delete;
     KeyGuard &operator=(const KeyGuard &) = delete;
 
 private:
     QByteArray &m_key;
 };
-
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
-const unsigned char *bytes(const QByteArray &data) {
-    return reinterpret_cast<const unsigned char *>(data.constData());
-}
-
-std::optional<QByteArray> hmacSha256(const QByteArray &key, const QByteArray &data) {
-    QByteArray mac(MacSize, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()),
-              reinterpret_cast<unsigned char *>(mac.data()), &length) ||
-        length != MacSize)
-        return std::nullopt;
-    return mac;
-}
-
-// AES-128-CBC with PKCS#7 padding in either direction. Decrypting, a failure of the last block
-// is bad padding, so the token is not sound; every other failure is the library's.
-FernetResult<QByteArray> aes128Cbc(bool encrypt, const QByteArray &key, const QByteArray &iv,
-                                   const QByteArray &input) {
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, bytes(key), bytes(iv),
-                                  encrypt ? 1 : 0) != 1)
-        return FernetFailure::CipherFailed;
-    QByteArray output(input.size() + BlockSize, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(output.data());
-    int written = 0;
-    int final = 0;
-    if (EVP_CipherUpdate(ctx.get(), out, &written, bytes(input), int(input.size())) != 1)
-        return FernetFailure::CipherFailed;
-    if (EVP_CipherFinal_ex(ctx.get(), out + written, &final) != 1)
-        return encrypt ? FernetFailure::CipherFailed : FernetFailure::InvalidToken;
-    output.truncate(written + final);
-    return output;
-}
 
 } // namespace
 
@@ -96,11 +50,11 @@ FernetResult<QString> encrypt_string(const QString &text, const QString &passphr
     if (!key)
         return key.failure();
     KeyGuard guard(*key);
-    QByteArray iv(fernet::IvSize, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), int(iv.size())) != 1)
+    const std::optional<QByteArray> iv = fernet_crypto::randomBytes(fernet::IvSize);
+    if (!iv)
         return FernetFailure::NoRandomIv;
     const auto now = quint64(QDateTime::currentSecsSinceEpoch());
-    const FernetResult<QByteArray> token = fernet::encrypt(*key, text.toUtf8(), now, iv);
+    const FernetResult<QByteArray> token = fernet::encrypt(*key, text.toUtf8(), now, *iv);
     if (!token)
         return token.failure();
     return QString::fromLatin1(*token);
@@ -129,7 +83,8 @@ FernetResult<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain,
         return FernetFailure::UnusableKey;
     if (iv.size() != IvSize)
         return FernetFailure::CipherFailed;
-    const FernetResult<QByteArray> ciphertext = aes128Cbc(true, key.mid(16), iv, plain);
+    const FernetResult<QByteArray> ciphertext =
+        fernet_crypto::aes128Cbc(true, key.mid(16), iv, plain);
     if (!ciphertext)
         return ciphertext.failure();
     QByteArray body;
@@ -139,7 +94,7 @@ FernetResult<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain,
         body.append(char((timestamp >> shift) & 0xff));
     body.append(iv);
     body.append(*ciphertext);
-    const std::optional<QByteArray> mac = hmacSha256(key.left(16), body);
+    const std::optional<QByteArray> mac = fernet_crypto::hmacSha256(key.left(16), body);
     if (!mac)
         return FernetFailure::CipherFailed;
     body.append(*mac);
@@ -159,12 +114,14 @@ FernetResult<QByteArray> decrypt(const QByteArray &key, const QByteArray &token)
     if (cipherSize < BlockSize || cipherSize % BlockSize != 0 || data.at(0) != Version)
         return FernetFailure::InvalidToken;
     const QByteArray signedPart = data.left(data.size() - MacSize);
-    const std::optional<QByteArray> mac = hmacSha256(key.left(16), signedPart);
+    const std::optional<QByteArray> mac = fernet_crypto::hmacSha256(key.left(16), signedPart);
     if (!mac)
         return FernetFailure::CipherFailed;
-    if (CRYPTO_memcmp(mac->constData(), data.constData() + signedPart.size(), size_t(MacSize)) != 0)
+    if (!fernet_crypto::equalInConstantTime(mac->constData(), data.constData() + signedPart.size(),
+                                            MacSize))
         return FernetFailure::InvalidToken;
-    return aes128Cbc(false, key.mid(16), data.mid(1 + 8, IvSize), data.mid(HeaderSize, cipherSize));
+    return fernet_crypto::aes128Cbc(false, key.mid(16), data.mid(1 + 8, IvSize),
+                                    data.mid(HeaderSize, cipherSize));
 }
 
 } // namespace fernet

@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "settings/settings_platform.h"
 #include "settings/single_line.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@
 namespace quorvel::settings_file {
 
 namespace {
-
-#ifdef Q_OS_WIN
-constexpr QLatin1StringView LineEnd("\r\n");
-#else
-constexpr QLatin1StringView LineEnd("\n");
-#endif
 
 QString shown(const QString &path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -75,7 +70,7 @@ Result<void> refuseLineBreaks(const QString &path, std::initializer_list<Labelle
 }
 
 Result<void> writeLines(const QString &path, const QStringList &lines, bool ownerOnly) {
-    const QString text = lines.join(LineEnd);
+    const QString text = lines.join(settings_platform::lineEnd());
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder(text);
     // A code page that cannot hold a character substitutes it; decoding back reveals that.

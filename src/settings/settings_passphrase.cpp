@@ -4,13 +4,12 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "settings/fernet_crypto.h"
+#include "settings/settings_platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-
-#include <openssl/rand.h>
 
 #ifndef QUORVEL_PASSPHRASE_FILE
 #error "QUORVEL_PASSPHRASE_FILE must be defined by the build"
@@ -44,11 +43,11 @@ Result<QString> readPassphraseFile(const QString &path) {
 
 // 24 random bytes in URL-safe Base64: 32 ASCII characters, so exactly one key's worth.
 Result<QString> randomPassphrase() {
-    QByteArray random(24, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(random.data()), int(random.size())) != 1)
+    const std::optional<QByteArray> random = fernet_crypto::randomBytes(24);
+    if (!random)
         return Failure{QStringLiteral("Could not create a settings passphrase: the system's "
                                       "random number source failed.")};
-    return QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding));
+    return QString::fromLatin1(random->toBase64(QByteArray::Base64UrlEncoding));
 }
 
 Result<QString> createUserPassphrase(const QString &path) {
@@ -86,7 +85,7 @@ QString installationPassphraseFile() {
 }
 
 QString userPassphraseFile() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+    return QDir(settings_platform::userConfigFolder())
         .filePath(QStringLiteral("quorvel/settings-passphrase"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <QElapsedTimer>
 
 #include <csignal>
 #include <future>
@@ -688,12 +687,16 @@ void TestLdapDomain::kerberosTicketMissingOrExpired() {
 }
 
 // A user who logged on only at a second DC: the report shows that logon, which --ldap-single-dc
-// and a stopped second DC cannot know; the stopped DC is named and the report still comes out.
+// and a stopped second DC cannot know; a stopped DC is named and the report still comes out.
+// The controllers are read side by side: two that never answer cost one time-out, not two.
 void TestLdapDomain::lastLogonFromEveryDomainController() {
     if (!m_dc)
         QSKIP("no test domain controller");
     SambaDomainController second;
-    const QString joined = second.joinAsSecond(*m_dc);
+    QString joined = second.joinAs(*m_dc, 2);
+    QVERIFY2(joined.isEmpty(), qPrintable(joined));
+    SambaDomainController third;
+    joined = third.joinAs(*m_dc, 3);
     QVERIFY2(joined.isEmpty(), qPrintable(joined));
 
     // A Kerberos logon at the second DC's KDC: that DC records lastLogon, and only that DC.
@@ -709,20 +712,21 @@ void TestLdapDomain::lastLogonFromEveryDomainController() {
     const QString cas = work.filePath(u"cas.pem"_qs);
     QFile bundle(cas);
     QVERIFY(bundle.open(QIODevice::WriteOnly));
-    for (const QString &ca : {m_dc->caFile(), second.caFile()}) {
+    for (const QString &ca : {m_dc->caFile(), second.caFile(), third.caFile()}) {
         QFile part(ca);
         QVERIFY(part.open(QIODevice::ReadOnly));
         bundle.write(part.readAll());
     }
     bundle.close();
 
-    const auto roamUser = [&](const QStringList &extra, NamespaceRun &run) {
+    const auto roamUser = [&](const QStringList &extra, NamespaceRun &run,
+                              const QProcessEnvironment &environment = {}) {
         QTemporaryDir out;
         run = report(QStringList{u"--ldap"_qs, m_dc->uri(), u"--bind-user"_qs,
                                  SambaDomainController::Admin, u"--save-data"_qs, out.path(),
                                  u"--output"_qs, out.path()} +
                          extra,
-                     m_dc->adminPassword(), cas);
+                     m_dc->adminPassword(), cas, environment);
         if (!QFile::exists(out.filePath(u"Quorvel.pdf"_qs)))
             return QJsonObject();
         return byField(readSet(out.filePath(u"users.json"_qs)), u"Account"_qs)
@@ -733,7 +737,7 @@ void TestLdapDomain::lastLogonFromEveryDomainController() {
     NamespaceRun run;
     QJsonObject record = roamUser({}, run);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(u"the last logon was read from 2 of 2 domain controllers"_qs),
+    QVERIFY2(run.err.contains(u"the last logon was read from 3 of 3 domain controllers"_qs),
              qPrintable(run.err));
     const QDateTime shown = QDateTime::fromString(record.value(u"LastLogonDate"_qs).toString(),
                                                   u"yyyy-MM-dd HH:mm:ss"_qs);
@@ -746,15 +750,30 @@ void TestLdapDomain::lastLogonFromEveryDomainController() {
     QVERIFY2(!run.err.contains(u"domain controllers"_qs), qPrintable(run.err));
     QCOMPARE(record.value(u"LastLogonDate"_qs).toString(), replicated);
 
-    QVERIFY(second.signal(SIGTERM));
-    record = roamUser({}, run);
+    // Both other DCs frozen (they accept and never answer): each costs the whole time-out, and
+    // they are waited for side by side, so the run takes one time-out and not two.
+    constexpr int kTimeout = 5;
+    QVERIFY(second.signal(SIGSTOP));
+    QVERIFY(third.signal(SIGSTOP));
+    QProcessEnvironment timeout;
+    timeout.insert(u"QUORVEL_LDAP_TIMEOUT"_qs, QString::number(kTimeout));
+    QElapsedTimer waited;
+    waited.start();
+    record = roamUser({}, run, timeout);
+    const qint64 seconds = waited.elapsed() / 1000;
+    QVERIFY(second.signal(SIGCONT));
+    QVERIFY(third.signal(SIGCONT));
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(u"could not be read from the domain controller %1"_qs.arg(
-                 SambaDomainController::SecondHost)),
-             qPrintable(run.err));
-    QVERIFY2(run.err.contains(u"the last logon was read from 1 of 2 domain controllers"_qs),
+    for (int number : {2, 3})
+        QVERIFY2(run.err.contains(u"could not be read from the domain controller %1"_qs.arg(
+                     SambaDomainController::hostOf(number))),
+                 qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"the last logon was read from 1 of 3 domain controllers"_qs),
              qPrintable(run.err));
     QCOMPARE(record.value(u"LastLogonDate"_qs).toString(), replicated);
+    QVERIFY2(
+        seconds < 2 * kTimeout,
+        qPrintable(u"%1 s for two controllers with a %2 s time-out"_qs.arg(seconds).arg(kTimeout)));
 }
 
 QTEST_GUILESS_MAIN(TestLdapDomain)

@@ -132,6 +132,16 @@ QStringList serverOptions(const QString &dir, const QString &interfaces) {
             QStringLiteral("--option=panic action=")};
 }
 
+// The hosts lines every DC's namespace has: the first DC at `firstAddress` (its own address in
+// its own namespace, the bridge's from the others) and each DC that may join.
+QStringList joinedHostsLines(const QString &firstAddress) {
+    QStringList lines{firstAddress + u' ' + SambaDomainController::Host + QStringLiteral(" dc1")};
+    for (int number = 2; number <= SambaDomainController::MaxJoined; ++number)
+        lines << SambaDomainController::addressOf(number) + u' ' +
+                     SambaDomainController::hostOf(number) + QStringLiteral(" dc%1").arg(number);
+    return lines;
+}
+
 } // namespace
 
 QString SambaDomainController::makeNamespace(const QStringList &hostsLines) {
@@ -185,8 +195,7 @@ QString SambaDomainController::start() {
     passwordFile.write(m_password.toUtf8());
     passwordFile.close();
 
-    QString failure = makeNamespace({Address + u' ' + Host + QStringLiteral(" dc1"),
-                                     SecondAddress + u' ' + SecondHost + QStringLiteral(" dc2")});
+    QString failure = makeNamespace(joinedHostsLines(Address));
     if (!failure.isEmpty())
         return failure;
     NamespaceRun step =
@@ -194,14 +203,13 @@ QString SambaDomainController::start() {
             Address + u"/8"_qs, QStringLiteral("dev"), QStringLiteral("lo")});
     if (step.exitCode != 0)
         return QStringLiteral("adding %1 to the namespace's lo failed: ").arg(Address) + step.err;
-    // Both ends of the link to a second DC start here; joinAsSecond takes one of them away.
+    // The bridge the DCs that join later are linked to, each by a link of its own.
     for (const QStringList &arguments :
-         {QStringList{QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("lan0"),
-                      QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
-                      QStringLiteral("name"), QStringLiteral("lan1")},
+         {QStringList{QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("lan"),
+                      QStringLiteral("type"), QStringLiteral("bridge")},
           QStringList{QStringLiteral("addr"), QStringLiteral("add"), LinkAddress + u"/24"_qs,
-                      QStringLiteral("dev"), QStringLiteral("lan0")},
-          QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lan0"),
+                      QStringLiteral("dev"), QStringLiteral("lan")},
+          QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lan"),
                       QStringLiteral("up")}}) {
         step = ip(QStringList{QStringLiteral("-n"), m_namespace} + arguments);
         if (step.exitCode != 0)
@@ -218,10 +226,20 @@ QString SambaDomainController::start() {
         u"add: servicePrincipalName\nservicePrincipalName: ldap/%2\n"_qs.arg(BaseDn, Host));
 }
 
-QString SambaDomainController::joinAsSecond(const SambaDomainController &first) {
-    m_host = SecondHost;
-    m_address = SecondAddress;
-    m_namespace = first.m_namespace + QStringLiteral("-2");
+QString SambaDomainController::hostOf(int number) {
+    return number == 1 ? Host : QStringLiteral("dc%1.quorvel.test").arg(number);
+}
+
+QString SambaDomainController::addressOf(int number) {
+    return number == 1 ? Address : QStringLiteral("192.168.211.%1").arg(number);
+}
+
+QString SambaDomainController::joinAs(const SambaDomainController &first, int number) {
+    if (number < 2 || number > MaxJoined)
+        return QStringLiteral("a DC joins as number 2 to %1, not %2").arg(MaxJoined).arg(number);
+    m_host = hostOf(number);
+    m_address = addressOf(number);
+    m_namespace = first.m_namespace + u'-' + QString::number(number);
     m_password = first.m_password;
     m_passwordPath = first.m_passwordPath;
     m_folder = std::make_unique<QTemporaryDir>();
@@ -229,19 +247,25 @@ QString SambaDomainController::joinAsSecond(const SambaDomainController &first) 
         return QStringLiteral("no temporary folder");
     const QString dir = m_folder->path();
 
-    QString failure = makeNamespace({LinkAddress + u' ' + Host + QStringLiteral(" dc1"),
-                                     SecondAddress + u' ' + SecondHost + QStringLiteral(" dc2")});
+    QString failure = makeNamespace(joinedHostsLines(LinkAddress));
     if (!failure.isEmpty())
         return failure;
+    // One end of the link on the first DC's bridge, the other end here.
+    const QString near = QStringLiteral("lan%1a").arg(number);
+    const QString far = QStringLiteral("lan%1b").arg(number);
     for (const QStringList &arguments :
          {QStringList{QStringLiteral("-n"), first.m_namespace, QStringLiteral("link"),
-                      QStringLiteral("set"), QStringLiteral("lan1"), QStringLiteral("netns"),
-                      m_namespace},
+                      QStringLiteral("add"), near, QStringLiteral("type"), QStringLiteral("veth"),
+                      QStringLiteral("peer"), QStringLiteral("name"), far},
+          QStringList{QStringLiteral("-n"), first.m_namespace, QStringLiteral("link"),
+                      QStringLiteral("set"), near, QStringLiteral("master"), QStringLiteral("lan"),
+                      QStringLiteral("up")},
+          QStringList{QStringLiteral("-n"), first.m_namespace, QStringLiteral("link"),
+                      QStringLiteral("set"), far, QStringLiteral("netns"), m_namespace},
           QStringList{QStringLiteral("-n"), m_namespace, QStringLiteral("addr"),
-                      QStringLiteral("add"), SecondAddress + u"/24"_qs, QStringLiteral("dev"),
-                      QStringLiteral("lan1")},
+                      QStringLiteral("add"), m_address + u"/24"_qs, QStringLiteral("dev"), far},
           QStringList{QStringLiteral("-n"), m_namespace, QStringLiteral("link"),
-                      QStringLiteral("set"), QStringLiteral("lan1"), QStringLiteral("up")}}) {
+                      QStringLiteral("set"), far, QStringLiteral("up")}}) {
         const NamespaceRun step = ip(arguments);
         if (step.exitCode != 0)
             return QStringLiteral("ip %1 failed: ").arg(arguments.join(u' ')) + step.err;
@@ -258,8 +282,8 @@ QString SambaDomainController::joinAsSecond(const SambaDomainController &first) 
                     QStringLiteral("QUORVEL\\Administrator"), u"--server="_qs + Host,
                     QStringLiteral("--site=Default-First-Site-Name"), u"--targetdir="_qs + dir,
                     QStringLiteral("--dns-backend=NONE"),
-                    QStringLiteral("--option=netbios name=DC2")} +
-            serverOptions(dir, SecondAddress),
+                    QStringLiteral("--option=netbios name=DC%1").arg(number)} +
+            serverOptions(dir, m_address),
         environment, 240000);
     if (join.exitCode != 0)
         return QStringLiteral("samba-tool domain join failed:\n") + join.err.right(3000);

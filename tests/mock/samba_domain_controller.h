@@ -29,8 +29,11 @@ public:
     static inline const QString Address = QStringLiteral("127.0.0.11");
     static inline const QString BaseDn = QStringLiteral("DC=quorvel,DC=test");
     static inline const QString Admin = QStringLiteral("Administrator@quorvel.test");
-    // A second DC (joinAsSecond) is SecondHost at SecondAddress, reached from the first DC's
-    // namespace over a link whose first end has LinkAddress.
+    // A DC that joins as number N (2 to MaxJoined) is hostOf(N) at addressOf(N), reached from
+    // the first DC's namespace over a bridge there whose own address is LinkAddress.
+    static constexpr int MaxJoined = 4;
+    [[nodiscard]] static QString hostOf(int number);
+    [[nodiscard]] static QString addressOf(int number);
     static inline const QString SecondHost = QStringLiteral("dc2.quorvel.test");
     static inline const QString SecondAddress = QStringLiteral("192.168.211.2");
     static inline const QString LinkAddress = QStringLiteral("192.168.211.1");
@@ -47,9 +50,12 @@ public:
     // Provisions the domain, starts samba and waits until LDAPS answers. Returns an empty
     // text on success, else what went wrong (with the tools' output).
     [[nodiscard]] QString start();
-    // Instead of start(): joins `first`'s domain as a second DC in a namespace of its own,
-    // linked to `first`'s, and starts it. Same result as start().
-    [[nodiscard]] QString joinAsSecond(const SambaDomainController &first);
+    // Instead of start(): joins `first`'s domain as DC number `number` (2 to MaxJoined) in a
+    // namespace of its own, linked to `first`'s, and starts it. Same result as start().
+    [[nodiscard]] QString joinAs(const SambaDomainController &first, int number);
+    [[nodiscard]] QString joinAsSecond(const SambaDomainController &first) {
+        return joinAs(first, 2);
+    }
     void stop();
     // Stops (SIGSTOP) or resumes (SIGCONT) the samba process, or ends it (SIGTERM) while the
     // namespace stays; false when there is no such process.

@@ -9,9 +9,8 @@
 #include "directory/file_time.h"
 #include "directory/ldap/ldap_connection.h"
 #include "directory/ldap/ldap_domain_controllers.h"
+#include "directory/ldap/ldap_last_logons.h"
 #include "directory/ldap/ldap_records.h"
-
-#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -150,46 +149,32 @@ void LdapCollector::readOtherLastLogons() {
         controllers = domainControllersInDns(dnsDomainOf(m_namingContext));
     }
 
-    int answered = 1; // the server of the URI
-    int asked = 1;
+    QStringList others;
     for (const DomainController &controller : controllers) {
         const bool self =
             controller.serviceName.isEmpty()
                 ? controller.hostName == m_dnsHostName
                 : controller.serviceName.compare(m_serviceName, Qt::CaseInsensitive) == 0;
-        if (self)
-            continue;
-        ++asked;
-        LdapSettings settings = *m_everyDc;
-        QUrl address(settings.uri);
-        address.setHost(controller.hostName);
-        settings.uri = address.toString(QUrl::RemovePath | QUrl::RemoveQuery);
-        try {
-            LdapConnection other(settings);
-            QHash<QByteArray, qint64> stamps;
-            other.search(m_namingContext, QStringLiteral("(&(objectClass=user)(lastLogon>=1))"),
-                         {QStringLiteral("objectGUID"), QStringLiteral("lastLogon")},
-                         [&stamps](const LdapEntry &entry) {
-                             const std::optional<qint64> stamp =
-                                 entry.number(QStringLiteral("lastLogon"));
-                             if (stamp && *stamp > 0)
-                                 stamps.insert(entry.value(QStringLiteral("objectGUID")), *stamp);
-                         });
-            // Only a controller read to the end counts; a half-read one is left out whole.
-            for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
-                qint64 &newest = m_otherLastLogons[it.key()];
-                newest = std::max(newest, it.value());
-            }
-            ++answered;
-        } catch (const Error &error) {
+        if (!self)
+            others << controller.hostName;
+    }
+    int answered = 1; // the server of the URI
+    for (const ControllerLastLogons &read : readLastLogons(*m_everyDc, m_namingContext, others)) {
+        if (!read.failure.isEmpty()) {
             m_notice(QStringLiteral("LDAP: the last logon could not be read from the domain "
                                     "controller %1: %2")
-                         .arg(controller.hostName, error.message()));
+                         .arg(read.hostName, read.failure));
+            continue;
         }
+        for (auto it = read.newestByGuid.cbegin(); it != read.newestByGuid.cend(); ++it) {
+            qint64 &newest = m_otherLastLogons[it.key()];
+            newest = std::max(newest, it.value());
+        }
+        ++answered;
     }
     m_notice(QStringLiteral("LDAP: the last logon was read from %1 of %2 domain controllers")
                  .arg(answered)
-                 .arg(asked));
+                 .arg(others.size() + 1));
 }
 
 void LdapCollector::readUsers() {
