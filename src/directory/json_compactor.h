@@ -1,0 +1,58 @@
+// The text a JSON reader needs of a set in any form, gathered a piece at a time: white space
+// between tokens left out, and nothing kept past the first byte that no JSON text may hold
+// there, so that spaces, zeros or any other long run cost no memory, while the reader still meets
+// every token (and every fault) where the whole text has it.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+
+namespace quorvel {
+
+// No value of a directory comes near this; a longer one is refused.
+inline constexpr qsizetype kLongestJsonValueBytes = 16 * 1024 * 1024;
+
+class JsonCompactor {
+public:
+    // `setName` names the set in the message of a value that is too long.
+    explicit JsonCompactor(QLatin1StringView setName)
+        : m_setName(setName) {}
+
+    // Takes the next piece; false once the rest of the text cannot change what is kept. Throws
+    // Error for a value longer than kLongestJsonValueBytes.
+    bool feed(QByteArrayView piece);
+
+    // What was kept: the text's tokens in their order, a space only where two words or numbers
+    // would otherwise run together.
+    [[nodiscard]] QByteArray text() &&;
+
+private:
+    enum class State {
+        Outside,
+        InString,
+        InStringEscape,
+        PastLongString,
+        PastLongStringEscape,
+        OddLead, // a character before the first token that JSON does not take as space
+    };
+
+    void takeOutside(char c);
+    void takeInString(char c);
+    void takeOddLead(char c);
+    [[noreturn]] void failLongValue() const;
+
+    QLatin1StringView m_setName;
+    QByteArray m_kept;
+    State m_state = State::Outside;
+    qsizetype m_offset = 0;     // bytes seen so far
+    qsizetype m_runBytes = 0;   // of the current word, number or string
+    qsizetype m_runStart = 0;   // where it began, counted from 0
+    bool m_lastWasBare = false; // the last byte kept belongs to a word or a number
+    bool m_spaceBetween = false;
+    QByteArray m_character;     // the UTF-8 sequence of the odd lead so far
+    bool m_keptOddLead = false; // its first character is kept; spaces after it are not
+    bool m_done = false;
+};
+
+} // namespace quorvel
