@@ -26,6 +26,7 @@ const std::vector<ReaderCase> &readerCases() {
         {"spaces", "spaces inside [ ]", "[", ' ', "]"},
         {"zeros", "zero bytes", {}, '\0', {}},
         {"open-string", "one text that never ends", "[{\"Account\":\"", 'a', {}},
+        {"brackets", "opening brackets", {}, '[', {}},
     };
     return cases;
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace quorvel {
 
 namespace {
@@ -41,12 +43,38 @@ bool isStructural(char c) {
     return c == '[' || c == ']' || c == '{' || c == '}' || c == ',' || c == ':';
 }
 
+// Qt's reader refuses a text nested deeper than this.
+constexpr std::size_t kDeepestNesting = 1024;
+
+// The letters of the word begun with `start` (true, false, null), else nothing.
+std::string_view wordOf(char start) {
+    switch (start) {
+    case 't':
+        return "true";
+    case 'f':
+        return "false";
+    case 'n':
+        return "null";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 bool JsonCompactor::feed(QByteArrayView piece) {
     for (const char c : piece) {
         if (m_done)
             return false;
+        if (m_oneMore) {
+            // The reader looks for one byte past the token it refuses before it says why.
+            if (!isJsonSpace(c)) {
+                m_kept.append(c);
+                m_done = true;
+            }
+            m_spaceBetween = true;
+            continue;
+        }
         // A byte-order mark is read as the whole text has it.
         if (m_offset < 3 && c == "\xEF\xBB\xBF"[m_offset] && m_kept.size() == m_offset) {
             m_kept.append(c);
@@ -76,25 +104,100 @@ void JsonCompactor::takeOutside(char c) {
         takeOddLead(c);
         return;
     }
+    const bool continuesWord = bare && m_lastWasBare && !m_spaceBetween;
+    const std::string_view word = wordOf(m_wordStart);
+    const bool wordCutShort = m_lastWasBare && !continuesWord && !word.empty() &&
+                              m_runBytes != static_cast<qsizetype>(word.size());
     if (bare && m_lastWasBare && m_spaceBetween)
         m_kept.append(' '); // "tr ue" stays two words, "1 2" two numbers
     m_spaceBetween = false;
     m_kept.append(c);
     if (bare) {
-        if (!m_lastWasBare)
+        if (!continuesWord) {
             m_runStart = m_offset - 1;
-        m_runBytes = m_lastWasBare ? m_runBytes + 1 : 1;
-        if (m_runBytes > kLongestJsonValueBytes)
+            m_runBytes = 0;
+        }
+        if (++m_runBytes > kLongestJsonValueBytes)
             failLongValue();
     }
     m_lastWasBare = bare;
+    if (wordCutShort || !inOrder(c, continuesWord)) {
+        m_oneMore = true; // the reader stops at this byte
+        return;
+    }
     if (c == '"') {
         m_state = State::InString;
         m_runBytes = 0;
         m_runStart = m_offset - 1;
-    } else if (!bare && !isStructural(c)) {
-        m_done = true; // no JSON text holds this byte here
     }
+}
+
+bool JsonCompactor::inOrder(char c, bool continuesWord) {
+    const bool bare = isBare(c);
+    if (continuesWord) {
+        const std::string_view word = wordOf(m_wordStart);
+        // m_runBytes already counts this byte.
+        return word.empty() ||
+               (m_runBytes <= static_cast<qsizetype>(word.size()) && word[m_runBytes - 1] == c);
+    }
+    if (m_containers.empty() && m_expect == Expect::Value && c != '[' && c != '{')
+        m_containers.push_back('('); // a lone value is read as the only one of an array
+    if (bare) {
+        m_wordStart = c;
+        if (!valueMayStart())
+            return false;
+        valueEnded();
+        return true;
+    }
+    switch (c) {
+    case '"':
+        if (m_expect == Expect::Key || m_expect == Expect::KeyOrClose) {
+            m_expect = Expect::Colon;
+            return true;
+        }
+        if (!valueMayStart())
+            return false;
+        valueEnded();
+        return true;
+    case '[':
+    case '{':
+        if (!valueMayStart() || m_containers.size() >= kDeepestNesting)
+            return false;
+        m_containers.push_back(c);
+        m_expect = c == '[' ? Expect::ValueOrClose : Expect::KeyOrClose;
+        return true;
+    case ']':
+    case '}': {
+        const char open = c == ']' ? '[' : '{';
+        const bool empty = m_expect == (c == ']' ? Expect::ValueOrClose : Expect::KeyOrClose);
+        if ((m_expect != Expect::CommaOrClose && !empty) || m_containers.empty() ||
+            m_containers.back() != open)
+            return false;
+        m_containers.pop_back();
+        valueEnded();
+        return true;
+    }
+    case ',':
+        if (m_expect != Expect::CommaOrClose)
+            return false;
+        m_expect = m_containers.back() == '{' ? Expect::Key : Expect::Value;
+        return true;
+    case ':':
+        if (m_expect != Expect::Colon)
+            return false;
+        m_expect = Expect::Value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool JsonCompactor::valueMayStart() {
+    return m_expect == Expect::Value || m_expect == Expect::ValueOrClose;
+}
+
+void JsonCompactor::valueEnded() {
+    m_expect = m_containers.empty() ? Expect::End : Expect::CommaOrClose;
 }
 
 // The reader fails at the odd character, but whether the text is empty, or which token it
@@ -156,6 +259,9 @@ void JsonCompactor::takeInString(char c) {
 
 QByteArray JsonCompactor::text() && {
     m_kept.append(m_character); // a sequence the text ends inside
+    // Whether anything follows the last token changes how the reader names a text cut short.
+    if ((m_state == State::Outside || m_oneMore) && m_spaceBetween && !m_done)
+        m_kept.append(' ');
     return std::move(m_kept);
 }
 

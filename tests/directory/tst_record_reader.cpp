@@ -222,6 +222,37 @@ void TestRecordReader::readsInPiecesAsWhole_data() {
     QTest::newRow("zeros inside the set") << "[" + record + "," + QByteArray(5000, '\0') + "]";
     QTest::newRow("zeros inside a text") << "[{\"Account\":\"" + QByteArray(5000, '\0') + "\"}]";
     QTest::newRow("escaped quote at a cut") << QByteArray(R"([{"Account":"\"","X":[]}])");
+    // Tokens out of order end the keeping where the reader stops.
+    for (const char *text : {"[,]",
+                             "[1,]",
+                             "[1 2]",
+                             R"({"a" 1})",
+                             "[}",
+                             "{]",
+                             R"({"a":})",
+                             "{,}",
+                             "[1:2]",
+                             "{1:2}",
+                             "[[]{}]",
+                             R"({"a",1})",
+                             "[nul]",
+                             "[truefalse]",
+                             "[nulll]",
+                             "]",
+                             "[]]",
+                             "{}{}",
+                             "1 2",
+                             R"("a","b")",
+                             R"("a",])",
+                             R"([{"Account":"x"},{"Account":"y"} {}])",
+                             R"([{"Account":"x","M":[1,{"k":null}]},])",
+                             R"([{"Account":"x","M":[1,{"k":null}]}])"})
+        QTest::newRow(text) << QByteArray(text);
+    QTest::newRow("nested as deep as the reader goes")
+        << QByteArray(1023, '[') + R"([{"Account":"x"}])" + QByteArray(1023, ']');
+    QTest::newRow("nested deeper than the reader goes")
+        << QByteArray(1024, '[') + R"([{"Account":"x"}])" + QByteArray(1024, ']');
+    QTest::newRow("a lone value nested deeper") << QByteArray(1024, '[');
 }
 
 void TestRecordReader::readsInPiecesAsWhole() {
