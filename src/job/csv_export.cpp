@@ -128,7 +128,7 @@ private:
 // One file, written a buffer at a time.
 class CsvFile {
 public:
-    CsvFile(const QString &path)
+    explicit CsvFile(const QString &path)
         : m_file(path, QStringLiteral("the CSV file \"%1\" cannot be written: %2")) {
         m_file.open();
         m_buffer.reserve(kBufferBytes + 4096);
