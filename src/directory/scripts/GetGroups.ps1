@@ -3,6 +3,10 @@
 
 # Redirected output would otherwise be written in the OEM code page and mangle non-ASCII names.
 [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# Errors in Windows PowerShell's plain layout, whose first line names the failing command, also
+# where a newer PowerShell would draw them in colour over several lines.
+$ErrorView = "NormalView"
+if ($null -ne $PSStyle) { $PSStyle.OutputRendering = "PlainText" }
 
 $FinalTable = @()
 
