@@ -523,7 +523,13 @@ void TestCollectionScripts::hostCheckAnswers() {
     PwshPath host(domain.fileName());
     QVERIFY2(host.skipReason().isEmpty(), qPrintable(host.skipReason()));
     ProcessScriptShell shell;
-    QCOMPARE(shell.hostCheck(240s), QString::number(productType));
+    QString reply;
+    try {
+        reply = shell.hostCheck(240s);
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(reply, QString::number(productType));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionScripts)
