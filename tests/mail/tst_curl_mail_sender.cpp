@@ -55,42 +55,24 @@ private Q_SLOTS:
     void addressBeyondAsciiNeedsSmtpUtf8();
 
 private:
-    [[nodiscard]] QString freshMailFolder();
+    [[nodiscard]] QString freshMailFolder() { return m_bed->freshMailFolder(); }
     [[nodiscard]] MailFields fieldsFor(int port) const;
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<test::MailTestbed> m_bed;
     test::TestCertificates m_certificates;
     test::TestCertificates m_otherAuthority;
     QString m_report;
     QByteArray m_reportBytes;
-    int m_folders = 0;
 };
 
 void TestCurlMailSender::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    const QDir dir(m_dir.path());
-    QVERIFY(dir.mkpath(u"ca"_s) && dir.mkpath(u"other-ca"_s) && dir.mkpath(u"out"_s));
-    m_certificates = test::TestCertificates::make(dir.filePath(u"ca"_s));
-    m_otherAuthority = test::TestCertificates::make(dir.filePath(u"other-ca"_s));
+    m_bed = std::make_unique<test::MailTestbed>();
+    m_certificates = m_bed->certificates();
+    m_otherAuthority = m_bed->otherAuthority();
+    m_report = m_bed->report();
+    m_reportBytes = m_bed->reportBytes();
     // The platform's sender finds the private CA through this setting.
     qputenv("QUORVEL_SMTP_CA_FILE", QFile::encodeName(m_certificates.caFile));
-
-    // Every byte value, so a damaged transfer encoding shows.
-    m_reportBytes = "%PDF-1.4\n";
-    for (int round = 0; round < 64; ++round)
-        for (int byte = 0; byte < 256; ++byte)
-            m_reportBytes.append(static_cast<char>(byte));
-    m_reportBytes.append("\n%%EOF\n");
-    m_report = dir.filePath(u"out/Quorvel.pdf"_s);
-    QFile report(m_report);
-    QVERIFY(report.open(QIODevice::WriteOnly));
-    QCOMPARE(report.write(m_reportBytes), m_reportBytes.size());
-}
-
-QString TestCurlMailSender::freshMailFolder() {
-    const QString folder = m_dir.filePath(u"mail-%1"_s.arg(++m_folders));
-    QDir().mkpath(folder);
-    return folder;
 }
 
 MailFields TestCurlMailSender::fieldsFor(int port) const {

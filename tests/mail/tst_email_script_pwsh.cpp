@@ -9,10 +9,8 @@
 #include "mock/pwsh_path.h"
 #include "mock/smtp_test_server.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -40,48 +38,20 @@ private Q_SLOTS:
     void nothingIsSentWhenTheConnectionFails();
 
 private:
-    [[nodiscard]] QString freshMailFolder();
     [[nodiscard]] MailFields fieldsFor(int port) const;
     [[nodiscard]] MailOutcome send(const MailFields &fields, const QString &password,
                                    const QString &trustedAuthority);
 
     std::unique_ptr<test::PwshPath> m_pwsh;
     QString m_skip;
-    QTemporaryDir m_dir;
-    test::TestCertificates m_certificates;
-    test::TestCertificates m_otherAuthority;
-    QString m_report;
-    QByteArray m_reportBytes;
-    int m_folders = 0;
+    std::unique_ptr<test::MailTestbed> m_bed;
 };
 
 void TestEmailScriptPwsh::initTestCase() {
     m_pwsh = std::make_unique<test::PwshPath>();
     m_skip = m_pwsh->skipReason();
-    if (!m_skip.isEmpty())
-        return;
-    QVERIFY(m_dir.isValid());
-    const QDir dir(m_dir.path());
-    QVERIFY(dir.mkpath(u"ca"_s) && dir.mkpath(u"other-ca"_s) && dir.mkpath(u"out"_s));
-    m_certificates = test::TestCertificates::make(dir.filePath(u"ca"_s));
-    m_otherAuthority = test::TestCertificates::make(dir.filePath(u"other-ca"_s));
-
-    // Every byte value, so a damaged transfer encoding shows.
-    m_reportBytes = "%PDF-1.4\n";
-    for (int round = 0; round < 64; ++round)
-        for (int byte = 0; byte < 256; ++byte)
-            m_reportBytes.append(static_cast<char>(byte));
-    m_reportBytes.append("\n%%EOF\n");
-    m_report = dir.filePath(u"out/Quorvel.pdf"_s);
-    QFile report(m_report);
-    QVERIFY(report.open(QIODevice::WriteOnly));
-    QCOMPARE(report.write(m_reportBytes), m_reportBytes.size());
-}
-
-QString TestEmailScriptPwsh::freshMailFolder() {
-    const QString folder = m_dir.filePath(u"mail-%1"_s.arg(++m_folders));
-    QDir().mkpath(folder);
-    return folder;
+    if (m_skip.isEmpty())
+        m_bed = std::make_unique<test::MailTestbed>();
 }
 
 MailFields TestEmailScriptPwsh::fieldsFor(int port) const {
@@ -100,16 +70,18 @@ MailOutcome TestEmailScriptPwsh::send(const MailFields &fields, const QString &p
     m_pwsh->set("SSL_CERT_FILE", QFile::encodeName(trustedAuthority));
     ProcessScriptShell shell;
     PowerShellMailSender sender(shell);
-    return sendReportMail(fields, password, m_report, sender);
+    return sendReportMail(fields, password, m_bed->report(), sender);
 }
 
 void TestEmailScriptPwsh::everyRecipientGetsTheReport() {
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
-    test::SmtpTestServer smtp(freshMailFolder(), ServerUser, ServerPassword, &m_certificates);
+    test::SmtpTestServer smtp(m_bed->freshMailFolder(), ServerUser, ServerPassword,
+                              &m_bed->certificates());
     QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
 
-    const MailOutcome outcome = send(fieldsFor(smtp.port()), ServerPassword, m_certificates.caFile);
+    const MailOutcome outcome =
+        send(fieldsFor(smtp.port()), ServerPassword, m_bed->certificates().caFile);
     QCOMPARE(outcome.text,
              u"Email sent: [ alice@example.com, \"O'Brien; $x\" <ob@example.org> ]"_s);
     QVERIFY(outcome.sent);
@@ -136,7 +108,8 @@ void TestEmailScriptPwsh::everyRecipientGetsTheReport() {
     const QJsonObject attachment = attachments.first().toObject();
     QCOMPARE(attachment[u"filename"_s].toString(), u"Quorvel.pdf"_s);
     QCOMPARE(attachment[u"contentType"_s].toString(), u"application/pdf"_s);
-    QVERIFY(QByteArray::fromBase64(attachment[u"data"_s].toString().toLatin1()) == m_reportBytes);
+    QVERIFY(QByteArray::fromBase64(attachment[u"data"_s].toString().toLatin1()) ==
+            m_bed->reportBytes());
 }
 
 void TestEmailScriptPwsh::nothingIsSentWhenTheConnectionFails_data() {
@@ -164,11 +137,12 @@ void TestEmailScriptPwsh::nothingIsSentWhenTheConnectionFails() {
     QFETCH(bool, trustsServer);
     QFETCH(QString, reason);
 
-    test::SmtpTestServer smtp(freshMailFolder(), ServerUser, ServerPassword,
-                              offersStarttls ? &m_certificates : nullptr);
+    test::SmtpTestServer smtp(m_bed->freshMailFolder(), ServerUser, ServerPassword,
+                              offersStarttls ? &m_bed->certificates() : nullptr);
     QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
-    const MailOutcome sent = send(fieldsFor(smtp.port()), password,
-                                  trustsServer ? m_certificates.caFile : m_otherAuthority.caFile);
+    const MailOutcome sent =
+        send(fieldsFor(smtp.port()), password,
+             trustsServer ? m_bed->certificates().caFile : m_bed->otherAuthority().caFile);
     QVERIFY(!sent.sent);
     QVERIFY2(sent.text.startsWith(u"Email failed: "), qPrintable(sent.text));
     QVERIFY2(sent.text.contains(reason), qPrintable(sent.text));

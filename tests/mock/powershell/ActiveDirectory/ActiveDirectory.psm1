@@ -214,6 +214,16 @@ function Test-UnderBase([string]$Dn, [string]$SearchBase) {
     return [string]::IsNullOrEmpty($SearchBase) -or $Dn.EndsWith($SearchBase, [StringComparison]::OrdinalIgnoreCase)
 }
 
+# The accounts of one kind that -Identity names (one, or the module's error) or that -Filter *
+# finds under -SearchBase, in the directory's order.
+function Find-Accounts($Cmdlet, [string]$Kind, $Identity, [string]$Filter, [string]$SearchBase) {
+    if ($Cmdlet.ParameterSetName -eq 'Identity') { return Find-Object $Cmdlet $Identity $Kind }
+    if ($Filter -ne '*') { throw 'The stand-in understands only -Filter *.' }
+    foreach ($object in $script:Objects) {
+        if ($object.Kind -eq $Kind -and (Test-UnderBase $object.Dn $SearchBase)) { $object }
+    }
+}
+
 function Get-ADDomain {
     [CmdletBinding()]
     param()
@@ -254,14 +264,8 @@ function Get-ADUser {
         [string[]]$Properties = @()
     )
     process {
-        if ($PSCmdlet.ParameterSetName -eq 'Identity') {
-            return ConvertTo-ADUser (Find-Object $PSCmdlet $Identity 'user') $Properties
-        }
-        if ($Filter -ne '*') { throw 'The stand-in understands only -Filter *.' }
-        foreach ($object in $script:Objects) {
-            if ($object.Kind -eq 'user' -and (Test-UnderBase $object.Dn $SearchBase)) {
-                ConvertTo-ADUser $object $Properties
-            }
+        foreach ($object in @(Find-Accounts $PSCmdlet 'user' $Identity $Filter $SearchBase)) {
+            ConvertTo-ADUser $object $Properties
         }
     }
 }
@@ -279,14 +283,8 @@ function Get-ADComputer {
         [string[]]$Properties = @()
     )
     process {
-        if ($PSCmdlet.ParameterSetName -eq 'Identity') {
-            return ConvertTo-ADComputer (Find-Object $PSCmdlet $Identity 'computer') $Properties
-        }
-        if ($Filter -ne '*') { throw 'The stand-in understands only -Filter *.' }
-        foreach ($object in $script:Objects) {
-            if ($object.Kind -eq 'computer' -and (Test-UnderBase $object.Dn $SearchBase)) {
-                ConvertTo-ADComputer $object $Properties
-            }
+        foreach ($object in @(Find-Accounts $PSCmdlet 'computer' $Identity $Filter $SearchBase)) {
+            ConvertTo-ADComputer $object $Properties
         }
     }
 }
