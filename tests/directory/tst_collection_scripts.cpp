@@ -372,9 +372,10 @@ void TestCollectionScripts::setForm() {
              qPrintable(timeCreated));
 }
 
-// The six groups in their order, each listing the members that its recursive query finds (not
+// The six groups in their order, each listing the accounts that its recursive query finds (no
 // groups, each once); a group that does not exist has its error row in its place, an empty one
-// has no row at all. Every member row has Account null.
+// has no row at all. A computer among the members is left out rather than turning its whole
+// group into an error row ("Administrators"). Every member row has Account null.
 void TestCollectionScripts::groupsInTheirOrder() {
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));

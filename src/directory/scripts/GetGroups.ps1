@@ -25,7 +25,10 @@ $Groups = [ordered]@{
 foreach ($GroupName in $Groups.Keys) {
     $Rows = @()
     try {
+        # Only the members Get-ADUser can read: a computer or a managed service account among
+        # them would stop the whole query, and the group would show as one error row.
         $Members = Get-ADGroupMember -Identity $Groups[$GroupName] -Recursive |
+            Where-Object { $_.objectClass -eq "user" -or $_.objectClass -eq "inetOrgPerson" } |
             Get-ADUser -Property DisplayName |
             Select "GivenName", "Surname", "Name", "DisplayName"
         foreach ($Member in $Members) {

@@ -110,7 +110,7 @@ function Get-DirectGroups($Object) {
     }
 }
 
-# A group's Members name users and groups by their name or SAM account name.
+# A group's Members name users, computers and groups by their name or SAM account name.
 function Test-MemberName($Group, $Object) {
     foreach ($name in @($Group.Entry.Members)) {
         if ($name -eq [string]$Object.Entry.Name -or $name -eq $Object.Sam) { return $true }
@@ -120,7 +120,7 @@ function Test-MemberName($Group, $Object) {
 
 function Get-DirectMembers($Group) {
     foreach ($object in $script:Objects) {
-        if ($object.Kind -ne 'computer' -and (Test-MemberName $Group $object)) { $object }
+        if (Test-MemberName $Group $object) { $object }
     }
     # Members by their primary group, as the module lists them too.
     foreach ($object in $script:Objects) {
