@@ -6,6 +6,7 @@
 #include "job/process_script_shell.h"
 #include "mail/powershell_mail_sender.h"
 #include "mail/report_mail.h"
+#include "mock/mail_name_cases.h"
 #include "mock/pwsh_path.h"
 #include "mock/smtp_test_server.h"
 
@@ -23,10 +24,9 @@ const QString ServerUser = u"reporter@example.com"_s;
 // Quotes, a dollar sign, a semicolon and a line break: data to the script, never code.
 const QString ServerPassword = u"pa\"ss$word; `(exit) with\nline break"_s;
 
-QStringList strings(const QJsonValue &array) {
-    return array.toVariant().toStringList();
-}
 } // namespace
+
+using quorvel::test::strings;
 
 class TestEmailScriptPwsh : public QObject {
     Q_OBJECT
@@ -36,6 +36,8 @@ private Q_SLOTS:
     void everyRecipientGetsTheReport();
     void nothingIsSentWhenTheConnectionFails_data();
     void nothingIsSentWhenTheConnectionFails();
+    void namesReadBackAsTyped_data();
+    void namesReadBackAsTyped();
 
 private:
     [[nodiscard]] MailFields fieldsFor(int port) const;
@@ -148,6 +150,37 @@ void TestEmailScriptPwsh::nothingIsSentWhenTheConnectionFails() {
     QVERIFY2(sent.text.contains(reason), qPrintable(sent.text));
     QVERIFY(!sent.text.contains(password));
     QVERIFY(smtp.received().isEmpty());
+}
+
+void TestEmailScriptPwsh::namesReadBackAsTyped_data() {
+    test::addMailNameRows();
+}
+
+// The names as typed reach the server as the other sender delivers them: .NET's MailAddress
+// parses the mailboxes of the script's environment, and its headers encode them again.
+void TestEmailScriptPwsh::namesReadBackAsTyped() {
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(QString, sender);
+    QFETCH(QString, recipients);
+    QFETCH(test::Mailboxes, from);
+    QFETCH(test::Mailboxes, to);
+
+    test::SmtpTestServer smtp(m_bed->freshMailFolder(), ServerUser, ServerPassword,
+                              &m_bed->certificates());
+    QVERIFY2(smtp.isRunning(), qPrintable(smtp.startError()));
+    MailFields fields = fieldsFor(smtp.port());
+    fields.sender = sender;
+    fields.recipients = recipients;
+    const MailOutcome outcome = send(fields, ServerPassword, m_bed->certificates().caFile);
+    QVERIFY2(outcome.sent, qPrintable(outcome.text));
+    const QList<QJsonObject> received = smtp.received();
+    QCOMPARE(received.size(), 1);
+    // .NET writes a display name of plain ASCII as typed, so a name that is itself an encoded
+    // word is decoded by the reader; the other sender encodes it once more and it reads as typed.
+    QEXPECT_FAIL("text that looks like an encoded word",
+                 "SmtpClient does not encode an ASCII display name", Abort);
+    test::compareMailNames(received.first(), from, to);
 }
 
 QTEST_GUILESS_MAIN(TestEmailScriptPwsh)
