@@ -8,6 +8,7 @@
 #include "mail/report_mail.h"
 #include "mock/mail_name_cases.h"
 #include "mock/pwsh_path.h"
+#include "mock/silent_listener.h"
 #include "mock/smtp_test_server.h"
 
 #include <QFile>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void nothingIsSentWhenTheConnectionFails();
     void namesReadBackAsTyped_data();
     void namesReadBackAsTyped();
+    void serverThatNeverGreetsTimesOut();
 
 private:
     [[nodiscard]] MailFields fieldsFor(int port) const;
@@ -181,6 +183,23 @@ void TestEmailScriptPwsh::namesReadBackAsTyped() {
     QEXPECT_FAIL("text that looks like an encoded word",
                  "SmtpClient does not encode an ASCII display name", Abort);
     test::compareMailNames(received.first(), from, to);
+}
+
+// A listener that takes the connection and never says a word: the client's own bound, the
+// mail time-out handed to the script, ends the send (.NET's "timed out"), not the script's time
+// limit around it.
+void TestEmailScriptPwsh::serverThatNeverGreetsTimesOut() {
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    test::SilentListener silent;
+    QVERIFY(silent.port() > 0);
+    m_pwsh->set("QUORVEL_SMTP_TIMEOUT", "3");
+    const MailOutcome outcome =
+        send(fieldsFor(silent.port()), ServerPassword, m_bed->certificates().caFile);
+    QVERIFY(!outcome.sent);
+    QVERIFY2(outcome.text.startsWith(u"Email failed: "), qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(u"timed out"_s), qPrintable(outcome.text));
+    QVERIFY2(!outcome.text.contains(u"did not finish within"_s), qPrintable(outcome.text));
 }
 
 QTEST_GUILESS_MAIN(TestEmailScriptPwsh)
