@@ -273,6 +273,10 @@ void TestCollectionScripts::recordsAsDescribed_data() {
         {"German letters", "users", "jgross", "Surname", u"Groß"_s},
         {"Chinese given name", "users", "xli", "GivenName", u"小龙"_s},
         {"Russian display name", "users", "opetrova", "DisplayName", u"Ольга Петрова"_s},
+        // Windows PowerShell 5.1 writes ', &, < and > as \u0027, \u0026, \u003c and \u003e,
+        // PowerShell 7 as they are; both read back as the same text.
+        {"quotes, an apostrophe, an ampersand, brackets", "users", "jgross", "DisplayName",
+         u"Groß, Jürgen (O'Neil & \"Ops\" <IT>)"_s},
         {"no e-mail address: null", "users", "xli", "EmailAddress", QJsonValue::Null},
         {"an e-mail address", "users", "opetrova", "EmailAddress", u"opetrova@corp.example.test"_s},
         {"no given name: null", "users", "Administrator", "GivenName", QJsonValue::Null},
