@@ -196,8 +196,9 @@ void TestProcessScriptShell::hostCheckCommandLine() {
     QCOMPARE(starts.size(), 1);
     QCOMPARE(QFileInfo(starts[0].argv[0]).fileName(), QStringLiteral("powershell.exe"));
     QCOMPARE(starts[0].argv.mid(1),
-             QStringList({QStringLiteral("write-host"), QStringLiteral("-NoNewline"),
-                          QStringLiteral("(Get-CimInstance"), QStringLiteral("-ClassName"),
+             QStringList({QStringLiteral("-Command"), QStringLiteral("write-host"),
+                          QStringLiteral("-NoNewline"), QStringLiteral("(Get-CimInstance"),
+                          QStringLiteral("-ClassName"),
                           QStringLiteral("Win32_OperatingSystem).ProductType")}));
 }
 
