@@ -9,16 +9,6 @@ namespace quorvel::security {
 
 namespace {
 
-// Names and reasons come from the directory and the exceptions file: a cell a spreadsheet would
-// take for a formula (=, +, -, @, a tab or a carriage return first) starts with an apostrophe,
-// which spreadsheets show as text.
-QString cellText(const QString &text) {
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.front()))
-        return u'\'' + text;
-    return text;
-}
-
 QString expiryText(const AcceptedRisk &risk) {
     return risk.expires.toString(Qt::ISODate);
 }
@@ -53,10 +43,10 @@ std::vector<QStringList> findingsTable(const SecurityAssessment &assessment) {
     for (const Finding &finding : assessment.findings) {
         for (const ReportedObject &reported : finding.objects) {
             QStringList row = lead(finding.check);
-            row << cellText(reported.object.name) << cellText(reported.object.detail);
+            row << reported.object.name << reported.object.detail;
             if (reported.expired)
-                row << QStringLiteral("exception expired") << cellText(reported.expired->owner)
-                    << cellText(reported.expired->reason) << expiryText(*reported.expired);
+                row << QStringLiteral("exception expired") << reported.expired->owner
+                    << reported.expired->reason << expiryText(*reported.expired);
             else
                 row << QStringLiteral("found") << QString() << QString() << QString();
             rows.push_back(row);
@@ -64,9 +54,8 @@ std::vector<QStringList> findingsTable(const SecurityAssessment &assessment) {
     }
     for (const AcceptedObject &accepted : assessment.accepted) {
         QStringList row = lead(accepted.check);
-        row << cellText(accepted.object.name) << cellText(accepted.object.detail)
-            << QStringLiteral("accepted") << cellText(accepted.risk.owner)
-            << cellText(accepted.risk.reason) << expiryText(accepted.risk);
+        row << accepted.object.name << accepted.object.detail << QStringLiteral("accepted")
+            << accepted.risk.owner << accepted.risk.reason << expiryText(accepted.risk);
         rows.push_back(row);
     }
     return rows;

@@ -17,7 +17,7 @@ inline constexpr int kFindingsJsonVersion = 1;
 
 // findings.csv: a heading row, then one row per check and object, the accepted ones included
 // (status "accepted"); an object whose exception has expired has the status "exception expired".
-// A name, detail, owner or reason that a spreadsheet would run as a formula starts with "'".
+// The values as they are: the CSV writer keeps a spreadsheet from running one as a formula.
 [[nodiscard]] std::vector<QStringList> findingsTable(const SecurityAssessment &assessment);
 
 // The JSON document of --findings-json (UTF-8, indented):

@@ -4,11 +4,13 @@
 // --data reads it.
 #include "directory/json_text.h"
 #include "directory/saved_record_sets.h"
+#include "job/csv_export.h"
 #include "mock/test_paths.h"
 #include "security/end_of_support.h"
 #include "security/findings_export.h"
 #include "security/security_assessment.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -223,24 +225,19 @@ void TestSecurityChecks::securitySetSavedAndReadBack() {
 
 void TestSecurityChecks::findingsCsvCellsAreNeverFormulas_data() {
     QTest::addColumn<QString>("account");
-    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("field");
     QTest::newRow("formula") << "=HYPERLINK(\"http://x\")"
-                             << "'=HYPERLINK(\"http://x\")";
-    QTest::newRow("plus") << "+1+1"
-                          << "'+1+1";
-    QTest::newRow("minus") << "-2+3"
-                           << "'-2+3";
-    QTest::newRow("at") << "@SUM(A1)"
-                        << "'@SUM(A1)";
-    QTest::newRow("plain name") << "svc.app"
-                                << "svc.app";
-    QTest::newRow("inner equals") << "a=b"
-                                  << "a=b";
+                             << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+    QTest::newRow("plus") << "+1+1" << QByteArray("'+1+1");
+    QTest::newRow("minus") << "-2+3" << QByteArray("'-2+3");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+    QTest::newRow("plain name") << "svc.app" << QByteArray("svc.app");
+    QTest::newRow("inner equals") << "a=b" << QByteArray("a=b");
 }
 
 void TestSecurityChecks::findingsCsvCellsAreNeverFormulas() {
     QFETCH(QString, account);
-    QFETCH(QString, cell);
+    QFETCH(QByteArray, field);
     // Any user may create computer accounts and name them; a name is outside input.
     RecordSets sets = fixtureSets();
     SecurityRecord roastable;
@@ -252,13 +249,19 @@ void TestSecurityChecks::findingsCsvCellsAreNeverFormulas() {
         RecordValue::ofKind(RecordValue::Kind::Composite, u"[\"HTTP/x\"]");
     roastable.privilegedGroups = RecordValue::ofKind(RecordValue::Kind::Composite, u"[]");
     sets.security->push_back(roastable);
-    const std::vector<QStringList> rows = findingsTable(assessSecurity(sets, runTime(), 90, {}));
-    QStringList objects;
-    for (const QStringList &row : rows) {
-        if (row.at(0) == u"kerberoast-no-aes")
-            objects << row.at(5);
+    const SecurityAssessment assessment = assessSecurity(sets, runTime(), 90, {});
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // Only findings.csv is looked at; the other three files may as well be empty.
+    writeCsvFiles(folder.path(), RecordSets(), runTime(), &assessment);
+    QFile file(folder.filePath(FindingsCsvFile));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArrayList objects;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("kerberoast-no-aes,"))
+            objects << line.split(',').at(5);
     }
-    QVERIFY2(objects.contains(cell), qPrintable(objects.join(u" | ")));
+    QVERIFY2(objects.contains(field), objects.join(" | ").constData());
 }
 
 QTEST_GUILESS_MAIN(TestSecurityChecks)

@@ -110,7 +110,7 @@ std::optional<qint64> maxPasswordAgeDays(const std::optional<qint64> &ticks) {
 } // namespace
 
 std::vector<SecurityRecord> LdapCollector::security() {
-    readGroups();
+    readUsers();
     std::vector<SecurityRecord> records;
     const auto notRead = [&](QLatin1StringView data, const QString &reason) {
         records.push_back(notReadRecord(data, reason));
