@@ -218,7 +218,9 @@ void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const 
         sectionStarted(QStringLiteral("Summary"),
                        figures.enabledAccounts + figures.disabledAccounts,
                        QStringLiteral("account"));
-        PrintSummary(figures, m_findings->changes);
+        PrintSummary(figures, m_findings->changes,
+                     m_findings->security ? &*m_findings->security : nullptr,
+                     m_findings->scoreTrend);
     }
 
     RecordList<UserRecord> accounts = sort_json_by_key(Sets.users, &UserRecord::account);
@@ -237,6 +239,7 @@ void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const 
         sectionStarted(QStringLiteral("Security Findings"),
                        static_cast<qsizetype>(m_findings->security->findings.size()),
                        QStringLiteral("findings"));
+        markSectionPage(QStringLiteral("Security Findings"));
         PrintSecurity(*m_findings->security, m_findings->scoreTrend);
     }
     if (m_findings && m_findings->changes) {

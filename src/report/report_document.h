@@ -61,7 +61,10 @@ public:
     void PrintTimeRestriction(double CordX, double CordY, const QString &TimeRestriction);
     // `Computers` in their final order.
     void PrintComputers(const RecordList<ComputerRecord> &Computers, const QString &Status);
-    void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes);
+    // With `security`, its score and findings after the computers; `trend` as for PrintSecurity.
+    void PrintSummary(const SummaryFigures &figures, const std::optional<Changes> &changes,
+                      const security::SecurityAssessment *security = nullptr,
+                      const std::vector<security::ScorePoint> &trend = {});
     void PrintChanges(const Changes &changes);
     // The security findings; `trend` holds the scores of the kept runs and this one, oldest
     // first (no chart with fewer than two).
@@ -129,6 +132,12 @@ private:
     void summaryComputers(const SummaryFigures &figures);
     void summaryChanges(const Changes &changes);
     void summaryChart(const SummaryFigures &figures);
+    // The score, its categories and findings (summary_security.cpp); "could not be scored"
+    // without security data.
+    void summarySecurity(const security::SecurityAssessment &assessment,
+                         const std::vector<security::ScorePoint> &trend);
+    // The kept runs' scores, newest last; `endsWithThisRun` when the last one is this run's.
+    void summaryScoreTrend(const std::vector<security::ScorePoint> &trend, bool endsWithThisRun);
     // Starts a page when a block of `height` mm no longer fits; true when it did.
     bool summaryKeepTogether(double height);
     // Room for one more row of the block in hand, under its heading again on a new page.

@@ -387,7 +387,9 @@ void ReportDocument::summaryChart(const SummaryFigures &f) {
 }
 
 void ReportDocument::PrintSummary(const SummaryFigures &figures,
-                                  const std::optional<Changes> &changes) {
+                                  const std::optional<Changes> &changes,
+                                  const security::SecurityAssessment *security,
+                                  const std::vector<security::ScorePoint> &trend) {
     addPage(Orientation::Portrait);
     setTextColor(0, 106, 128);
     setFont(QStringLiteral("Times"), QStringLiteral("B"), 12);
@@ -396,11 +398,13 @@ void ReportDocument::PrintSummary(const SummaryFigures &figures,
     summaryBand(figures);
 
     // Block by block, each starting a page of its own when it would not fit; a further block
-    // (a score, say) is one more call here, reading its figures from SummaryFigures.
+    // is one more call here.
     summaryAccounts(figures);
     summaryChart(figures);
     summaryGroups(figures);
     summaryComputers(figures);
+    if (security)
+        summarySecurity(*security, trend);
     if (changes)
         summaryChanges(*changes);
 }

@@ -211,8 +211,9 @@ void TestSecurityCli::sectionAndScoreTrendOverThreeRuns() {
             .replace("[\"MSSQLSvc/db1.corp.example:1433\"]", "[]")};
     for (const QByteArray &security : securitySets) {
         QVERIFY(writeFile(sets + "/security.json", security));
-        const Outcome outcome = runReport({"--data", sets, "--output", dir.filePath("out"),
-                                           "--security", "--history", history, "--quiet"});
+        const Outcome outcome =
+            runReport({"--data", sets, "--output", dir.filePath("out"), "--security", "--summary",
+                       "--history", history, "--quiet"});
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
         // Runs of one second share a name.
         QTest::qWait(1100);
@@ -227,6 +228,17 @@ void TestSecurityCli::sectionAndScoreTrendOverThreeRuns() {
     const QString text = pdfText(dir.filePath("out/Quorvel.pdf"));
     QVERIFY(text.contains("Security Findings"));
     QVERIFY(text.contains("Score: 0 of 500 (0 is best)"));
+    // The summary page: this run's score, and the same three runs, this one last.
+    const QString summary = text.left(text.indexOf("Enable Accounts"));
+    QVERIFY2(summary.contains(QRegularExpression("Security score +0 of 500")), qPrintable(summary));
+    const qsizetype kept = summary.indexOf("Security score of the kept runs");
+    QVERIFY2(kept >= 0, qPrintable(summary));
+    QStringList summaryScores;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression("\\w+ \\d\\d, \\d{4} \\d\\d:\\d\\d( \\(this run\\))? +(\\d+)")
+             .globalMatch(summary.mid(kept)))
+        summaryScores << match.captured(2) + match.captured(1);
+    QCOMPARE(summaryScores, QStringList({"30", "20", "0 (this run)"}));
     QVERIFY(text.contains("Score over the kept runs"));
     // One row per run, oldest first: date and time, bar, score.
     const QRegularExpression row("\\w+ \\d\\d, \\d{4} \\d\\d:\\d\\d +(\\d+)");

@@ -3,11 +3,13 @@
 // the pages of a long list of changes.
 #include "directory/record_forms.h"
 #include "directory/record_reader.h"
+#include "directory/saved_record_sets.h"
 #include "job/resource_folder.h"
 #include "mock/fixed_clock.h"
 #include "mock/test_paths.h"
 #include "pdf_words.h"
 #include "report/report_document.h"
+#include "security/security_assessment.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -324,6 +326,9 @@ void TestReportFindings::summaryPage_data() {
     QTest::addColumn<Sets>("sets");
     QTest::addColumn<int>("staleDays");
     QTest::addColumn<bool>("baseline");
+    // The security block: "" for none, "scored" for the saved security set with two kept runs
+    // before this one, "no data" for a run without security data after one kept run.
+    QTest::addColumn<QString>("security");
     // Lines of the summary page, each as whole words, in this order.
     QTest::addColumn<QStringList>("lines");
     // "label|figure": figures that end at one x.
@@ -333,7 +338,7 @@ void TestReportFindings::summaryPage_data() {
     Sets s = base;
     s.groups.append(errorRow("Schema Admins"));
     QTest::newRow("six groups, one unreadable")
-        << s << 90 << false
+        << s << 90 << false << QString()
         << QStringList{"Privileged groups Members Share Page",
                        "Domain Admins 1",
                        "Domain Users 1",
@@ -350,7 +355,7 @@ void TestReportFindings::summaryPage_data() {
             member("Domain Users", "M", QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'))));
     setField(s.users, 0, RecordKey::PasswordNeverExpires.data(), true);
     QTest::newRow("figures end at one x")
-        << s << 90 << false
+        << s << 90 << false << QString()
         << QStringList{"Enabled accounts 2", "Disabled accounts 1",
                        "Enabled accounts whose password never expires 1 50%", "Domain Users 1,001",
                        "of them with a password that never expires 1 100%"}
@@ -362,21 +367,21 @@ void TestReportFindings::summaryPage_data() {
                        "Enterprise Admins|0",
                        "Enabled computers|1"};
     QTest::newRow("shares end at one x")
-        << s << 90 << false << QStringList{}
+        << s << 90 << false << QString() << QStringList{}
         << QStringList{"Enabled accounts whose password never expires|50%",
                        "Enabled accounts that need no password|0%",
                        "of them with a password that never expires|100%",
                        "Enabled computers that never logged on|0%"};
 
     QTest::newRow("header band")
-        << base << 90 << false
+        << base << 90 << false << QString()
         << QStringList{"Summary", "Domain corp.example.com Collected December 21, 2026 09:00",
                        "Data source built-in sample data Stale after 90 days without a logon"}
         << QStringList{};
 
     // Buckets follow the threshold; the rule between them names it.
     QTest::newRow("stale after 30 days")
-        << base << 30 << false
+        << base << 30 << false << QString()
         << QStringList{"Stale after 30 days without a logon",
                        "Enabled accounts last logged on more than 30 days ago 1 50%",
                        "Enabled accounts by days since their last logon",
@@ -390,7 +395,7 @@ void TestReportFindings::summaryPage_data() {
                        "Enabled accounts"}
         << QStringList{};
     QTest::newRow("stale after 1 day")
-        << base << 1 << false
+        << base << 1 << false << QString()
         << QStringList{"Stale after 1 day without a logon",
                        "Enabled accounts last logged on more than 1 day ago 2 100%",
                        "0 days 0",
@@ -407,7 +412,7 @@ void TestReportFindings::summaryPage_data() {
     s.computers.append(computer("PC04", true, "1600-12-31 19:00:00"));
     setField(s.computers, 2, "OperatingSystem", "Windows Server 2022");
     QTest::newRow("computers counted among the enabled")
-        << s << 90 << false
+        << s << 90 << false << QString()
         << QStringList{"Computers (shares of the 3 enabled computers) Computers Share Page",
                        "Enabled computers 3",
                        "Disabled computers 1",
@@ -430,20 +435,53 @@ void TestReportFindings::summaryPage_data() {
                  QStringLiteral("System ") + QLatin1Char(system));
     }
     QTest::newRow("long lists end in a row for the rest")
-        << s << 90 << false << QStringList{"Administrators 0", "Group 01 1",
-                                           "Group 05 1",       "9 other groups 9",
-                                           "System A 1 9%",    "(continued) Computers Share Page",
-                                           "System G 1 9%",    "4 other systems 4 36%"}
+        << s << 90 << false << QString()
+        << QStringList{"Administrators 0", "Group 01 1",
+                       "Group 05 1",       "9 other groups 9",
+                       "System A 1 9%",    "(continued) Computers Share Page",
+                       "System G 1 9%",    "4 other systems 4 36%"}
         << QStringList{"Group 05|1", "9 other groups|9", "System A|1", "4 other systems|4"};
 
     s = base;
     s.users.removeAt(1);
     QTest::newRow("one enabled account, first run")
-        << s << 90 << true
+        << s << 90 << true << QString()
         << QStringList{"Accounts (shares of the 1 enabled account)", "Enabled accounts 1",
                        "Changes",
                        "This run is the baseline: the history holds no earlier run to compare "
                        "with."}
+        << QStringList{};
+
+    // The score and its categories as the section counts them, the findings' objects by
+    // severity (35 in all over the saved set), and the kept runs oldest first.
+    QTest::newRow("security scored, two kept runs")
+        << base << 90 << false << QStringLiteral("scored")
+        << QStringList{"Operating systems of the enabled computers",
+                       "Security score (0 is best) Points Page",
+                       "Security score 420 of 500",
+                       "Kerberos 100 of 100",
+                       "Computers 30 of 100",
+                       "Domain policy 90 of 100",
+                       "Security findings Objects Page",
+                       "Critical 5",
+                       "High 13",
+                       "Medium 14",
+                       "Low 3",
+                       "Accepted risks 0",
+                       "Checks not evaluated 0 of 29",
+                       "Security score of the kept runs Score Page",
+                       "December 19, 2026 09:00 150",
+                       "December 20, 2026 09:00 120",
+                       "December 21, 2026 09:00 (this run) 420"}
+        << QStringList{"Security score|500", "Domain policy|100", "Critical|5",
+                       "Checks not evaluated|29", "December 19, 2026 09:00|150"};
+    // No security data is no score, never a 0 that reads as clean; the kept runs still show.
+    QTest::newRow("security without data")
+        << base << 90 << false << QStringLiteral("no data")
+        << QStringList{"Security score",
+                       "This run could not be scored: the record sets hold no security data, so "
+                       "no check was evaluated.",
+                       "Security score of the kept runs Score Page", "December 20, 2026 09:00 120"}
         << QStringList{};
 }
 
@@ -451,6 +489,7 @@ void TestReportFindings::summaryPage() {
     QFETCH(Sets, sets);
     QFETCH(int, staleDays);
     QFETCH(bool, baseline);
+    QFETCH(QString, security);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, aligned);
     setField(sets.users, 0, "EmailAddress", "anna@corp.example.com");
@@ -461,6 +500,15 @@ void TestReportFindings::summaryPage() {
     if (baseline) {
         findings.changes.emplace();
         findings.changes->baseline = true;
+    }
+    if (security == u"scored") {
+        findings.security = security::assessSecurity(
+            readSavedRecordSets(fixturePath(QStringLiteral("security"))), kNow, staleDays, {});
+        findings.scoreTrend = {
+            {kNow.addDays(-2), 150}, {kNow.addDays(-1), 120}, {kNow, findings.security->score}};
+    } else if (security == u"no data") {
+        findings.security = security::assessSecurity(sets.read(), kNow, staleDays, {});
+        findings.scoreTrend = {{kNow.addDays(-1), 120}};
     }
     const QString pdf = m_out.filePath("summary.pdf");
     writePdf(pdf, sets, findings);
