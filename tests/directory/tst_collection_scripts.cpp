@@ -1,12 +1,15 @@
-// The three collection scripts and the host check run for real under PowerShell 7 through the
+// The four collection scripts and the host check run for real under PowerShell 7 through the
 // job's script shell, against the Active Directory stand-in (tests/mock/powershell/) answering
 // from a small domain: their JSON compared with the records the scripts are to print. Where
 // Windows PowerShell 5.1 behaves otherwise in a way the scripts meet, the case says so; the
-// scripts are written to print the same on both.
+// scripts are written to print the same on both. The security script's set is read as the job
+// reads it and judged by the security checks.
+#include "directory/record_reader.h"
 #include "directory/scripts/collection_scripts.h"
 #include "job/process_script_shell.h"
 #include "mock/pwsh_path.h"
 #include "mock/test_paths.h"
+#include "security/security_assessment.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -123,6 +126,8 @@ struct RunSpec {
 };
 
 QString scriptOf(const QString &set) {
+    if (set == u"security"_s)
+        return GetSecurity();
     return set == u"users"_s ? GetUsers() : set == u"groups"_s ? GetGroups() : GetComputers();
 }
 
@@ -145,6 +150,10 @@ private Q_SLOTS:
     void withoutTheModule();
     void hostCheckAnswers_data();
     void hostCheckAnswers();
+    void securitySetJudged_data();
+    void securitySetJudged();
+    void securityDataNotThereIsNotEvaluated_data();
+    void securityDataNotThereIsNotEvaluated();
 
 private:
     struct Run {
@@ -180,6 +189,8 @@ void TestCollectionScripts::initTestCase() {
         specs.push_back({set, Neutral, u"one-of-each.json"_s});
         specs.push_back({set, Neutral, u"small-domain.json"_s, false});
     }
+    specs.push_back({u"security"_s, Neutral, u"security-domain.json"_s});
+    specs.push_back({u"security"_s, Neutral, u"small-domain.json"_s});
 
     std::vector<Run> results(specs.size());
     std::atomic<size_t> next{0};
@@ -535,6 +546,107 @@ void TestCollectionScripts::hostCheckAnswers() {
         QFAIL(error.what());
     }
     QCOMPARE(reply, QString::number(productType));
+}
+
+namespace {
+
+// The script's output as the job reads it, judged as the job judges it.
+security::SecurityAssessment judged(const ScriptOutput &output) {
+    RecordSets sets;
+    sets.security = readSecurityRecords(output.standardOutput);
+    return security::assessSecurity(sets, QDateTime::currentDateTime(), 90, {});
+}
+
+const security::CheckOutcome *outcomeOf(const security::SecurityAssessment &assessment,
+                                        const QString &check) {
+    for (const security::CheckOutcome &outcome : assessment.outcomes)
+        if (check == outcome.check.id)
+            return &outcome;
+    return nullptr;
+}
+
+} // namespace
+
+void TestCollectionScripts::securitySetJudged_data() {
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("objects");
+    const auto row = [](const char *check, QStringList objects) {
+        QTest::newRow(check) << QString::fromLatin1(check) << objects;
+    };
+    // What security-domain.json plants, each on exactly its objects.
+    row("kerberoast-no-aes", {u"svc.sql"_s});
+    row("kerberoast", {u"svc.web"_s});
+    row("kerberoast-privileged", {});
+    row("asrep-roast", {u"nopreauth"_s});
+    row("krbtgt-password-old", {u"krbtgt"_s});
+    row("unconstrained-delegation", {u"OLD01$"_s});
+    row("privileged-password-never-expires", {u"Administrator"_s});
+    row("privileged-not-protected", {u"Administrator"_s});
+    row("admincount-orphan", {u"orphan"_s});
+    row("password-not-required", {u"Guest"_s});
+    row("sid-history", {u"migrated"_s});
+    row("guest-enabled", {u"Guest"_s});
+    row("no-laps", {u"OLD01$"_s});
+    row("unsupported-os", {u"OLD01$"_s});
+    row("machine-account-quota", {u"corp.example.test"_s});
+    row("weak-password-policy", {u"corp.example.test"_s});
+    row("weak-lockout-policy", {u"corp.example.test"_s});
+    // A deny entry does not take a holder away; an orphaned SID is named by itself.
+    row("replication-rights", {u"svc.sync"_s, u"S-1-5-21-3623811015-3361044348-30300820-4242"_s});
+    row("trust-without-sid-filtering", {u"partner.example"_s});
+    row("pre-windows-2000-access", {u"Authenticated Users"_s});
+    row("resource-based-delegation", {});
+}
+
+void TestCollectionScripts::securitySetJudged() {
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(QString, check);
+    QFETCH(QStringList, objects);
+    const Run &output = run({u"security"_s, Neutral, u"security-domain.json"_s});
+    QVERIFY2(output.failure.isEmpty() && !output.records.isEmpty(),
+             qPrintable(output.failure + output.output.standardError.left(2000)));
+    const security::SecurityAssessment assessment = judged(output.output);
+    QVERIFY(assessment.collected);
+    // Everything the checks need is there: nothing is left unevaluated.
+    QCOMPARE(assessment.notEvaluatedCount(), 0);
+    const security::CheckOutcome *outcome = outcomeOf(assessment, check);
+    QVERIFY(outcome);
+    QStringList found;
+    for (const security::FoundObject &object : outcome->objects)
+        found << object.name;
+    found.sort();
+    objects.sort();
+    QCOMPARE(found, objects);
+}
+
+void TestCollectionScripts::securityDataNotThereIsNotEvaluated_data() {
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("reason");
+    // small-domain.json has no schema with LAPS, no policy attributes on the domain head, no
+    // readable security descriptor and no Pre-Windows 2000 Compatible Access.
+    QTest::newRow("no-laps") << u"no-laps"_s << u"the schema has no LAPS attributes"_s;
+    QTest::newRow("machine-account-quota")
+        << u"machine-account-quota"_s << u"the domain's policy cannot be read"_s;
+    QTest::newRow("replication-rights")
+        << u"replication-rights"_s << u"the domain head's security descriptor cannot be read"_s;
+    QTest::newRow("pre-windows-2000-access")
+        << u"pre-windows-2000-access"_s << u"Pre-Windows 2000 Compatible Access cannot be read"_s;
+}
+
+void TestCollectionScripts::securityDataNotThereIsNotEvaluated() {
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(QString, check);
+    QFETCH(QString, reason);
+    const Run &output = run({u"security"_s, Neutral, u"small-domain.json"_s});
+    QVERIFY2(output.failure.isEmpty() && !output.records.isEmpty(),
+             qPrintable(output.failure + output.output.standardError.left(2000)));
+    const security::SecurityAssessment assessment = judged(output.output);
+    const security::CheckOutcome *outcome = outcomeOf(assessment, check);
+    QVERIFY(outcome);
+    QVERIFY2(!outcome->evaluated, qPrintable(check));
+    QVERIFY2(outcome->reason.contains(reason), qPrintable(outcome->reason));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionScripts)

@@ -145,6 +145,45 @@ function New-ADObjectResult([string]$TypeName, $Object, [System.Collections.Spec
     return [pscustomobject]$properties
 }
 
+function Test-Field($Entry, [string]$Name) {
+    return $null -ne $Entry.PSObject.Properties[$Name]
+}
+
+function Get-Field($Entry, [string]$Name) {
+    if (Test-Field $Entry $Name) { return $Entry.$Name }
+    return $null
+}
+
+function Get-List($Entry, [string]$Name) {
+    return @(@(Get-Field $Entry $Name) | Where-Object { $null -ne $_ })
+}
+
+# A file time the given number of days before now; 0 for "must change at next logon".
+function Get-FileTimeDaysAgo($DaysAgo) {
+    if ($null -eq $DaysAgo) { return [long]0 }
+    return (Get-Date).ToUniversalTime().AddDays(-[int]$DaysAgo).ToFileTimeUtc()
+}
+
+# The attributes the security collection asks for, from an entry's Security object: numbers as
+# Int32 or Int64 as the module gives them, multi-valued ones as arrays (empty when unset), SID
+# history as SecurityIdentifier objects, the resource-based delegation descriptor as an object.
+function Add-SecurityAttributes([hashtable]$Extended, $Entry) {
+    if (-not (Test-Field $Entry 'Security')) { return }
+    $security = $Entry.Security
+    $Extended.userAccountControl = [int]$security.UserAccountControl
+    $Extended.servicePrincipalName = [string[]](Get-List $security 'ServicePrincipalName')
+    $types = Get-Field $security 'SupportedEncryptionTypes'
+    $Extended['msDS-SupportedEncryptionTypes'] = $(if ($null -eq $types) { $null } else { [int]$types })
+    $admin = Get-Field $security 'AdminCount'
+    $Extended.adminCount = $(if ($null -eq $admin) { $null } else { [int]$admin })
+    $Extended.pwdLastSet = Get-FileTimeDaysAgo (Get-Field $security 'PwdLastSetDaysAgo')
+    $Extended.sIDHistory = @(Get-List $security 'SIDHistory' | ForEach-Object { New-Sid $_ })
+    $Extended['msDS-AllowedToDelegateTo'] = [string[]](Get-List $security 'AllowedToDelegateTo')
+    $Extended['msDS-AllowedToActOnBehalfOfOtherIdentity'] = $(if (Get-Field $security 'AllowedToActOnBehalf') {
+            [pscustomobject]@{ PSTypeName = 'System.DirectoryServices.ActiveDirectorySecurity' }
+        } else { $null })
+}
+
 function ConvertTo-ADUser($Object, [string[]]$Properties) {
     $user = $Object.Entry
     $lastLogon = Get-LastLogon $user
@@ -175,6 +214,7 @@ function ConvertTo-ADUser($Object, [string[]]$Properties) {
     }
     # An attribute the directory does not hold is left out of -Properties *.
     if ($null -ne $user.logonHours) { $extended.logonHours = [byte[]]@($user.logonHours) }
+    Add-SecurityAttributes $extended $user
     return Select-Properties $result $Object $Properties $extended
 }
 
@@ -196,6 +236,15 @@ function ConvertTo-ADComputer($Object, [string[]]$Properties) {
         OperatingSystem = $computer.OperatingSystem
     }
     if ($null -ne $computer.lastLogonTimestamp) { $extended.lastLogonTimestamp = [long]$computer.lastLogonTimestamp }
+    Add-SecurityAttributes $extended $computer
+    if (Test-Field $computer 'Security') {
+        $extended.operatingSystem = $computer.OperatingSystem
+        $extended.operatingSystemVersion = Get-Field $computer.Security 'OperatingSystemVersion'
+        foreach ($laps in @('ms-Mcs-AdmPwdExpirationTime', 'msLAPS-PasswordExpirationTime')) {
+            $value = Get-Field $computer.Security $laps
+            if ($null -ne $value) { $extended[$laps] = [long]$value }
+        }
+    }
     return Select-Properties $result $Object $Properties $extended
 }
 
@@ -293,7 +342,9 @@ function Get-ADGroup {
     [CmdletBinding()]
     param(
         [Parameter(Mandatory = $true, Position = 0, ValueFromPipeline = $true)]
-        $Identity
+        $Identity,
+        [Alias('Property')]
+        [string[]]$Properties = @()
     )
     process {
         $group = Find-Object $PSCmdlet $Identity 'group'
@@ -307,7 +358,14 @@ function Get-ADGroup {
                 SamAccountName    = $group.Sam
                 SID               = (New-Sid $group.Sid)
             })
-        return $result
+        # member: the DNs of the direct members; a name that is a SID is a foreign security
+        # principal (a well-known one such as Authenticated Users).
+        $members = [string[]]@(@($group.Entry.Members) | Where-Object { $null -ne $_ } | ForEach-Object {
+                $name = [string]$_
+                if ($name.StartsWith('S-1-')) { 'CN=' + $name + ',CN=ForeignSecurityPrincipals,' + $script:DomainDn }
+                else { foreach ($object in $script:Objects) { if ($name -eq [string]$object.Entry.Name -or $name -eq $object.Sam) { $object.Dn } } }
+            })
+        return Select-Properties $result $group $Properties @{ member = $members }
     }
 }
 
@@ -346,5 +404,113 @@ function Get-ADGroupMember {
     }
 }
 
+function Get-ADRootDSE {
+    [CmdletBinding()]
+    param()
+    [pscustomobject]@{
+        PSTypeName                 = 'Microsoft.ActiveDirectory.Management.ADRootDSE'
+        configurationNamingContext = 'CN=Configuration,' + $script:DomainDn
+        defaultNamingContext       = $script:DomainDn
+        schemaNamingContext        = 'CN=Schema,CN=Configuration,' + $script:DomainDn
+    }
+}
+
+# The objects the security collection reads: the domain head with its policy attributes, an
+# object by DN (its objectSid), the schema's attributes by lDAPDisplayName and the trusts under
+# CN=System. The domain's Security object holds them; without it they are not found.
+function Get-ADObject {
+    [CmdletBinding(DefaultParameterSetName = 'Identity')]
+    param(
+        [Parameter(ParameterSetName = 'Identity', Mandatory = $true, Position = 0)]
+        $Identity,
+        [Parameter(ParameterSetName = 'Filter', Mandatory = $true)]
+        [string]$Filter,
+        [Parameter(ParameterSetName = 'Filter')]
+        [string]$SearchBase,
+        [Alias('Property')]
+        [string[]]$Properties = @()
+    )
+    $security = Get-Field $script:Domain.domain 'Security'
+    if ($PSCmdlet.ParameterSetName -eq 'Identity') {
+        $text = [string]$Identity
+        if ($text -eq $script:DomainDn -and $null -ne $security) {
+            $result = [pscustomobject]@{
+                PSTypeName = 'Microsoft.ActiveDirectory.Management.ADObject'
+                DistinguishedName = $script:DomainDn; ObjectClass = 'domainDNS'
+            }
+            $policy = @{}
+            foreach ($property in $security.Policy.PSObject.Properties) { $policy[$property.Name] = $property.Value }
+            return Select-Properties $result $null $Properties $policy
+        }
+        foreach ($object in $script:Objects) {
+            if ($text -eq $object.Dn) {
+                $result = [pscustomobject]@{
+                    PSTypeName = 'Microsoft.ActiveDirectory.Management.ADObject'
+                    DistinguishedName = $object.Dn; ObjectClass = $object.Kind
+                }
+                return Select-Properties $result $object $Properties @{ objectSid = (New-Sid $object.Sid) }
+            }
+        }
+        Stop-NotFound $PSCmdlet $text
+    }
+    if ($Filter -match "^lDAPDisplayName -eq '([^']+)'$") {
+        $name = $Matches[1]
+        if ($null -ne $security -and @($security.Schema) -contains $name) {
+            [pscustomobject]@{
+                PSTypeName = 'Microsoft.ActiveDirectory.Management.ADObject'
+                DistinguishedName = 'CN=' + $name + ',' + $SearchBase; ObjectClass = 'attributeSchema'
+            }
+        }
+        return
+    }
+    if ($Filter -eq "objectClass -eq 'trustedDomain'") {
+        if ($null -eq $security) { return }
+        foreach ($trust in @($security.Trusts)) {
+            $result = [pscustomobject]@{
+                PSTypeName = 'Microsoft.ActiveDirectory.Management.ADObject'
+                DistinguishedName = 'CN=' + $trust.trustPartner + ',' + $SearchBase; ObjectClass = 'trustedDomain'
+            }
+            Select-Properties $result $null $Properties @{
+                trustPartner = [string]$trust.trustPartner; trustAttributes = [int]$trust.trustAttributes
+                trustDirection = [int]$trust.trustDirection
+            }
+        }
+        return
+    }
+    throw "The stand-in does not understand the filter: $Filter"
+}
+
+# Get-Acl on the module's AD: drive: the domain head's access rules, trustees as SIDs. A trustee
+# without a name is an orphaned SID: translating it fails as Windows fails it.
+function Get-Acl {
+    [CmdletBinding()]
+    param([Parameter(Mandatory = $true, Position = 0)][string]$Path)
+    $security = Get-Field $script:Domain.domain 'Security'
+    if ($Path -ne 'AD:' + $script:DomainDn -or $null -eq $security) {
+        throw "Cannot find path '$Path' because it does not exist."
+    }
+    $rules = foreach ($entry in @($security.Acl)) {
+        $identity = [pscustomobject]@{ Value = [string]$entry.Sid; Name = (Get-Field $entry 'Name') }
+        $identity | Add-Member -MemberType ScriptMethod -Name Translate -Value {
+            param($Type)
+            if ($null -eq $this.Name) { throw "Some or all identity references could not be translated." }
+            return [pscustomobject]@{ Value = $script:Domain.domain.NetBIOSName + '\' + $this.Name }
+        }
+        [pscustomobject]@{
+            ActiveDirectoryRights = [string]$entry.Rights
+            AccessControlType     = $(if (Test-Field $entry 'Type') { [string]$entry.Type } else { 'Allow' })
+            ObjectType            = $(if (Test-Field $entry 'ObjectType') { [guid]$entry.ObjectType } else { [guid]::Empty })
+            PropagationFlags      = $(if (Test-Field $entry 'Propagation') { [string]$entry.Propagation } else { 'None' })
+            IdentityReference     = $identity
+        }
+    }
+    $acl = [pscustomobject]@{ PSTypeName = 'System.DirectoryServices.ActiveDirectorySecurity'; Rules = @($rules) }
+    $acl | Add-Member -MemberType ScriptMethod -Name GetAccessRules -Value {
+        param($Explicit, $Inherited, $TargetType)
+        return $this.Rules
+    }
+    return $acl
+}
+
 Export-ModuleMember -Function Get-ADDomain, Get-ADDomainController, Get-ADUser, Get-ADComputer,
-    Get-ADGroup, Get-ADGroupMember
+    Get-ADGroup, Get-ADGroupMember, Get-ADRootDSE, Get-ADObject, Get-Acl
