@@ -1,7 +1,8 @@
 // The report job end to end with PowerShell 7 standing in for Windows PowerShell: quorvel-report
 // asks the host check, runs the three collection scripts against the Active Directory stand-in
 // and draws the report from their real output. That report, read back with poppler, is the one
-// drawn from the same domain's saved sets.
+// drawn from the same domain's saved sets. With --security the fourth script's set is saved,
+// judged and read back as --data reads it.
 #include "directory/record_reader.h"
 #include "mock/program_run.h"
 #include "mock/pwsh_path.h"
@@ -78,6 +79,7 @@ class TestJobUnderPwsh : public QObject {
 private Q_SLOTS:
     void reportFromTheScriptsIsTheReportOfTheSavedSets();
     void withoutTheModuleTheReportFailsNamingIt();
+    void securityFindingsFromTheScript();
 };
 
 void TestJobUnderPwsh::reportFromTheScriptsIsTheReportOfTheSavedSets() {
@@ -140,6 +142,52 @@ void TestJobUnderPwsh::withoutTheModuleTheReportFailsNamingIt() {
                  "is not recognized"_s),
              qPrintable(outcome.err));
     QVERIFY(!QFile::exists(dir.filePath(u"Quorvel.pdf"_s)));
+}
+
+namespace {
+
+// check|object of each finding of a --findings-json file, sorted.
+QStringList findingsOf(const QString &path) {
+    QStringList found;
+    const QJsonObject document = QJsonDocument::fromJson(readText(path).toUtf8()).object();
+    for (const QJsonValue &finding : document[u"findings"_s].toArray())
+        found << finding[u"check"_s].toString() + u'|' + finding[u"object"_s].toString();
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+void TestJobUnderPwsh::securityFindingsFromTheScript() {
+    test::PwshPath pwsh(test::fixturePath(u"pwsh/security-domain.json"_s));
+    if (!pwsh.skipReason().isEmpty())
+        QSKIP(qPrintable(pwsh.skipReason()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir out(dir.path());
+
+    // A critical finding is there (a non-default holder of the replication rights): status 4
+    // after the report.
+    const test::ProgramOutcome collected =
+        runReport({u"--output"_s, out.filePath(u"collected"_s), u"--save-data"_s,
+                   out.filePath(u"sets"_s), u"--security"_s, u"--findings-json"_s,
+                   out.filePath(u"collected.json"_s), u"--fail-on"_s, u"critical"_s});
+    QVERIFY2(collected.exitCode == 4, qPrintable(collected.err));
+    const QStringList findings = findingsOf(out.filePath(u"collected.json"_s));
+    for (const char *expected :
+         {"krbtgt-password-old|krbtgt", "asrep-roast|nopreauth", "replication-rights|svc.sync",
+          "trust-without-sid-filtering|partner.example", "sid-history|migrated",
+          "unconstrained-delegation|OLD01$", "pre-windows-2000-access|Authenticated Users"})
+        QVERIFY2(findings.contains(QLatin1String(expected)), expected);
+    QVERIFY(QFile::exists(out.filePath(u"sets/security.json"_s)));
+    QVERIFY(pdfText(out.filePath(u"collected/Quorvel.pdf"_s)).contains(u"Security Findings"_s));
+
+    // The saved set, read back, gives the same findings.
+    const test::ProgramOutcome fromSaved =
+        runReport({u"--output"_s, out.filePath(u"saved"_s), u"--data"_s, out.filePath(u"sets"_s),
+                   u"--findings-json"_s, out.filePath(u"saved.json"_s)});
+    QVERIFY2(fromSaved.exitCode == 0, qPrintable(fromSaved.err));
+    QCOMPARE(findingsOf(out.filePath(u"saved.json"_s)), findings);
 }
 
 QTEST_GUILESS_MAIN(TestJobUnderPwsh)
