@@ -18,6 +18,7 @@
 #include "pdf/pdf_writer.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -42,7 +43,8 @@ public:
 
     void addPage(double widthMm, double heightMm) override {
         finishPage();
-        m_page = std::make_unique<PdfContent>(heightMm);
+        // A page is much like the one before: its room made once, not grown copy by copy.
+        m_page = std::make_unique<PdfContent>(heightMm, m_lastPageBytes + m_lastPageBytes / 8);
         m_pageWidth = widthMm;
         m_pageHeight = heightMm;
     }
@@ -142,7 +144,9 @@ private:
         if (!m_page)
             return;
         const int contents = m_objects.newObject();
-        m_objects.writeDeflatedStream(contents, "/Filter /FlateDecode", m_page->finish());
+        std::string operators = m_page->finish();
+        m_lastPageBytes = operators.size();
+        m_objects.writeDeflatedStream(contents, "/Filter /FlateDecode", std::move(operators));
         const int page = m_objects.newObject();
         m_objects.write(page, "<< /Type /Page /Parent " + pdfReference(kPageTree) +
                                   " /MediaBox [0 0 " + pdfPoints(m_pageWidth) + ' ' +
@@ -183,6 +187,7 @@ private:
     double m_pageWidth = PdfWriter::kLetterShort;
     double m_pageHeight = PdfWriter::kLetterLong;
     std::vector<int> m_pageObjects;
+    std::size_t m_lastPageBytes = 4096;
     std::unique_ptr<PdfContent> m_shared;
     QString m_sharedKey;
 };
