@@ -259,7 +259,7 @@ void TestReportTerminal::progressOneLinePerStepElsewhere() {
 
 void TestReportTerminal::passwordPromptGivesTheTerminalBack_data() {
     QTest::addColumn<QByteArray>("keys");  // typed at the prompt; empty: SIGTERM is sent
-    QTest::addColumn<int>("signal");       // the signal that ends the program, or 0
+    QTest::addColumn<int>("signal");       // the signal that ends the run, or 0
     QTest::addColumn<QString>("nextLine"); // the line after the prompt's
     const QString refused = u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD "
                             "or run quorvel-report on a terminal and type it"_s;
@@ -291,7 +291,11 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
     const std::optional<int> status = run.finish();
     QVERIFY(status);
     if (signal != 0) {
-        QVERIFY2(WIFSIGNALED(*status) && WTERMSIG(*status) == signal, run.screen().constData());
+        // The run ends as a shell reports a command its signal ended, and says why.
+        QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal,
+                 run.screen().constData());
+        const QString screen = QString::fromLocal8Bit(run.screen());
+        QCOMPARE(screen.section(u"\r\n"_s, 1, 1), u"Report failed: interrupted"_s);
     } else {
         QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 1, run.screen().constData());
         const QString screen = QString::fromLocal8Bit(run.screen());
