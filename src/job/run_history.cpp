@@ -168,9 +168,19 @@ RunHistory::PendingRun::~PendingRun() {
 QString RunHistory::PendingRun::commit() {
     const QString name = runName(m_time);
     const QDir history(m_history);
+    const QDir partial(m_partial);
+    QString report = partial.filePath(name + QStringLiteral(".pdf"));
     for (int number = 1; number <= kMostRunsPerSecond; ++number) {
-        const QString target =
-            history.filePath(number == 1 ? name : name + QStringLiteral("-%1").arg(number));
+        const QString runFolder = number == 1 ? name : name + QStringLiteral("-%1").arg(number);
+        const QString target = history.filePath(runFolder);
+        // The report inside is named as its run, inside the hidden folder still.
+        const QString named = partial.filePath(runFolder + QStringLiteral(".pdf"));
+        if (named != report) {
+            if (!fs::replaceFile(report, named))
+                throw Error(QStringLiteral("the run \"%1\" cannot be kept: %2")
+                                .arg(target, qt_error_string(fs::lastError())));
+            report = named;
+        }
         if (fs::renameFolder(m_partial, target)) {
             m_partial.clear();
             fs::syncFolder(m_history);
