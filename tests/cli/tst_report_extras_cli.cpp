@@ -6,6 +6,7 @@
 #include "mock/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void historyGrowsAndListsChanges();
     void historyRules_data();
     void historyRules();
+    void domainDataOwnerOnly();
 };
 
 void TestReportExtrasCli::historyGrowsAndListsChanges() {
@@ -227,6 +229,39 @@ void TestReportExtrasCli::historyRules() {
     // A history folder the run made holds domain data: its owner's alone.
     if (planted.isEmpty())
         QCOMPARE(QFileInfo(history).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+void TestReportExtrasCli::domainDataOwnerOnly() {
+    QTemporaryDir dir;
+    // A report shared before, and a umask that would let anyone read and write what is new.
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QFile shared(out + "/Quorvel.pdf");
+    QVERIFY(shared.open(QIODevice::WriteOnly) && shared.write("%PDF shared") > 0);
+    shared.close();
+    QVERIFY(::chmod(QFile::encodeName(shared.fileName()).constData(), 0644) == 0);
+    const mode_t umaskBefore = ::umask(0);
+    const Outcome outcome =
+        runReport({"--sample", "--output", out, "--csv", dir.filePath("made/csv"), "--save-data",
+                   dir.filePath("made/sets"), "--history", dir.filePath("made/history")});
+    ::umask(umaskBefore);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        if (path == out)
+            continue; // the test's own folder
+        files += S_ISREG(status.st_mode) ? 1 : 0;
+        QVERIFY2((status.st_mode & 07777) == (S_ISDIR(status.st_mode) ? 0700u : 0600u),
+                 qPrintable(QStringLiteral("%1 %2").arg(path).arg(status.st_mode & 07777, 0, 8)));
+    }
+    // The report, three CSV files, three sets, and the run's three sets beside its report.
+    QCOMPARE(files, 1 + 3 + 3 + 4);
 }
 
 QTEST_GUILESS_MAIN(TestReportExtrasCli)
