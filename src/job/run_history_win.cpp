@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <string>
+
 #include <windows.h>
 
 namespace quorvel::history_files {
