@@ -139,8 +139,8 @@ void TestReportExtrasCli::historyGrowsAndListsChanges() {
 }
 
 void TestReportExtrasCli::historyRules_data() {
-    // Planted before the runs, "kind:name": a link to a folder outside, a folder, or a hidden
-    // unfinished run left two days ago or one hour ago.
+    // Planted before the runs, "kind:name": a link to a folder outside, a file, a folder, or a
+    // hidden unfinished run left two days ago or one hour ago.
     QTest::addColumn<QStringList>("planted");
     QTest::addColumn<QStringList>("clocks"); // one run for each, see fakeClock()
     QTest::addColumn<int>("keep");
@@ -153,6 +153,9 @@ void TestReportExtrasCli::historyRules_data() {
         << QStringList{"link:2000-01-01T000000", "link:2000-01-02T000000Z"} << QStringList{"", ""}
         << 1 << QStringList{"^2000-01-01T000000$", "^2000-01-02T000000Z$", run}
         << "is a symbolic link, not a run; it is left alone.";
+    QTest::newRow("a file named like a run")
+        << QStringList{"file:2000-01-01T000000Z"} << QStringList{"", ""} << 1
+        << QStringList{"^2000-01-01T000000Z$", run} << "is a file, not a run; it is left alone.";
     QTest::newRow("a run dated in the future")
         << QStringList{"folder:9999-12-31T235959", "folder:9999-12-31T235959Z"}
         << QStringList{"", ""} << 1
@@ -197,6 +200,11 @@ void TestReportExtrasCli::historyRules() {
         const QString path = history + u'/' + plant.section(u':', 1);
         if (kind == u"link") {
             QVERIFY(QFile::link(outside, path));
+            continue;
+        }
+        if (kind == u"file") {
+            QFile planted(path);
+            QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write(precious) > 0);
             continue;
         }
         QVERIFY(QDir().mkpath(path));
