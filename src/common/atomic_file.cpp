@@ -249,15 +249,17 @@ void AtomicFile::write(const QString &path, QByteArrayView bytes, const QString 
 void AtomicFile::writeTogether(std::span<const Content> files, const QString &failure,
                                Access access) {
     std::vector<std::unique_ptr<AtomicFile>> pending;
-    std::vector<AtomicFile *> order;
     pending.reserve(files.size());
     for (const Content &content : files) {
         pending.push_back(std::make_unique<AtomicFile>(content.path, failure, access));
         pending.back()->open();
         pending.back()->write(content.bytes);
-        order.push_back(pending.back().get());
     }
-    commitTogether(order);
+    std::vector<AtomicFile *> written;
+    written.reserve(pending.size());
+    for (const auto &file : pending)
+        written.push_back(file.get());
+    commitTogether(written);
 }
 
 void AtomicFile::commitTogether(std::span<AtomicFile *const> files) {

@@ -90,8 +90,8 @@ public:
     };
     static void writeTogether(std::span<const Content> files, const QString &failure,
                               Access access = Access::Kept);
-    // The commit of files already opened and written: all finished, every target checked again,
-    // then renamed one after another with nothing in between.
+    // The same for files already opened and written: each finished, every target checked
+    // again, then all renamed. Throws Error.
     static void commitTogether(std::span<AtomicFile *const> files);
 
 private:

@@ -17,8 +17,8 @@ struct ReportProgress {
 
     Step step = Step::Collecting;
     QString subject;
-    // How many accounts, members or computers the section lists (`unit` names them); -1 when
-    // the step has no count.
+    // How many accounts, members or computers the section lists (`unit` names one of them:
+    // "account", "group member"); -1 when the step has no count.
     qsizetype count = -1;
     QString unit;
     // The record sets are the built-in sample data, not the directory's.
@@ -30,8 +30,8 @@ struct ReportProgress {
 };
 
 // One short line for a person: "collecting users (2 s)", "collected 1,204 users (4 s)",
-// "Enabled Accounts: 1,204 accounts (5 s)", "reading the sample users (0 s)", "writing the
-// report file (12 s)".
+// "Enabled Accounts: 1,204 accounts (5 s)", "Schema Admins: 1 member (5 s)", "reading the sample
+// users (0 s)", "writing the report file (12 s)".
 [[nodiscard]] QString progressText(const ReportProgress &progress);
 
 } // namespace quorvel

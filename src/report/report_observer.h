@@ -15,7 +15,8 @@ public:
     virtual void progressNote(const QString &line) = 0;
 
     // A section begins: its title ("Enabled Accounts", a group's name, "Logon Hours",
-    // "Computers") and how many `unit` ("accounts", "members", "computers") it lists.
+    // "Computers") and how many of `unit` (one of them: "account", "member", "computer") it
+    // lists.
     virtual void sectionStarted(const QString &title, qsizetype count, const QString &unit) = 0;
 
     // Every page is drawn; the report file is written next.

@@ -601,19 +601,25 @@ void TestReportJob::progressOfADomainRun() {
     QVERIFY(groupNames.size() > 1);
 
     using Step = ReportProgress::Step;
+    // The counts as a person writes them: "1 member", "2 members".
+    const auto counted = [](qsizetype count, const QString &noun) {
+        return QString::number(count) + u' ' + noun + (count == 1 ? u""_qs : u"s"_qs);
+    };
+    const qsizetype computers = records(u"domain-computers.json"_qs).size();
     QStringList expected{
         u"collecting users"_qs,
-        u"collected %1 users"_qs.arg(users.size()),
+        u"collected "_qs + counted(users.size(), u"user"_qs),
         u"collecting groups"_qs,
-        u"collected %1 group members"_qs.arg(records(QStringLiteral("domain-groups.json")).size()),
+        u"collected "_qs +
+            counted(records(QStringLiteral("domain-groups.json")).size(), u"group member"_qs),
         u"collecting computers"_qs,
-        u"collected %1 computers"_qs.arg(records(QStringLiteral("domain-computers.json")).size()),
-        u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
-        u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+        u"collected "_qs + counted(computers, u"computer"_qs),
+        u"Enabled Accounts: "_qs + counted(enabled, u"account"_qs),
+        u"Disabled Accounts: "_qs + counted(users.size() - enabled, u"account"_qs)};
     for (const QString &group : groupNames)
-        expected << u"%1: %2 members"_qs.arg(group).arg(members[group]);
-    expected << u"Logon Hours: %1 accounts"_qs.arg(users.size())
-             << u"Computers: %1 computers"_qs.arg(records(u"domain-computers.json"_qs).size())
+        expected << group + u": "_qs + counted(members[group], u"member"_qs);
+    expected << u"Logon Hours: "_qs + counted(users.size(), u"account"_qs)
+             << u"Computers: "_qs + counted(computers, u"computer"_qs)
              << u"writing the report file"_qs;
     QStringList seen;
     qint64 elapsed = 0;
