@@ -4,6 +4,7 @@
 #include "cli/command_line_front_end.h"
 #include "cli/command_line_mail.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_signals.h"
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
@@ -54,16 +55,22 @@ std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptS
     return std::make_unique<ScriptRecordSource>(shell, hostReply);
 }
 
+const QString kInterrupted = QStringLiteral("interrupted");
+
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
-    ProcessScriptShell shell;
+    // A signal stops the job at its next step, the running child with it, and the run ends as a
+    // failure does: nothing it wrote stays.
+    const InterruptSignals interrupts;
+    ProcessScriptShell shell(interrupts.token());
     const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
 
     QString reportPath;
     try {
         const std::unique_ptr<RecordSource> source = chosenSource(options, shell);
         ReportJob job(frontEnd, *source);
+        job.setStopToken(interrupts.token());
         job.setMakeOutputFolder(true);
         job.setSaveDataFolder(options.saveData);
         job.setExtras(options.extras);
@@ -75,10 +82,20 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
+        if (interrupts.received() != 0) {
+            frontEnd.printError(QStringLiteral("Report failed: ") + kInterrupted);
+            return interrupts.exitStatus();
+        }
         frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
         return ReportFailed;
     }
     frontEnd.printLastStatus();
+
+    // The report came through whole before the signal was seen; a mail is not begun then.
+    if (options.mail && interrupts.received() != 0) {
+        frontEnd.printError(QStringLiteral("Mail not sent: ") + kInterrupted);
+        return interrupts.exitStatus();
+    }
 
     if (options.mail) {
         const MailOutcome outcome =
