@@ -4,6 +4,7 @@
 #include "cli/command_line_front_end.h"
 #include "cli/command_line_mail.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_signals.h"
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
@@ -54,10 +55,15 @@ std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptS
     return std::make_unique<ScriptRecordSource>(shell, hostReply);
 }
 
+const QString kInterrupted = QStringLiteral("interrupted");
+
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
-    ProcessScriptShell shell;
+    // A signal stops the job at its next step, the running child with it, and the run ends as a
+    // failure does: nothing it wrote stays.
+    const InterruptSignals interrupts;
+    ProcessScriptShell shell(interrupts.token());
     const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
 
     QString reportPath;
@@ -65,6 +71,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     try {
         const std::unique_ptr<RecordSource> source = chosenSource(options, shell);
         ReportJob job(frontEnd, *source);
+        job.setStopToken(interrupts.token());
         job.setMakeOutputFolder(true);
         job.setSaveDataFolder(options.saveData);
         job.setExtras(options.extras);
@@ -77,19 +84,19 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
+        if (interrupts.received() != 0) {
+            frontEnd.printError(QStringLiteral("Report failed: ") + kInterrupted);
+            return interrupts.exitStatus();
+        }
         frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
         return ReportFailed;
     }
     frontEnd.printLastStatus();
 
-    // A run that was to judge the findings but had no security data to judge must not pass
-    // for a clean one: it fails as a run whose report was written but not all it was asked for.
-    if (options.extras.failOn && assessment && !assessment->collected) {
-        frontEnd.printError(QStringLiteral("Report failed: the report \"%1\" was written, but "
-                                           "--fail-on has nothing to judge: the record sets hold "
-                                           "no security data")
-                                .arg(reportPath));
-        return ReportFailed;
+    // The report came through whole before the signal was seen; a mail is not begun then.
+    if (options.mail && interrupts.received() != 0) {
+        frontEnd.printError(QStringLiteral("Mail not sent: ") + kInterrupted);
+        return interrupts.exitStatus();
     }
 
     if (options.mail) {

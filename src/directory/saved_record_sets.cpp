@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+#include <vector>
+
 namespace quorvel {
 
 namespace {
@@ -52,6 +55,22 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
     return readSet(folder, SavedRecordSets::SecurityFile, &readSecurityRecordsFile);
 }
 
+// The set's text in pieces of about a megabyte, each cut between two records.
+template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
+    constexpr qsizetype kPieceChars = 1 << 20;
+    QString piece;
+    json_text::SetWriter<Record> writer(piece);
+    for (const Record &record : records) {
+        writer.add(record);
+        if (piece.size() >= kPieceChars) {
+            file.write(piece.toUtf8());
+            piece.clear();
+        }
+    }
+    writer.finish();
+    file.write(piece.toUtf8());
+}
+
 } // namespace
 
 RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
@@ -81,31 +100,34 @@ RecordSets readSavedRecordSets(const QString &folder) {
     return sets;
 }
 
-std::vector<SavedSetText> savedSetTexts(const RecordSets &sets) {
-    std::vector<SavedSetText> texts;
-    texts.push_back({SavedRecordSets::UsersFile, json_text::setText(sets.users).toUtf8()});
-    texts.push_back({SavedRecordSets::GroupsFile, json_text::setText(sets.groups).toUtf8()});
-    texts.push_back({SavedRecordSets::ComputersFile, json_text::setText(sets.computers).toUtf8()});
+void writeRecordSets(const QString &folder, const RecordSets &sets, const SetFileOpener &open) {
+    const QDir dir(folder);
+    writeSetFile(open(dir.filePath(SavedRecordSets::UsersFile)), sets.users);
+    writeSetFile(open(dir.filePath(SavedRecordSets::GroupsFile)), sets.groups);
+    writeSetFile(open(dir.filePath(SavedRecordSets::ComputersFile)), sets.computers);
     if (sets.security)
-        texts.push_back(
-            {SavedRecordSets::SecurityFile, json_text::setText(*sets.security).toUtf8()});
-    return texts;
+        writeSetFile(open(dir.filePath(SavedRecordSets::SecurityFile)), *sets.security);
 }
 
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
-    const QDir dir(folder);
-    const QString security = dir.filePath(SavedRecordSets::SecurityFile);
+    const QString security = QDir(folder).filePath(SavedRecordSets::SecurityFile);
     if (!sets.security && QFileInfo::exists(security) && !QFile::remove(security))
         throw Error(
             QStringLiteral("the earlier record set \"%1\" cannot be removed").arg(security));
-    const std::vector<SavedSetText> texts = savedSetTexts(sets);
-    std::vector<AtomicFile::Content> files;
-    for (const SavedSetText &text : texts)
-        files.push_back({dir.filePath(text.fileName), text.bytes});
-    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
+    std::vector<std::unique_ptr<AtomicFile>> files;
+    writeRecordSets(folder, sets, [&files](const QString &path) -> AtomicFile & {
+        files.push_back(std::make_unique<AtomicFile>(
+            path, QStringLiteral("the record set \"%1\" cannot be written: %2")));
+        files.back()->open();
+        return *files.back();
+    });
+    std::vector<AtomicFile *> order;
+    for (const auto &file : files)
+        order.push_back(file.get());
+    AtomicFile::commitTogether(order);
 }
 
 } // namespace quorvel

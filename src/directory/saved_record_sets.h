@@ -4,12 +4,13 @@
 
 #include "directory/record_source.h"
 
-#include <QByteArray>
 #include <QString>
 
-#include <vector>
+#include <functional>
 
 namespace quorvel {
+
+class AtomicFile;
 
 namespace SavedRecordSets {
 inline const QString UsersFile = QStringLiteral("users.json");
@@ -33,22 +34,22 @@ private:
     QString m_folder;
 };
 
-// The file name and the JSON text (UTF-8) of each set `sets` holds, in the order of the files
-// above: what --save-data and the history write.
-struct SavedSetText {
-    QString fileName;
-    QByteArray bytes;
-};
-[[nodiscard]] std::vector<SavedSetText> savedSetTexts(const RecordSets &sets);
-
 // The sets kept in `folder`, read without telling anyone: an earlier run to compare with.
 // Throws Error as collect() does.
 [[nodiscard]] RecordSets readSavedRecordSets(const QString &folder);
 
-// Writes the sets into `folder` (created when missing) through the record set writer. They
-// replace the earlier ones together or not at all, so that a later --data run never mixes sets
-// of two runs: an earlier security.json goes first when the new sets have none. Throws Error
-// naming what could not be written.
+// Writes the three sets as users.json, groups.json and computers.json into `folder` (and the
+// security set as security.json when `sets` holds one) through the record set writer, a piece at
+// a time: a large set is never held whole as text. `open` gives the
+// opened file for each path and so decides where its bytes go and when they become visible (the
+// caller commits them, the three together). Throws Error naming what could not be written.
+using SetFileOpener = std::function<AtomicFile &(const QString &path)>;
+void writeRecordSets(const QString &folder, const RecordSets &sets, const SetFileOpener &open);
+
+// Writes the sets into `folder` (created when missing) as writeRecordSets does. They replace the
+// earlier ones together or not at all, so that a later --data run never mixes sets of two runs:
+// an earlier security.json goes first when the new sets have none. Throws Error naming what
+// could not be written.
 void saveRecordSets(const QString &folder, const RecordSets &sets);
 
 } // namespace quorvel

@@ -197,11 +197,11 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
         1,
         u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
         "quorvel-report on a terminal and type it"_s);
-    // Written, but what follows the report failed: the report is kept.
+    // The report and its CSV files come together or not at all.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
-        u"Report failed: the report \"{out}/Quorvel.pdf\" was written, but the folder "
-        "\"{file}/csv\" for the CSV files cannot be created"_s);
+        u"Report failed: the folder \"{file}/csv\" for the CSV files cannot be created: "
+        "\"{file}\" is not a folder"_s);
     // Written, but not mailed: nothing says where to send it.
     row("mail without any settings",
         {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 3,

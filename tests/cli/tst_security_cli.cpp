@@ -147,13 +147,22 @@ void TestSecurityCli::exceptionsAndFailOn() {
 
 void TestSecurityCli::failOnWithoutSecurityData() {
     // The sample (and sets saved without security.json) carry nothing to judge: --fail-on must
-    // not read that as "no findings".
+    // not read that as "no findings". The run fails before anything is written.
     QTemporaryDir dir;
     const QString json = dir.filePath("findings.json");
-    const Outcome outcome = runReport({"--sample", "--output", dir.path(), "--security",
-                                       "--fail-on", "low", "--findings-json", json});
-    QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.err.contains("--fail-on has nothing to judge"), qPrintable(outcome.err));
+    const Outcome failed = runReport({"--sample", "--output", dir.path(), "--security", "--fail-on",
+                                      "low", "--findings-json", json});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains("Report failed: --fail-on has nothing to judge: the record sets "
+                                 "hold no security data"),
+             qPrintable(failed.err));
+    QVERIFY(!QFile::exists(dir.filePath("Quorvel.pdf")));
+    QVERIFY(!QFile::exists(json));
+
+    // Without --fail-on the run says why, and no check passes for evaluated.
+    const Outcome outcome =
+        runReport({"--sample", "--output", dir.path(), "--security", "--findings-json", json});
+    QCOMPARE(outcome.exitCode, 0);
     // The note that says why goes with the other notes.
     QVERIFY(outcome.out.contains("no security check could be evaluated"));
     const QString text = pdfText(dir.filePath("Quorvel.pdf"));
