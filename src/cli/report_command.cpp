@@ -7,6 +7,7 @@
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
+#include "common/environment_secret.h"
 #include "common/error.h"
 #include "directory/ldap/ldap_record_source.h"
 #include "directory/sample_record_source.h"
@@ -80,8 +81,11 @@ int runReportCommand(const QStringList &arguments) {
     MailEnvironment mailEnvironment;
     try {
         options = parseReportOptions(arguments);
-        if (!options.help && !options.version)
+        if (!options.help && !options.version) {
             checkReportFiles(options);
+            if (const std::optional<QString> conflict = environmentSecretConflict())
+                throw UsageError(*conflict);
+        }
         if (options.mail) {
             const Result<MailEnvironment> read = MailEnvironment::read();
             if (!read)

@@ -74,10 +74,15 @@ void TestReportCommandLine::initTestCase() {
                             dir.filePath(u"sets/%1.json"_s.arg(name))));
     quorvel::test::writeFile(dir.filePath(u"file"_s), "not a folder");
     QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600) == 0);
+    for (const char *name : {"secret", "open-secret"})
+        quorvel::test::writeFile(dir.filePath(QLatin1String(name)), "s3cret\n");
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"secret"_s)).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"open-secret"_s)).constData(), 0644) == 0);
 }
 
 QString TestReportCommandLine::expand(QString text) const {
-    for (const char *name : {"out", "sets", "copy", "empty", "file", "folder", "pipe"})
+    for (const char *name :
+         {"out", "sets", "copy", "empty", "file", "folder", "pipe", "secret", "open-secret"})
         text.replace(u"{%1}"_s.arg(QLatin1String(name)),
                      QDir(m_dir.path()).filePath(QLatin1String(name)));
     return text;
@@ -185,8 +190,27 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
         {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
          u"--output"_s, u"{out}"_s},
         1,
-        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
-        "quorvel-report on a terminal and type it"_s);
+        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or "
+        "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type it"_s);
+    // Secrets from files: one source for each, and only a file no one else can read.
+    row("LDAP password as a value and as a file", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 2,
+        u"quorvel-report: QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_PASSWORD_FILE are both set: set "
+        "only one of them"_s,
+        {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD=x"_s, u"QUORVEL_LDAP_PASSWORD_FILE={secret}"_s});
+    row("LDAP password file that others can read",
+        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+         u"--output"_s, u"{out}"_s},
+        1,
+        u"Report failed: the file of QUORVEL_LDAP_PASSWORD_FILE \"{open-secret}\" can be read or "
+        "changed by others than its owner (mode 0644): make it owner-only, for example with "
+        "chmod 600"_s,
+        {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD_FILE={open-secret}"_s});
+    row("mail password file that others can read",
+        {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 2,
+        u"quorvel-report: the file of QUORVEL_SMTP_PASSWORD_FILE \"{open-secret}\" can be read "
+        "or changed by others than its owner (mode 0644): make it owner-only, for example with "
+        "chmod 600"_s,
+        {}, Stream::None, {u"QUORVEL_SMTP_PASSWORD_FILE={open-secret}"_s});
     // Written, but what follows the report failed: the report is kept.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
@@ -234,7 +258,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : environment.keys()) {
         if (name.startsWith(u"QUORVEL_LDAP_") || name.startsWith(u"QUORVEL_SMTP_") ||
-            name == u"QUORVEL_SETTINGS_PASSPHRASE")
+            name.startsWith(u"QUORVEL_SETTINGS_PASSPHRASE") || name == u"CREDENTIALS_DIRECTORY")
             environment.remove(name);
     }
     QTemporaryDir config;
@@ -242,7 +266,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
     environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
     for (const QString &variable : std::as_const(variables))
-        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        environment.insert(variable.section(u'=', 0, 0), expand(variable.section(u'=', 1)));
 
     const Outcome outcome = run(arguments, environment, Stream(full));
     QVERIFY2(outcome.exitCode == exitStatus,
