@@ -72,6 +72,8 @@ public:
         : m_job(job) {}
 
     void collectingFrom(const DataSource &source) override {
+        m_job.m_fromFiles = source.kind == DataSource::Kind::SampleData ||
+                            source.kind == DataSource::Kind::SavedRecordSets;
         if (source.kind == DataSource::Kind::SampleData) {
             m_job.m_sampleData = true;
             // A report of invented accounts must not pass for the domain's: the front end says
@@ -102,13 +104,29 @@ public:
         : m_job(job) {}
 
     void sectionStarted(const QString &title, qsizetype count, const QString &unit) override {
-        m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
+        m_section = progressStep(ReportProgress::Step::Drawing, title, count, unit);
+        m_job.progress(m_section);
+        m_shownAtMs = m_job.m_elapsed.elapsed();
+    }
+    void rowsDrawn(qsizetype done) override {
+        // A few updates a second are what a person can read; more would only cost the window's
+        // event queue.
+        if (m_job.m_elapsed.elapsed() - m_shownAtMs < kRowProgressIntervalMs)
+            return;
+        ReportProgress reached = m_section;
+        reached.done = done;
+        m_job.progress(reached);
+        m_shownAtMs = m_job.m_elapsed.elapsed();
     }
     void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
     void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
+    static constexpr qint64 kRowProgressIntervalMs = 100;
+
     ReportJob &m_job;
+    ReportProgress m_section;
+    qint64 m_shownAtMs = 0;
 };
 
 ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWriter writer)
@@ -138,6 +156,7 @@ void ReportJob::throwIfStopped() const {
 void ReportJob::progress(ReportProgress reached) {
     throwIfStopped();
     reached.sampleData = m_sampleData;
+    reached.fromFiles = m_fromFiles;
     reached.elapsedMs = m_elapsed.elapsed();
     m_frontEnd.showProgress(reached);
     // A stop that came while the step was shown holds before the step is taken.
@@ -159,6 +178,7 @@ bool ReportJob::CreateReport() {
 QString ReportJob::run() {
     m_elapsed.start();
     m_sampleData = false;
+    m_fromFiles = false;
     m_usedSampleData = false;
     m_reportPath.clear();
     // The step in hand, so that running out of memory can say where.

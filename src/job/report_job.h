@@ -96,6 +96,7 @@ private:
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;
+    bool m_fromFiles = false; // saved sets or the sample: read, not collected
     bool m_usedSampleData = false;
     QString m_reportPath;
 };

@@ -120,9 +120,8 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
 
     QCOMPARE(outcome.exitCode, 0);
     const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    // Standard output: the report's notes and the outcome, once; nothing of the progress.
-    QCOMPARE(outcome.out, u"Creating report... \nReport was created... \nReport created: [ "_s +
-                              path + u" ]\n"_s);
+    // Standard output: the outcome, once; nothing of the progress.
+    QCOMPARE(outcome.out, u"Report created: [ "_s + path + u" ]\n"_s);
     // Invented accounts never pass for the domain's: the run says where they came from.
     QCOMPARE(outcome.err.section(u'\n', 0, 0),
              u"This host is not a domain controller: the report shows the built-in sample data "

@@ -602,19 +602,19 @@ void TestReportJob::progressOfADomainRun() {
 
     using Step = ReportProgress::Step;
     QStringList expected{
-        u"collecting users"_qs,
-        u"collected %1 users"_qs.arg(users.size()),
-        u"collecting groups"_qs,
-        u"collected %1 group members"_qs.arg(records(QStringLiteral("domain-groups.json")).size()),
-        u"collecting computers"_qs,
-        u"collected %1 computers"_qs.arg(records(QStringLiteral("domain-computers.json")).size()),
-        u"Enabled Accounts: %1 accounts"_qs.arg(enabled),
-        u"Disabled Accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+        u"Collecting users"_qs,
+        u"Collected %1 users"_qs.arg(users.size()),
+        u"Collecting groups"_qs,
+        u"Collected %1 group members"_qs.arg(records(QStringLiteral("domain-groups.json")).size()),
+        u"Collecting computers"_qs,
+        u"Collected %1 computers"_qs.arg(records(QStringLiteral("domain-computers.json")).size()),
+        u"Enabled accounts: %1 accounts"_qs.arg(enabled),
+        u"Disabled accounts: %1 accounts"_qs.arg(users.size() - enabled)};
     for (const QString &group : groupNames)
-        expected << u"%1: %2 members"_qs.arg(group).arg(members[group]);
-    expected << u"Logon Hours: %1 accounts"_qs.arg(users.size())
+        expected << u"Group %1: %2 members"_qs.arg(group).arg(members[group]);
+    expected << u"Logon hours: %1 accounts"_qs.arg(users.size())
              << u"Computers: %1 computers"_qs.arg(records(u"domain-computers.json"_qs).size())
-             << u"writing the report file"_qs;
+             << u"Writing the report file"_qs;
     QStringList seen;
     qint64 elapsed = 0;
     for (const ReportProgress &step : rig.frontEnd.progress) {
@@ -686,9 +686,9 @@ void TestReportJob::sampleDataIsSaid() {
 void TestReportJob::stopEndsTheRunAndLeavesNoFile_data() {
     QTest::addColumn<QString>("stopAt");
     QTest::addColumn<QStringList>("roles");
-    QTest::newRow("collecting") << QStringLiteral("collecting groups") << DomainRun.mid(0, 2);
+    QTest::newRow("collecting") << QStringLiteral("Collecting groups") << DomainRun.mid(0, 2);
     QTest::newRow("drawing") << QStringLiteral("Computers") << DomainRun;
-    QTest::newRow("writing") << QStringLiteral("writing the report file") << DomainRun;
+    QTest::newRow("writing") << QStringLiteral("Writing the report file") << DomainRun;
 }
 
 // A stop takes the failure path: the earlier report stays as it was, and neither a new report
