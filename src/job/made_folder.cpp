@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace quorvel {
 
 namespace {
@@ -58,9 +61,17 @@ void MadeFolder::checkCanMake(const QString &path) {
 MadeFolder::MadeFolder(const QString &path) {
     checkCanMake(path);
     for (const QString &level : levelsOf(path).missing) {
-        if (!QDir().mkdir(level)) {
+        // The system's reason ("Permission denied", "No such file or directory"), which
+        // QDir::mkdir keeps to itself.
+        std::error_code failure;
+        if (!std::filesystem::create_directory(std::filesystem::path(level.toStdU16String()),
+                                               failure)) {
             removeMade();
-            throw cannotMake(path, QStringLiteral("\"%1\" could not be made").arg(level));
+            const QString reason = failure ? QString::fromLocal8Bit(failure.message())
+                                           : QStringLiteral("something else is there now");
+            throw cannotMake(path, level == QDir::cleanPath(QFileInfo(path).absoluteFilePath())
+                                       ? reason
+                                       : QStringLiteral("\"%1\": %2").arg(level, reason));
         }
         m_made << level;
     }

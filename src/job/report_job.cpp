@@ -148,6 +148,12 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
     document.CreateReport(Logo, Cover, Sets, Output);
 }
 
+QString ReportJob::reportPathIn(const QString &folder) {
+    const bool separated =
+        folder.endsWith(u'/') || (QDir::separator() == u'\\' && folder.endsWith(u'\\'));
+    return separated ? folder + ReportFileName.mid(1) : folder + ReportFileName;
+}
+
 void ReportJob::throwIfStopped() const {
     if (m_stop.stop_requested())
         throw Error(QStringLiteral("the run was stopped before the report was written"));
@@ -209,7 +215,7 @@ QString ReportJob::runSteps(const char *&step) {
             throw Error(QStringLiteral("no output folder chosen"));
     }
 
-    const QString reportPath = folder + ReportFileName;
+    const QString reportPath = reportPathIn(folder);
     m_frontEnd.showStatus(QStringLiteral("Generating Report... [ ") + reportPath +
                           QStringLiteral(" ]"));
 

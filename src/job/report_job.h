@@ -63,6 +63,9 @@ public:
     [[nodiscard]] const QString &reportPath() const { return m_reportPath; }
 
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
+    // The report file in `folder`, the folder as given: "out" and "out/" give "out/Quorvel.pdf",
+    // "/" gives "/Quorvel.pdf".
+    [[nodiscard]] static QString reportPathIn(const QString &folder);
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
     static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
     // Written to standard error by default (and shown by the window) when usedSampleData()

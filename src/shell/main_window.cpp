@@ -354,7 +354,7 @@ bool MainWindow::TestEmail(const std::function<void(const MailOutcome &outcome)>
     if (isBusy())
         return false;
     const MailFields fields = m_emailTab->settings();
-    const QString reportPath = m_reportTab->settings().outputFolder + ReportJob::ReportFileName;
+    const QString reportPath = ReportJob::reportPathIn(m_reportTab->settings().outputFolder);
     // The password is the one in memory: a typed one counts only after "Save".
     const QString password = EmailPwd;
     const auto outcome = std::make_shared<MailOutcome>();

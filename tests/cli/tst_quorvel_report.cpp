@@ -636,7 +636,7 @@ void TestQuorvelReport::hostileImagesFail() {
     } else {
         QCOMPARE(outcome.exitCode, 1);
         QCOMPARE(outcome.err,
-                 u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+                 u"Report failed: the image \"%1\" cannot be read: %2\n"_s.arg(path, reason));
     }
     QVERIFY(!QFileInfo::exists(out));
 }

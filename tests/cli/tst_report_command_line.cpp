@@ -52,6 +52,7 @@ private Q_SLOTS:
     void initTestCase();
     void exitStatusAndFirstLine_data();
     void exitStatusAndFirstLine();
+    void reportPathAsGiven();
     void helpNamesOurOptionsAndStatuses();
 
 private:
@@ -151,6 +152,14 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--sample and --data cannot be used together"_s);
     usage("saved sets and LDAP", {u"--data"_s, u"{sets}"_s, u"--ldap"_s, u"ldaps://dc1"_s},
           u"--data and --ldap cannot be used together"_s);
+    // An LDAP address is checked before anything is said about collecting from it.
+    usage("LDAP server without its scheme", {u"--ldap"_s, u"dc1.example.com"_s},
+          u"--ldap: LDAP server \"dc1.example.com\": the address must begin with ldaps:// or "
+          "ldap:// (which is then secured with StartTLS)"_s);
+    usage("LDAP address without a host", {u"--ldap"_s, u"ldaps://:636"_s},
+          u"--ldap: LDAP server \"ldaps://:636\": the address names no host"_s);
+    usage("two LDAP servers", {u"--ldap"_s, u"ldaps://dc1 ldaps://dc2"_s},
+          u"--ldap: LDAP server \"ldaps://dc1 ldaps://dc2\": give one server address"_s);
     usage("saved sets saved over themselves",
           {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{sets}/."_s},
           u"--data and --save-data name the same folder \"{sets}/.\""_s);
@@ -186,6 +195,15 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
         u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
         "a folder"_s);
+    // The system's own reason, where the system refused.
+    row("output folder the system refuses",
+        {u"-q"_s, u"--sample"_s, u"--output"_s, u"/proc/quorvel/new"_s}, 1,
+        u"Report failed: the output folder \"/proc/quorvel/new\" cannot be created: "
+        "\"/proc/quorvel\": No such file or directory"_s);
+    row("logo that is no image",
+        {u"-q"_s, u"--sample"_s, u"--logo"_s, u"{file}"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Report failed: the image \"{file}\" cannot be read: it is not a PNG, JPEG or GIF "
+        "file"_s);
     row("LDAP password without a terminal",
         {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
          u"--output"_s, u"{out}"_s},
@@ -286,6 +304,16 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
         QVERIFY2(!QFileInfo::exists(out), qPrintable(out));
     // Nothing of the mail settings was needed, so no passphrase was made.
     QVERIFY(QDir(config.path()).isEmpty());
+}
+
+// The report's path is said as the folder was given, with no doubled separator.
+void TestReportCommandLine::reportPathAsGiven() {
+    const QString out = expand(u"{out}"_s);
+    const Outcome outcome =
+        run({u"--sample"_s, u"--output"_s, out + u'/'}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.out, u"Report created: [ %1/Quorvel.pdf ]\n"_s.arg(out));
+    QVERIFY(QFile::remove(out + u"/Quorvel.pdf"_s) && QDir().rmdir(out));
 }
 
 // --help lists our options alone, with the statuses a script can act on.

@@ -370,8 +370,9 @@ void TestReportJob::reportPathNotNormalised() {
     auto &[fake, frontEnd, shell, source, call] = rig;
     answerWorkstation(fake);
     QVERIFY(rig.run());
-    const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    QVERIFY(path.endsWith(QLatin1String("/.//Quorvel.pdf")));
+    // As given, but without a doubled separator after the folder's own final one.
+    const QString path = folder + QStringLiteral("Quorvel.pdf");
+    QVERIFY(path.endsWith(QLatin1String("/./Quorvel.pdf")));
     QCOMPARE(call.output, path);
     QCOMPARE(frontEnd.statuses.last(),
              QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]"));

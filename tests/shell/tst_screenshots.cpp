@@ -159,7 +159,7 @@ void TestScreenshots::reportInProgress() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.reportSettingsTab()->setSettings({QString(), QString(), u"Reports"_s});
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_create_report"_s), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return window.RptStatus().contains(u"collecting computers"_s); },
+    QVERIFY(QTest::qWaitFor([&] { return window.RptStatus().contains(u"Collecting computers"_s); },
                             30000));
     QApplication::processEvents();
 
