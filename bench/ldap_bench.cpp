@@ -1,8 +1,10 @@
 // quorvel-ldap-bench: collecting a Samba AD DC over LDAP against ldapsearch, both run inside the
 // DC's namespace: the users set against ldapsearch fetching the same attributes with the same
-// page size, and the whole collection (users, groups, computers) against the users search plus
-// the six in-chain group searches the groups would take on the server side.
-//   quorvel-ldap-bench [--users 10000] [--runs 3]
+// page size; the whole collection (users, groups, computers side by side) against the users
+// search alone and against the six in-chain group searches the groups would take on the server
+// side; then the whole collection with the last logon of every DC once a second and a third DC
+// have joined, and with the third one stopped (it accepts and never answers).
+//   quorvel-ldap-bench [--users 10000] [--runs 3] [--controllers 3]
 // The program runs itself with --collect for its own timed runs.
 #include "common/clock.h"
 #include "common/error.h"
@@ -15,10 +17,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace quorvel;
 using quorvel::test::NamespaceRun;
@@ -26,17 +33,22 @@ using quorvel::test::SambaDomainController;
 
 namespace {
 
-// The child side: one collection of the users set, or of all three sets, their sizes printed so
-// they are not optimised away.
+constexpr int kStoppedTimeoutSeconds = 5;
+
+// The child side: one collection of the users set, or of all three sets as a report collects
+// them (side by side, the last logon of every DC), their sizes printed so they are not
+// optimised away.
 int collect(const QString &uri, bool everySet) {
     try {
-        LdapSettings settings;
+        LdapSettings settings = ldapSettingsOfEnvironment();
         settings.uri = uri;
-        settings.user = SambaDomainController::Admin;
-        settings.password = qEnvironmentVariable("QUORVEL_LDAP_PASSWORD");
-        settings.caFile = qEnvironmentVariable("QUORVEL_LDAP_CA_FILE");
         LdapConnection connection(settings);
         LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+        if (everySet) {
+            collector.searchSideBySide(settings);
+            collector.readEveryDomainController(
+                settings, [](const QString &line) { QTextStream(stderr) << line << Qt::endl; });
+        }
         qsizetype size = collector.users().size();
         if (everySet)
             size += collector.groups().size() + collector.computers().size();
@@ -96,6 +108,10 @@ QString inChainSearches(const SambaDomainController &dc) {
     return commands.join(u'\n');
 }
 
+QString ratio(qint64 ours, qint64 theirs) {
+    return QString::number(static_cast<double>(ours) / std::max<qint64>(1, theirs), 'f', 2);
+}
+
 // Best of `runs` wall-clock times of `program` inside the namespace, in milliseconds.
 qint64 bestOf(const SambaDomainController &dc, int runs, const QString &program,
               const QStringList &arguments, const QProcessEnvironment &environment) {
@@ -127,10 +143,15 @@ int main(int argc, char *argv[]) {
                                            QStringLiteral("URI"));
     const QCommandLineOption everySet(QStringLiteral("every-set"),
                                       QStringLiteral("(internal) with --collect: all three sets."));
-    parser.addOptions({users, runs, collectOption, everySet});
+    const QCommandLineOption controllersOption(
+        QStringLiteral("controllers"), QStringLiteral("Domain controllers of the last rows."),
+        QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({users, runs, collectOption, everySet, controllersOption});
     parser.process(app);
     if (parser.isSet(collectOption))
         return collect(parser.value(collectOption), parser.isSet(everySet));
+    const int controllers =
+        std::clamp(parser.value(controllersOption).toInt(), 1, SambaDomainController::MaxJoined);
 
     QTextStream out(stdout);
     const QString reason = SambaDomainController::namespaceUnavailableReason();
@@ -151,6 +172,7 @@ int main(int argc, char *argv[]) {
             throw Error(failure);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_LDAP_USER"), SambaDomainController::Admin);
         environment.insert(QStringLiteral("QUORVEL_LDAP_PASSWORD"), dc.adminPassword());
         environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), dc.caFile());
         const qint64 ours = bestOf(dc, timedRuns, QCoreApplication::applicationFilePath(),
@@ -178,20 +200,64 @@ int main(int argc, char *argv[]) {
                                          search,
                                      environment);
         out << "ldap users=" << count << " quorvel_ms=" << ours << " ldapsearch_ms=" << theirs
-            << " ratio="
-            << QString::number(static_cast<double>(ours) / std::max<qint64>(1, theirs), 'f', 2)
-            << " (target <= 1.50)" << Qt::endl;
+            << " ratio=" << ratio(ours, theirs) << " (target <= 1.50)" << Qt::endl;
 
         // The whole collection, groups expanded on our side, against the users search and the
         // in-chain searches that expanding them on the server would add.
-        const qint64 oursAll = bestOf(
-            dc, timedRuns, QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--collect"), dc.uri(), QStringLiteral("--every-set")}, environment);
+        const QStringList allSets{QStringLiteral("--collect"), dc.uri(),
+                                  QStringLiteral("--every-set")};
+        const qint64 oursAll =
+            bestOf(dc, timedRuns, QCoreApplication::applicationFilePath(), allSets, environment);
         environment.insert(QStringLiteral("QUORVEL_BENCH_PASSWORD_FILE"), dc.passwordPath());
         const qint64 inChain = bestOf(dc, timedRuns, QStringLiteral("sh"),
                                       {QStringLiteral("-c"), inChainSearches(dc)}, environment);
         out << "ldap collection users=" << count << " quorvel_all_sets_ms=" << oursAll
-            << " ldapsearch_users_ms=" << theirs << " ldapsearch_in_chain_groups_ms=" << inChain
+            << " ldapsearch_users_ms=" << theirs << " ratio=" << ratio(oursAll, theirs)
+            << " (target <= 1.10) ldapsearch_in_chain_groups_ms=" << inChain << Qt::endl;
+        if (controllers < 2)
+            return 0;
+
+        // More controllers, each with the users replicated to it and a CA of its own.
+        std::vector<std::unique_ptr<SambaDomainController>> joined;
+        QStringList cas{dc.caFile()};
+        for (int number = 2; number <= controllers; ++number) {
+            auto other = std::make_unique<SambaDomainController>();
+            const QString failure = other->joinAs(dc, number);
+            if (!failure.isEmpty())
+                throw Error(failure);
+            cas << other->caFile();
+            joined.push_back(std::move(other));
+        }
+        QTemporaryDir work;
+        const QString bundle = work.filePath(QStringLiteral("cas.pem"));
+        QFile bundleFile(bundle);
+        if (!bundleFile.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("cannot write ") + bundle);
+        for (const QString &ca : std::as_const(cas)) {
+            QFile part(ca);
+            if (!part.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("cannot read ") + ca);
+            bundleFile.write(part.readAll());
+        }
+        bundleFile.close();
+        environment.insert(QStringLiteral("QUORVEL_LDAP_CA_FILE"), bundle);
+        const qint64 oursEvery =
+            bestOf(dc, timedRuns, QCoreApplication::applicationFilePath(), allSets, environment);
+        out << "ldap last logon users=" << count << " controllers=1 ms=" << oursAll
+            << " controllers=" << controllers << " ms=" << oursEvery
+            << " ratio=" << ratio(oursEvery, oursAll) << " (target <= 1.30)" << Qt::endl;
+
+        // The last controller accepts and never answers: one time-out in all.
+        environment.insert(QStringLiteral("QUORVEL_LDAP_TIMEOUT"),
+                           QString::number(kStoppedTimeoutSeconds));
+        if (!joined.back()->signal(SIGSTOP))
+            throw Error(QStringLiteral("the last domain controller could not be stopped"));
+        const qint64 oursStopped =
+            bestOf(dc, 1, QCoreApplication::applicationFilePath(), allSets, environment);
+        joined.back()->signal(SIGCONT);
+        out << "ldap last logon users=" << count << " controllers=" << controllers
+            << " one_stopped_ms=" << oursStopped << " timeout_ms=" << kStoppedTimeoutSeconds * 1000
+            << " (target < " << (oursAll + kStoppedTimeoutSeconds * 1000) * 13 / 10 << ")"
             << Qt::endl;
     } catch (const Error &error) {
         QTextStream(stderr) << "ldap bench failed: " << error.message() << Qt::endl;

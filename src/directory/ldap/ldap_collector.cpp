@@ -16,7 +16,9 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <future>
 #include <memory>
+#include <type_traits>
 
 namespace quorvel {
 
@@ -49,6 +51,36 @@ LdapEntry withOtherLastLogon(const LdapEntry &entry, const QHash<QByteArray, qin
     LdapEntry merged = entry;
     merged.add(QStringLiteral("lastLogon"), QByteArray::number(*other));
     return merged;
+}
+
+// Runs `search` on a connection of its own opened as `settings` say, beside the caller. The
+// future is empty without settings; it holds nothing when the connection could not be opened.
+template <typename Search>
+auto besideTheUsers(const std::optional<LdapSettings> &settings, Search search)
+    -> std::future<std::optional<std::invoke_result_t<Search, LdapConnection &>>> {
+    using Result = std::invoke_result_t<Search, LdapConnection &>;
+    if (!settings)
+        return {};
+    return std::async(std::launch::async,
+                      [settings = *settings, search]() -> std::optional<Result> {
+                          std::unique_ptr<LdapConnection> connection;
+                          try {
+                              connection = std::make_unique<LdapConnection>(settings);
+                          } catch (const Error &) {
+                              return std::nullopt;
+                          }
+                          return search(*connection);
+                      });
+}
+
+// What a search beside the users found, or what `onFirstConnection` finds when there was none.
+template <typename Result, typename Search>
+Result resultOr(std::future<std::optional<Result>> &beside, Search onFirstConnection) {
+    if (beside.valid()) {
+        if (std::optional<Result> result = beside.get())
+            return std::move(*result);
+    }
+    return onFirstConnection();
 }
 
 } // namespace
@@ -100,34 +132,47 @@ void LdapCollector::readDomain() {
     m_namingContext = *context;
 }
 
-void LdapCollector::readGroups() {
-    if (m_groupsRead)
-        return;
-    readDomain();
+void LdapCollector::searchSideBySide(const LdapSettings &settings) {
+    m_sideBySide = settings;
+}
+
+LdapCollector::GroupNodes LdapCollector::searchGroups(LdapConnection &connection) const {
     // Groups the bind user may not read are groups it cannot find: each of the six that is
     // missing gets its error row. Any other failure ends the collection.
+    GroupNodes groups;
     try {
-        m_connection.search(m_namingContext, QStringLiteral("(objectClass=group)"),
-                            {QStringLiteral("objectSid"), QStringLiteral("memberOf")},
-                            [this](const LdapEntry &group) {
-                                m_groups.insert(group.dn.toLower(),
-                                                {group.dn, sidText(group.value(u"objectSid"_qs)),
-                                                 lowerCaseValues(group, u"memberOf"_qs)});
-                            });
+        connection.search(m_namingContext, QStringLiteral("(objectClass=group)"),
+                          {QStringLiteral("objectSid"), QStringLiteral("memberOf")},
+                          [&groups](const LdapEntry &group) {
+                              groups.insert(group.dn.toLower(),
+                                            {group.dn, sidText(group.value(u"objectSid"_qs)),
+                                             lowerCaseValues(group, u"memberOf"_qs)});
+                          });
     } catch (const LdapError &error) {
         if (!error.isNotFoundOrDenied())
             throw;
-        m_groups.clear();
+        groups.clear();
     }
-    m_groupsRead = true;
+    return groups;
 }
 
-void LdapCollector::readOtherLastLogons() {
-    if (m_otherLastLogonsRead || !m_everyDc)
-        return;
-    m_otherLastLogonsRead = true;
-    readDomain();
+QList<LdapCollector::Computer> LdapCollector::searchComputers(LdapConnection &connection) const {
+    QList<Computer> computers;
+    connection.search(m_namingContext, QStringLiteral("(objectClass=computer)"),
+                      computerAttributes(), [&](const LdapEntry &entry) {
+                          Computer computer{entry, std::nullopt};
+                          const std::optional<QString> host =
+                              entry.text(QStringLiteral("dNSHostName"));
+                          if (host && !host->isEmpty())
+                              computer.address = m_resolver(*host);
+                          computers.append(std::move(computer));
+                      });
+    return computers;
+}
 
+QStringList LdapCollector::otherDomainControllers() {
+    if (!m_everyDc)
+        return {};
     // The directory's own list; DNS when the configuration partition cannot tell.
     QList<DomainController> controllers;
     QString listProblem;
@@ -158,8 +203,13 @@ void LdapCollector::readOtherLastLogons() {
         if (!self)
             others << controller.hostName;
     }
+    return others;
+}
+
+void LdapCollector::mergeOtherLastLogons(const QList<ControllerLastLogons> &reads,
+                                         qsizetype asked) {
     int answered = 1; // the server of the URI
-    for (const ControllerLastLogons &read : readLastLogons(*m_everyDc, m_namingContext, others)) {
+    for (const ControllerLastLogons &read : reads) {
         if (!read.failure.isEmpty()) {
             m_notice(QStringLiteral("LDAP: the last logon could not be read from the domain "
                                     "controller %1: %2")
@@ -174,25 +224,30 @@ void LdapCollector::readOtherLastLogons() {
     }
     m_notice(QStringLiteral("LDAP: the last logon was read from %1 of %2 domain controllers")
                  .arg(answered)
-                 .arg(others.size() + 1));
+                 .arg(asked + 1));
 }
 
 void LdapCollector::readUsers() {
     if (m_usersRead)
         return;
-    readGroups();
-    readOtherLastLogons();
-    UserRecordContext context;
-    context.timeCreated = m_timeCreated;
-    context.today = m_clock.now().date();
-    context.bias = m_bias;
-    for (const GroupNode &group : std::as_const(m_groups)) {
-        if (group.sid == m_domainSid + QStringLiteral("-512"))
-            context.domainAdminsDn = group.dn;
-    }
+    readDomain();
 
+    // Started first, these run while the users are read on the first connection. Each touches
+    // only its own connection and what it returns.
+    auto groups =
+        besideTheUsers(m_sideBySide, [this](LdapConnection &side) { return searchGroups(side); });
+    auto computers = besideTheUsers(m_sideBySide,
+                                    [this](LdapConnection &side) { return searchComputers(side); });
+    const QStringList others = otherDomainControllers();
+    std::future<QList<ControllerLastLogons>> lastLogons;
+    if (!others.isEmpty())
+        lastLogons = std::async(std::launch::async, [this, &others] {
+            return readLastLogons(*m_everyDc, m_namingContext, others);
+        });
+
+    // A user's record waits for the other controllers' stamps and for the Domain Admins' DN.
+    QList<LdapEntry> users;
     m_connection.search(m_namingContext, kUserFilter, userAttributes(), [&](const LdapEntry &user) {
-        m_userRecords << userRecord(withOtherLastLogon(user, m_otherLastLogons), context);
         Member member;
         for (const QString &name : memberAttributes()) {
             for (const QByteArray &value : user.values(name))
@@ -202,7 +257,29 @@ void LdapCollector::readUsers() {
         member.groups = lowerCaseValues(user, u"memberOf"_qs);
         member.primaryGroup = user.number(QStringLiteral("primaryGroupID")).value_or(0);
         m_members.append(std::move(member));
+        users.append(user);
     });
+
+    m_groups = resultOr(groups, [this] { return searchGroups(m_connection); });
+    if (computers.valid())
+        m_computers = computers.get();
+    if (m_everyDc)
+        mergeOtherLastLogons(lastLogons.valid() ? lastLogons.get() : QList<ControllerLastLogons>(),
+                             others.size());
+
+    UserRecordContext context;
+    context.timeCreated = m_timeCreated;
+    context.today = m_clock.now().date();
+    context.bias = m_bias;
+    for (const GroupNode &group : std::as_const(m_groups)) {
+        if (group.sid == m_domainSid + QStringLiteral("-512"))
+            context.domainAdminsDn = group.dn;
+    }
+    m_userRecords.reserve(users.size());
+    for (LdapEntry &user : users) {
+        m_userRecords << userRecord(withOtherLastLogon(user, m_otherLastLogons), context);
+        user = LdapEntry();
+    }
     m_usersRead = true;
 }
 
@@ -270,20 +347,14 @@ QString LdapCollector::groups() {
 }
 
 QString LdapCollector::computers() {
-    readDomain();
-    readOtherLastLogons();
+    readUsers();
+    if (!m_computers)
+        m_computers = searchComputers(m_connection);
     QStringList records;
-    m_connection.search(m_namingContext, QStringLiteral("(objectClass=computer)"),
-                        computerAttributes(), [&](const LdapEntry &computer) {
-                            std::optional<QString> address;
-                            const std::optional<QString> host =
-                                computer.text(QStringLiteral("dNSHostName"));
-                            if (host && !host->isEmpty())
-                                address = m_resolver(*host);
-                            records
-                                << computerRecord(withOtherLastLogon(computer, m_otherLastLogons),
-                                                  m_timeCreated, address);
-                        });
+    for (const Computer &computer : std::as_const(*m_computers))
+        records << computerRecord(withOtherLastLogon(computer.entry, m_otherLastLogons),
+                                  m_timeCreated, computer.address);
+    m_computers.reset();
     return recordArray(records);
 }
 

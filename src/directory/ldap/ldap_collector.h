@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_last_logons.h"
 #include "directory/ldap/ldap_settings.h"
 
 #include <QByteArray>
@@ -38,6 +39,11 @@ public:
     // A controller that cannot be read is named through `notice`, and so is how many answered.
     void readEveryDomainController(const LdapSettings &settings, Notice notice);
 
+    // Runs the groups and the computers searches beside the users search, each on a connection
+    // of its own opened as `settings` says. A search whose connection cannot be opened (a
+    // server that limits its connections) runs on the first connection after the users.
+    void searchSideBySide(const LdapSettings &settings);
+
     // Each a compact JSON array; throw Error when the directory cannot be read. The group set
     // holds an error row for a group that does not exist or may not be read; a server that
     // stops answering or a lost connection fails the whole collection.
@@ -67,10 +73,23 @@ private:
         qint64 primaryGroup = 0;
     };
 
+    using GroupNodes = QHash<QString, GroupNode>; // by lower-case DN
+
     void readDomain();
-    void readGroups();
     void readUsers();
-    void readOtherLastLogons();
+    // The other domain controllers' host names, from the first connection; each is read on its
+    // own connection later. Empty unless every domain controller is to be read.
+    [[nodiscard]] QStringList otherDomainControllers();
+    // The newest lastLogon by objectGUID of the controllers that answered; the notices are
+    // given here, on the caller's thread.
+    void mergeOtherLastLogons(const QList<ControllerLastLogons> &reads, qsizetype asked);
+    [[nodiscard]] GroupNodes searchGroups(LdapConnection &connection) const;
+    // A computer and the address its host name resolves to.
+    struct Computer {
+        LdapEntry entry;
+        std::optional<QString> address;
+    };
+    [[nodiscard]] QList<Computer> searchComputers(LdapConnection &connection) const;
     // The lower-case DNs of `dn` and of every group nested in it at any depth, each once.
     [[nodiscard]] QSet<QString> chainOf(const QString &dn) const;
 
@@ -87,13 +106,14 @@ private:
     QString m_serviceName;
     QString m_dnsHostName;
     QString m_domainSid;
-    bool m_groupsRead = false;
-    QHash<QString, GroupNode> m_groups; // by lower-case DN
-    bool m_otherLastLogonsRead = false;
+    std::optional<LdapSettings> m_sideBySide;
+    GroupNodes m_groups;
     QHash<QByteArray, qint64> m_otherLastLogons; // newest lastLogon by objectGUID
     bool m_usersRead = false;
     QStringList m_userRecords;
     QList<Member> m_members;
+    // Read with the users when the computers search runs beside them.
+    std::optional<QList<Computer>> m_computers;
 };
 
 // The first IPv4 address of `hostName` from the host's resolver.

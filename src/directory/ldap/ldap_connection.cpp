@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -51,6 +52,13 @@ using Message = std::unique_ptr<LDAPMessage, MessageFree>;
 // vain: the server, not the request, is the trouble.
 bool connectionLost(int code) {
     return code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR || code == LDAP_TIMEOUT;
+}
+
+// The library's code for the last failure on `ld`; never success.
+int lastErrorCode(LDAP *ld) {
+    int code = LDAP_OTHER;
+    ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &code);
+    return code == LDAP_SUCCESS ? LDAP_OTHER : code;
 }
 
 // A write to a connection the server has closed must fail with EPIPE, not end the program:
@@ -385,28 +393,69 @@ void LdapConnection::search(const QString &base, const QString &filter,
     const QByteArray baseBytes = base.toUtf8();
     const QByteArray filterBytes = filter.toUtf8();
     const QString step = QStringLiteral("searching %1 for %2").arg(excerpt(base), excerpt(filter));
-    berval *cookie = nullptr;
-    do {
+
+    // Asks for the page after `cookie` (the first page without one) and returns at once.
+    const auto requestPage = [&](berval *cookie) {
         LDAPControl *pageControl = nullptr;
         int code = ldap_create_page_control(m_ldap, PageSize, cookie, 1, &pageControl);
-        if (cookie != nullptr) {
-            ber_bvfree(cookie);
-            cookie = nullptr;
-        }
         if (code != LDAP_SUCCESS)
             fail(step, code);
-        LDAPControl *serverControls[] = {pageControl, nullptr};
-        LDAPMessage *raw = nullptr;
         const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> pageOwner(
             pageControl, ldap_control_free);
+        LDAPControl *serverControls[] = {pageControl, nullptr};
+        int id = -1;
         code = bounded(step, [&] {
-            return ldap_search_ext_s(m_ldap, baseBytes.constData(), LDAP_SCOPE_SUBTREE,
-                                     filterBytes.constData(), names.data(), 0, serverControls,
-                                     nullptr, nullptr, 0, &raw);
+            return ldap_search_ext(m_ldap, baseBytes.constData(), LDAP_SCOPE_SUBTREE,
+                                   filterBytes.constData(), names.data(), 0, serverControls,
+                                   nullptr, nullptr, 0, &id);
         });
-        Message result(raw);
         if (code != LDAP_SUCCESS)
             fail(step, code);
+        return id;
+    };
+    // A page asked for and not collected is abandoned when the search ends early.
+    struct Pending {
+        ldap *ld;
+        int id = -1;
+        ~Pending() {
+            if (id >= 0)
+                ldap_abandon_ext(ld, id, nullptr, nullptr);
+        }
+    } pending{m_ldap, requestPage(nullptr)};
+
+    while (pending.id >= 0) {
+        LDAPMessage *raw = nullptr;
+        const int id = std::exchange(pending.id, -1);
+        const int type = bounded(step, [&] {
+            const int received = ldap_result(m_ldap, id, LDAP_MSG_ALL, nullptr, &raw);
+            return received == -1 ? lastErrorCode(m_ldap) : received;
+        });
+        Message result(raw);
+        if (type != LDAP_RES_SEARCH_RESULT)
+            fail(step, type < 0 ? type : LDAP_OTHER);
+
+        int resultCode = LDAP_SUCCESS;
+        LDAPControl **controls = nullptr;
+        int code = ldap_parse_result(m_ldap, result.get(), &resultCode, nullptr, nullptr, nullptr,
+                                     &controls, 0);
+        if (code != LDAP_SUCCESS)
+            fail(step, code);
+        const std::unique_ptr<LDAPControl *, decltype(&ldap_controls_free)> controlsOwner(
+            controls, ldap_controls_free);
+        if (resultCode != LDAP_SUCCESS)
+            fail(step, resultCode);
+
+        // The server prepares the next page while this one is handed on.
+        if (LDAPControl *response =
+                ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr)) {
+            ber_int_t estimate = 0;
+            berval next{0, nullptr};
+            if (ldap_parse_pageresponse_control(m_ldap, response, &estimate, &next) ==
+                    LDAP_SUCCESS &&
+                next.bv_len > 0)
+                pending.id = requestPage(&next);
+            ber_memfree(next.bv_val);
+        }
 
         for (LDAPMessage *message = ldap_first_entry(m_ldap, result.get()); message != nullptr;
              message = ldap_next_entry(m_ldap, message)) {
@@ -419,29 +468,7 @@ void LdapConnection::search(const QString &base, const QString &filter,
             completeRanges(entry, readAttributes(m_ldap, message, entry));
             onEntry(entry);
         }
-
-        int resultCode = LDAP_SUCCESS;
-        LDAPControl **controls = nullptr;
-        code = ldap_parse_result(m_ldap, result.get(), &resultCode, nullptr, nullptr, nullptr,
-                                 &controls, 0);
-        if (code != LDAP_SUCCESS)
-            fail(step, code);
-        if (resultCode != LDAP_SUCCESS) {
-            ldap_controls_free(controls);
-            fail(step, resultCode);
-        }
-        LDAPControl *response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr);
-        if (response != nullptr) {
-            ber_int_t estimate = 0;
-            berval next{0, nullptr};
-            if (ldap_parse_pageresponse_control(m_ldap, response, &estimate, &next) ==
-                    LDAP_SUCCESS &&
-                next.bv_len > 0)
-                cookie = ber_bvdup(&next);
-            ber_memfree(next.bv_val);
-        }
-        ldap_controls_free(controls);
-    } while (cookie != nullptr);
+    }
 }
 
 } // namespace quorvel

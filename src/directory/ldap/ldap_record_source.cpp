@@ -17,6 +17,7 @@ RecordSets LdapRecordSource::collect(CollectionObserver &observer) {
     observer.collectingFrom(source);
     LdapConnection connection(m_settings);
     LdapCollector collector(connection, systemClock(), biasHours(hostStandardBiasMinutes()));
+    collector.searchSideBySide(m_settings);
     if (m_settings.everyDomainController)
         collector.readEveryDomainController(
             m_settings, [&observer](const QString &line) { observer.notice(line); });
