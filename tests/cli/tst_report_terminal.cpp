@@ -302,6 +302,9 @@ void TestReportTerminal::progressWithinALongStep() {
     QVERIFY2(counts.size() >= 3,
              qPrintable(QStringList(counts.cbegin(), counts.cend()).join(u' ')));
     QVERIFY(!clocks.isEmpty());
+    QStringList seen(counts.cbegin(), counts.cend());
+    seen.sort();
+    qInfo("counts within the logon-hours step: %s", qPrintable(seen.join(u", "_s)));
 #endif
 }
 
