@@ -37,19 +37,11 @@ Result<std::optional<QString>> readDirectorySettings(DirectorySettings &settings
     return token;
 }
 
-Result<void> loadDirectorySettings(DirectorySettings &settings, QString &password,
-                                   const QString &passphrase, const QString &folder) {
-    const Result<std::optional<QString>> token = readDirectorySettings(settings, folder);
-    if (!token)
-        return token.failure();
-    password.clear();
-    if (!token->has_value())
-        return {};
-    const FernetResult<QString> decrypted = decrypt_string(**token, passphrase);
+Result<QString> decryptDirectoryPassword(const QString &token, const QString &passphrase) {
+    const FernetResult<QString> decrypted = decrypt_string(token, passphrase);
     if (!decrypted)
         return passwordFailure(decrypted.failure());
-    password = *decrypted;
-    return {};
+    return *decrypted;
 }
 
 Result<void> saveDirectorySettings(const DirectorySettings &settings, QString &password,

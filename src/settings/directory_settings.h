@@ -29,12 +29,9 @@ inline constexpr QLatin1StringView DirectorySettingsFileName("directory-configur
 [[nodiscard]] Result<std::optional<QString>> readDirectorySettings(DirectorySettings &settings,
                                                                    const QString &folder = {});
 
-// The same, with the password decrypted into `password` (emptied when there is none). When the
-// token does not decrypt under `passphrase` the other lines are applied, `password` is empty,
-// and the reason is given.
-[[nodiscard]] Result<void> loadDirectorySettings(DirectorySettings &settings, QString &password,
-                                                 const QString &passphrase,
-                                                 const QString &folder = {});
+// The bind password of a stored token, or why it cannot be read under `passphrase`.
+[[nodiscard]] Result<QString> decryptDirectoryPassword(const QString &token,
+                                                       const QString &passphrase);
 
 // Replaces the file (owner-only) with the five lines. The stored password is `passwordField`
 // when it is not empty, else `password`, encrypted under `passphrase`; without either the line

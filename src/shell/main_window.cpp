@@ -404,21 +404,25 @@ void MainWindow::LoadDirectoryConfigurations() {
     if (!inputFilePresent(settings_file::pathIn(m_settingsFolder, DirectorySettingsFileName)))
         return;
     DirectorySettings settings = m_directoryTab->settings();
-    Result<void> loaded;
-    // Without a stored password there is nothing to decrypt, so no passphrase is needed.
     const Result<std::optional<QString>> token = readDirectorySettings(settings, m_settingsFolder);
-    if (token && token->has_value()) {
+    std::optional<Failure> failure;
+    if (!token) {
+        failure = token.failure();
+    } else if (token->has_value()) {
+        // Without a stored password there is nothing to decrypt, so no passphrase is needed.
         const Result<QString> passphrase = settingsPassphrase();
-        loaded = passphrase ? loadDirectorySettings(settings, m_directoryPassword, *passphrase,
-                                                    m_settingsFolder)
-                            : Result<void>(passphrase.failure());
-    } else if (!token) {
-        loaded = token.failure();
+        const Result<QString> password = passphrase ? decryptDirectoryPassword(**token, *passphrase)
+                                                    : Result<QString>(passphrase.failure());
+        if (password)
+            m_directoryPassword = *password;
+        else
+            failure = password.failure();
     }
+    // A password that does not decrypt still leaves the other lines loaded.
     m_directoryTab->setSettings(settings);
-    if (!loaded) {
-        m_directoryTab->showStatus(loaded.failure().message);
-        reportOnStandardError(loaded.failure().message);
+    if (failure) {
+        m_directoryTab->showStatus(failure->message);
+        reportOnStandardError(failure->message);
     }
 }
 
