@@ -57,7 +57,7 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
-        frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
+        frontEnd.printError(reportFailedText(failureReason(failure)));
         return ReportFailed;
     }
     frontEnd.printLastStatus();

@@ -174,7 +174,7 @@ bool ReportJob::CreateReport() {
         run();
         return true;
     } catch (const std::exception &failure) {
-        const QString text = QStringLiteral("Report failed: ") + failureReason(failure);
+        const QString text = reportFailedText(failureReason(failure));
         m_frontEnd.showStatus(text);
         QTextStream(stderr) << text << Qt::endl;
         return false;

@@ -339,7 +339,7 @@ void MainWindow::CreateReport() {
         },
         [this, outcome](const QString &failure) {
             if (!failure.isEmpty()) {
-                const QString text = QStringLiteral("Report failed: ") + failure;
+                const QString text = reportFailedText(failure);
                 showStatus(text);
                 reportOnStandardError(text);
                 return;

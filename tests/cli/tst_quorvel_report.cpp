@@ -225,7 +225,7 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(lastLine(outcome.err)
                  .startsWith(QLatin1String(
-                     "Report failed: The user collection script (GetUsers) printed nothing")),
+                     "Report failed: the user collection script (GetUsers) printed nothing")),
              qPrintable(outcome.err));
     QVERIFY(outcome.err.contains(QLatin1String("Get-ADDomainController")));
     QVERIFY(outcome.err.contains(QLatin1String("Active Directory module")));
@@ -275,10 +275,10 @@ void TestQuorvelReport::hostileValuesQuotedShort_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("a megabyte of last logon in a saved set")
         << "data"
-        << "Report failed: A computer's \"Lastlogon\" (";
+        << "Report failed: a computer's \"Lastlogon\" (";
     QTest::newRow("a megabyte line of script errors")
         << "powershell"
-        << "Report failed: The user collection script (GetUsers) printed nothing "
+        << "Report failed: the user collection script (GetUsers) printed nothing "
            "(PowerShell said: ";
 }
 

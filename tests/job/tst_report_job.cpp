@@ -425,7 +425,7 @@ void TestReportJob::unreadableCollectionFailsAtOnce() {
     QCOMPARE(fake.roles(), DomainRun.mid(0, 2));
     QCOMPARE(call.count, 0);
     QVERIFY2(frontEnd.statuses.last().startsWith(
-                 QLatin1String("Report failed: The users set is not valid JSON")),
+                 QLatin1String("Report failed: the users set is not valid JSON")),
              qPrintable(frontEnd.statuses.last()));
 }
 
@@ -437,7 +437,7 @@ void TestReportJob::failedHostCheckRunsNoScript() {
     QVERIFY(!rig.run());
     QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
     QCOMPARE(call.count, 0);
-    QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: The host check")));
+    QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: the host check")));
     QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
 }
 
@@ -507,7 +507,7 @@ void TestReportJob::scriptTimeoutSetting() {
         QVERIFY(!done);
         QCOMPARE(frontEnd.statuses.last(),
                  QStringLiteral("Report failed: QUORVEL_SCRIPT_TIMEOUT is \"%1\": set it to a "
-                                "whole number of seconds from 1 to 86400.")
+                                "whole number of seconds from 1 to 86400")
                      .arg(QString::fromLatin1(setting)));
         QVERIFY(shell.hostChecks.isEmpty());
         QVERIFY(shell.runs.isEmpty());
@@ -569,7 +569,7 @@ void TestReportJob::childThatReadsOrNeverEnds() {
     }
     QVERIFY(!done);
     QCOMPARE(call.count, 0);
-    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: ") + failure);
+    QCOMPARE(frontEnd.statuses.last(), quorvel::reportFailedText(failure));
     for (const FakePowershellPath::Start &start : fake.starts()) {
         QVERIFY(!FakePowershellPath::isRunning(start.pid));
         QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
