@@ -315,7 +315,8 @@ int runCases(const QStringList &names, QTextStream &out) {
     out << "Hostile input: the report of a " << kHostileBaseAccounts
         << "-account domain with one part made large, each case in a process of its own."
         << Qt::endl;
-    out << column(QStringLiteral("case"), 16) << column(QStringLiteral("report s"), 10)
+    constexpr int kCaseWidth = 22; // the longest case name and a gap
+    out << column(QStringLiteral("case"), kCaseWidth) << column(QStringLiteral("report s"), 10)
         << column(QStringLiteral("peak RSS MiB"), 14) << "  what" << Qt::endl;
     int failures = 0;
     for (const QString &name : names) {
@@ -323,10 +324,10 @@ int runCases(const QStringList &names, QTextStream &out) {
         const QHash<QString, QString> result = runChild({QStringLiteral("--case"), name}, failure);
         if (result.isEmpty()) {
             ++failures;
-            out << column(name, 16) << "   failed: " << failure << Qt::endl;
+            out << column(name, kCaseWidth) << "   failed: " << failure << Qt::endl;
             continue;
         }
-        out << column(name, 16) << column(result.value(QStringLiteral("report")), 10)
+        out << column(name, kCaseWidth) << column(result.value(QStringLiteral("report")), 10)
             << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
             << hostileCaseDescription(name) << Qt::endl;
     }

@@ -68,6 +68,7 @@ struct Case {
     const char *name;
     const char *description;
     std::function<void(SyntheticDomain &)> make;
+    bool summary = false; // the report with its summary page
 };
 
 const std::vector<Case> &cases() {
@@ -76,6 +77,13 @@ const std::vector<Case> &cases() {
          [](SyntheticDomain &d) { d.groups = distinctGroups(10'000); }},
         {"groups-20000", "20,000 distinct groups of one member",
          [](SyntheticDomain &d) { d.groups = distinctGroups(20'000); }},
+        // The summary counts every group's members: its cost must grow with the records.
+        {"summary-groups-20000", "the summary of 20,000 distinct groups of one member",
+         [](SyntheticDomain &d) { d.groups = distinctGroups(20'000); }, true},
+        {"summary-groups-40000", "the summary of 40,000 distinct groups of one member",
+         [](SyntheticDomain &d) { d.groups = distinctGroups(40'000); }, true},
+        {"summary-groups-80000", "the summary of 80,000 distinct groups of one member",
+         [](SyntheticDomain &d) { d.groups = distinctGroups(80'000); }, true},
         {"cjk-name-256k", "a given name of 262,144 CJK ideographs",
          [](SyntheticDomain &d) { d.users = usersWithGivenName(d.users, cjkName(256 * 1024)); }},
         {"mixed-name-1m", "a given name of 1,048,576 characters of mixed scripts",
@@ -119,6 +127,14 @@ double runHostileCase(const QString &name) {
     ReportDocument document(resourceFolderResolver(), nullptr, &clock);
     QElapsedTimer timer;
     timer.start();
+    ReportFindings findings;
+    if (chosen.summary) {
+        SummaryContext context;
+        context.collectedAt = clock.now();
+        findings.summary = summarize(readRecordSets(domain.users, domain.groups, domain.computers),
+                                     context, clock.now());
+        document.setFindings(&findings);
+    }
     document.CreateReport(resource_path(QStringLiteral("Images\\logo.png")),
                           resource_path(QStringLiteral("Covers\\Cover-01.png")), domain.users,
                           folder.filePath(QStringLiteral("Quorvel.pdf")), domain.groups,

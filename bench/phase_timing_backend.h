@@ -3,7 +3,7 @@
 // exposes no timing hooks, and its section titles are fixed texts, so the titles serve as marks.
 #pragma once
 
-#include "pdf/pdf_backend.h"
+#include "pdf/forwarding_backend.h"
 
 #include <QElapsedTimer>
 
@@ -13,7 +13,7 @@
 
 namespace quorvel::bench {
 
-class PhaseTimingBackend final : public PdfBackend {
+class PhaseTimingBackend final : public ForwardingBackend {
 public:
     struct Mark {
         std::string titlePrefix; // Windows-1252 bytes, as the page model hands them on
@@ -27,11 +27,6 @@ public:
 
     void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
-    [[nodiscard]] int reserveLater() override;
-    void drawLater(int handle, const DrawOp &op) override;
-    [[nodiscard]] bool useShared(const QString &key, double dx, double dy) override;
-    void beginShared(const QString &key) override;
-    void endShared() override;
     void save(const QString &path) override;
 
     [[nodiscard]] const std::vector<Mark> &marks() const { return m_marks; }
@@ -40,7 +35,6 @@ public:
     [[nodiscard]] qint64 saveEndNs() const { return m_saveEndNs; }
 
 private:
-    std::unique_ptr<PdfBackend> m_inner;
     const QElapsedTimer &m_clock;
     std::vector<Mark> m_marks;
     std::size_t m_unseen;

@@ -72,6 +72,7 @@ public:
         : m_job(job) {}
 
     void collectingFrom(const DataSource &source) override {
+        m_job.m_dataSource = source;
         m_job.m_fromFiles = source.kind == DataSource::Kind::SampleData ||
                             source.kind == DataSource::Kind::SavedRecordSets;
         if (source.kind == DataSource::Kind::SampleData) {
@@ -86,9 +87,11 @@ public:
         m_job.progress(progressStep(ReportProgress::Step::Collecting, set));
     }
     void collected(QLatin1StringView set, qsizetype count) override {
-        // The groups set holds one record per member of a group.
-        const QString unit =
-            set == QLatin1StringView("groups") ? QStringLiteral("group members") : QString(set);
+        // The groups set holds one record per member of a group; the unit is one record.
+        QString unit =
+            set == QLatin1StringView("groups") ? QStringLiteral("group member") : QString(set);
+        if (unit.endsWith(u's'))
+            unit.chop(1);
         m_job.progress(progressStep(ReportProgress::Step::Collecting, set, count, unit));
     }
     void notice(const QString &line) override { m_job.m_frontEnd.showNotice(line); }
@@ -186,6 +189,7 @@ QString ReportJob::run() {
     m_sampleData = false;
     m_fromFiles = false;
     m_usedSampleData = false;
+    m_dataSource = {};
     m_reportPath.clear();
     // The step in hand, so that running out of memory can say where.
     const char *step = "starting the report";
@@ -277,20 +281,35 @@ QString ReportJob::runSteps(const char *&step) {
 
 ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
     ReportFindings found;
-    if (m_extras.summary)
-        found.summary = summarize(sets, m_extras.staleDays, now);
+    // A --save-data folder carries no run time; its users set tells when it was written.
+    const auto savedAt = [](const QString &folder) {
+        return QFileInfo(QDir(folder).filePath(SavedRecordSets::UsersFile)).lastModified();
+    };
+    if (m_extras.summary) {
+        SummaryContext context;
+        context.collectedAt = m_dataSource.kind == DataSource::Kind::SavedRecordSets
+                                  ? savedAt(m_dataSource.location)
+                                  : now;
+        context.dataSource = dataSourceText(m_dataSource);
+        context.staleDays = m_extras.staleDays;
+        found.summary = summarize(sets, context, now);
+    }
 
     QString earlier;
-    QDate since;
+    QDateTime since;
     if (!m_extras.compareFolder.isEmpty()) {
-        // A --save-data folder carries no run date; its users set tells when it was written.
         earlier = m_extras.compareFolder;
-        since = QFileInfo(QDir(earlier).filePath(SavedRecordSets::UsersFile)).lastModified().date();
+        since = savedAt(earlier);
     } else if (!m_extras.historyFolder.isEmpty()) {
         if (const std::optional<RunHistory::Run> run =
                 RunHistory(m_extras.historyFolder).latest()) {
             earlier = run->folder;
-            since = run->time.date();
+            since = run->time.toLocalTime();
+        } else {
+            // The history's first run: nothing to compare with, and the report says so.
+            Changes baseline;
+            baseline.baseline = true;
+            found.changes = std::move(baseline);
         }
     }
     if (!earlier.isEmpty()) {

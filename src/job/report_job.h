@@ -2,6 +2,7 @@
 // window and for quorvel-report.
 #pragma once
 
+#include "directory/data_source.h"
 #include "directory/record_sets.h"
 #include "job/report_extras.h"
 #include "report/report_findings.h"
@@ -96,6 +97,8 @@ private:
     std::optional<ReportFindings> m_findings;
     // The moment of the run, read once before the report is drawn.
     QDateTime m_runTime;
+    // Where the last collection took its records from.
+    DataSource m_dataSource;
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;

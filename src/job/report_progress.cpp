@@ -1,18 +1,19 @@
 // The words of the progress line, shared by the window and the command line.
 #include "job/report_progress.h"
 
-#include <QLocale>
+#include "common/count_text.h"
+
+#include <algorithm>
 
 namespace quorvel {
 
 namespace {
 
-QString collectingText(const ReportProgress &progress, const QLocale &english) {
+QString collectingText(const ReportProgress &progress) {
     if (progress.count >= 0) {
         const QString verb =
-            progress.fromFiles ? QStringLiteral("Read") : QStringLiteral("Collected");
-        return QStringLiteral("%1 %2 %3")
-            .arg(verb, english.toString(progress.count), progress.unit);
+            progress.fromFiles ? QStringLiteral("Read ") : QStringLiteral("Collected ");
+        return verb + countText(progress.count, progress.unit);
     }
     if (progress.sampleData)
         return QStringLiteral("Reading the sample ") + progress.subject;
@@ -20,16 +21,15 @@ QString collectingText(const ReportProgress &progress, const QLocale &english) {
            progress.subject;
 }
 
-QString drawingText(const ReportProgress &progress, const QLocale &english) {
+QString drawingText(const ReportProgress &progress) {
     if (progress.count > 0 && progress.done >= 0) {
         const qsizetype done = std::min(progress.done, progress.count);
         return QStringLiteral("%1 %2 / %3 %4 %")
-            .arg(progress.subject, english.toString(done), english.toString(progress.count))
+            .arg(progress.subject, groupedNumber(done), groupedNumber(progress.count))
             .arg(done * 100 / progress.count);
     }
     if (progress.count >= 0)
-        return QStringLiteral("%1: %2 %3")
-            .arg(progress.subject, english.toString(progress.count), progress.unit);
+        return progress.subject + QStringLiteral(": ") + countText(progress.count, progress.unit);
     return progress.subject;
 }
 
@@ -47,15 +47,13 @@ QString elapsedText(qint64 milliseconds) {
 }
 
 QString progressText(const ReportProgress &progress) {
-    // Grouped digits read better in a long count, and the texts around them are English.
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     QString text;
     switch (progress.step) {
     case ReportProgress::Step::Collecting:
-        text = collectingText(progress, english);
+        text = collectingText(progress);
         break;
     case ReportProgress::Step::Drawing:
-        text = drawingText(progress, english);
+        text = drawingText(progress);
         break;
     case ReportProgress::Step::Writing:
         text = QStringLiteral("Writing the report file");

@@ -17,8 +17,8 @@ struct ReportProgress {
 
     Step step = Step::Collecting;
     QString subject;
-    // How many accounts, members or computers the section lists (`unit` names them); -1 when
-    // the step has no count.
+    // How many accounts, members or computers the section lists (`unit` names one of them:
+    // "account", "group member"); -1 when the step has no count.
     qsizetype count = -1;
     QString unit;
     // How many of `count` are drawn so far; -1 at the step's start, before any is.
@@ -36,7 +36,8 @@ struct ReportProgress {
 
 // One short line for a person: "Collecting users (0:02)", "Collected 1,204 users (0:04)",
 // "Reading the sample users (0:00)", "Read 3 users (0:00)", "Enabled accounts: 1,204 accounts
-// (0:05)", "Logon hours 412,000 / 1,000,000 41 % (0:07)", "Writing the report file (0:12)".
+// (0:05)", "Group Schema Admins: 1 member (0:05)", "Logon hours 412,000 / 1,000,000 41 %
+// (0:07)", "Writing the report file (0:12)".
 [[nodiscard]] QString progressText(const ReportProgress &progress);
 
 // The time since the start as a clock shows it: "0:07", "12:30", "1:02:03".

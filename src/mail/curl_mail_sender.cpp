@@ -2,6 +2,7 @@
 // the user name and password, a MIME message with the report attached.
 #include "mail/curl_mail_sender.h"
 
+#include "common/count_text.h"
 #include "common/error.h"
 #include "common/excerpt.h"
 #include "common/seconds_setting.h"
@@ -151,8 +152,8 @@ QString reasonFor(CURLcode code, const char *detail, long responseCode,
         reason = QStringLiteral("The mail server could not be reached");
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        reason =
-            QStringLiteral("The mail server did not answer within %1 seconds").arg(timeout.count());
+        reason = QStringLiteral("The mail server did not answer within ") +
+                 countText(timeout.count(), QStringLiteral("second"));
         break;
     case CURLE_READ_ERROR:
         reason = QStringLiteral("The report file could not be read");

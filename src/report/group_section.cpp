@@ -61,6 +61,7 @@ void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Gr
 
     if (plan.newPageFirst)
         addPage(Orientation::Landscape);
+    m_sectionPages.insert(groupSection(GroupName), pageNo());
     FirstTimeinGroups = 0;
     GlobalX = kGroupFirstColumnX;
     GlobalY = plan.top;

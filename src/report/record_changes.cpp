@@ -1,7 +1,12 @@
 // Comparing two runs' record sets by their keys.
 #include "report/record_changes.h"
 
+#include "common/count_text.h"
 #include "directory/record_text.h"
+#include "report/account_index.h"
+#include "report/record_sort.h"
+#include "report/record_state.h"
+#include "report/summary_figures.h"
 
 #include <QHash>
 
@@ -22,26 +27,27 @@ constexpr std::array<Flag, 4> kFlags = {{
     {&UserRecord::smartcard, u"Smart card"},
 }};
 
-bool isTrue(const RecordValue &value) {
-    return value.text() == u"True";
-}
-
-// A computer's CompEnabled comes as a boolean, or as a number from some collectors.
-bool isEnabledComputer(const RecordValue &value) {
-    if (value.kind() == RecordValue::Kind::Number)
-        return value.text() != u"0";
-    return isTrue(value);
-}
-
 QString accountName(const UserRecord &user) {
     return nameWithAccount(user.givenName.text(), user.surname.text(), user.account.text());
 }
 
-// The days of a DaysAgo text; -1 (never) when it is none.
-qint64 daysAgo(const RecordValue &value) {
-    bool ok = false;
-    const qint64 days = value.text().toLongLong(&ok);
-    return ok ? days : -1;
+QString memberName(const GroupMemberRecord &member) {
+    return nameWithAccount(member.givenName.text(), member.surname.text(),
+                           member.accountName.text());
+}
+
+const QString &domainUsers() {
+    static const QString name = QStringLiteral("Domain Users");
+    return name;
+}
+
+// A group's place in the privileged-groups part: the six in their order, any other after them.
+std::size_t groupRank(const QString &group) {
+    for (std::size_t i = 0; i < kPrivilegedGroups.size(); ++i) {
+        if (group == QStringView(kPrivilegedGroups[i]))
+            return i;
+    }
+    return kPrivilegedGroups.size();
 }
 
 template <typename Record, typename Key>
@@ -58,9 +64,6 @@ QString userKey(const UserRecord &user) {
 }
 QString computerKey(const ComputerRecord &computer) {
     return computer.computerName.text();
-}
-bool isErrorRow(const GroupMemberRecord &member) {
-    return member.account.text() == u"GPO-ERROR";
 }
 std::pair<QString, QString> memberKey(const GroupMemberRecord &member) {
     return {member.group.text(), member.accountName.text()};
@@ -103,8 +106,8 @@ QString changeKindText(Change::Kind kind) {
 std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets &after,
                                       int staleDays) {
     std::vector<Change> changes;
-    const auto add = [&](Change::Kind kind, QString subject, QString detail = {}) {
-        changes.push_back({kind, std::move(subject), std::move(detail)});
+    const auto add = [&](Change::Kind kind, QString key, QString subject, QString detail = {}) {
+        changes.push_back({kind, std::move(subject), std::move(detail), std::move(key)});
     };
 
     const auto usersBefore = byKey<UserRecord, QString>(before.users, userKey);
@@ -112,29 +115,30 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
     for (const UserRecord *user : usersAfter) {
         const UserRecord *earlier = usersBefore.value(userKey(*user));
         if (!earlier) {
-            add(Change::Kind::AccountAdded, accountName(*user));
+            add(Change::Kind::AccountAdded, userKey(*user), accountName(*user));
             continue;
         }
         if (isTrue(earlier->enabled) != isTrue(user->enabled))
             add(isTrue(user->enabled) ? Change::Kind::AccountEnabled
                                       : Change::Kind::AccountDisabled,
-                accountName(*user));
+                userKey(*user), accountName(*user));
         for (const Flag &flag : kFlags) {
             const bool was = isTrue((*earlier).*flag.value);
             const bool is = isTrue((*user).*flag.value);
             if (was != is)
-                add(is ? Change::Kind::FlagSet : Change::Kind::FlagCleared, accountName(*user),
-                    QString::fromUtf16(flag.label));
+                add(is ? Change::Kind::FlagSet : Change::Kind::FlagCleared, userKey(*user),
+                    accountName(*user), QString::fromUtf16(flag.label));
         }
-        const qint64 wasDays = daysAgo(earlier->daysAgo);
-        const qint64 isDays = daysAgo(user->daysAgo);
+        const qint64 wasDays = daysSinceLastLogon(earlier->daysAgo);
+        const qint64 isDays = daysSinceLastLogon(user->daysAgo);
         if (wasDays >= 0 && wasDays <= staleDays && isDays > staleDays)
-            add(Change::Kind::BecameStale, accountName(*user),
-                QStringLiteral("last logon %1 days ago").arg(isDays));
+            add(Change::Kind::BecameStale, userKey(*user), accountName(*user),
+                QStringLiteral("last logon ") + countText(isDays, QStringLiteral("day")) +
+                    QStringLiteral(" ago"));
     }
     for (const UserRecord *user : usersBefore) {
         if (!usersAfter.contains(userKey(*user)))
-            add(Change::Kind::AccountRemoved, accountName(*user));
+            add(Change::Kind::AccountRemoved, userKey(*user), accountName(*user));
     }
 
     QHash<std::pair<QString, QString>, const GroupMemberRecord *> membersBefore;
@@ -147,13 +151,23 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
         if (!isErrorRow(member))
             membersAfter.insert(memberKey(member), &member);
     }
+    // A member is named as its account's rows name it, from the run that lists the member.
+    const AccountIndex accountsBefore(before.users);
+    const AccountIndex accountsAfter(after.users);
+    const auto addMember = [&](Change::Kind kind, const GroupMemberRecord &member,
+                               const AccountIndex &accounts) {
+        if (const UserRecord *user = accounts.find(member))
+            add(kind, userKey(*user), accountName(*user), member.group.text());
+        else
+            add(kind, member.accountName.text(), memberName(member), member.group.text());
+    };
     for (auto it = membersAfter.cbegin(); it != membersAfter.cend(); ++it) {
         if (!membersBefore.contains(it.key()))
-            add(Change::Kind::MemberAdded, it.key().second, it.key().first);
+            addMember(Change::Kind::MemberAdded, **it, accountsAfter);
     }
     for (auto it = membersBefore.cbegin(); it != membersBefore.cend(); ++it) {
         if (!membersAfter.contains(it.key()))
-            add(Change::Kind::MemberRemoved, it.key().second, it.key().first);
+            addMember(Change::Kind::MemberRemoved, **it, accountsBefore);
     }
 
     const auto computersBefore = byKey<ComputerRecord, QString>(before.computers, computerKey);
@@ -161,35 +175,118 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
     for (const ComputerRecord *computer : computersAfter) {
         const ComputerRecord *earlier = computersBefore.value(computerKey(*computer));
         if (!earlier) {
-            add(Change::Kind::ComputerAdded, computerKey(*computer));
+            add(Change::Kind::ComputerAdded, computerKey(*computer), computerKey(*computer));
             continue;
         }
         const bool was = isEnabledComputer(earlier->compEnabled);
         const bool is = isEnabledComputer(computer->compEnabled);
         if (was != is)
             add(is ? Change::Kind::ComputerEnabled : Change::Kind::ComputerDisabled,
-                computerKey(*computer));
+                computerKey(*computer), computerKey(*computer));
     }
     for (const ComputerRecord *computer : computersBefore) {
         if (!computersAfter.contains(computerKey(*computer)))
-            add(Change::Kind::ComputerRemoved, computerKey(*computer));
+            add(Change::Kind::ComputerRemoved, computerKey(*computer), computerKey(*computer));
     }
 
-    // The hashes gave no order; the section lists kind by kind, then by subject and detail.
-    std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        if (const int bySubject = QStringView(a.subject).compare(QStringView(b.subject)))
-            return bySubject < 0;
-        return QStringView(a.detail).compare(QStringView(b.detail)) < 0;
+    // The hashes gave no order: topic by topic, the groups in their order, then by key as the
+    // account lists sort it.
+    std::vector<QString> keys;
+    keys.reserve(changes.size());
+    for (const Change &change : changes)
+        keys.push_back(change.key);
+    // Equal keys share a rank, so that the kind and the detail order them and not the hashes.
+    std::vector<std::size_t> keyRank(changes.size());
+    {
+        const std::vector<std::size_t> order = textKeyOrder(keys);
+        std::size_t rank = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && keys[order[i]] != keys[order[i - 1]])
+                ++rank;
+            keyRank[order[i]] = rank;
+        }
+    }
+    struct Sorted {
+        ChangeTopic topic;
+        std::size_t group;
+        std::size_t key;
+        std::size_t index;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change &change = changes[i];
+        const ChangeTopic topic = topicOf(change);
+        sorted.push_back({topic,
+                          topic == ChangeTopic::PrivilegedGroups ? groupRank(change.detail) : 0,
+                          keyRank[i], i});
+    }
+    std::sort(sorted.begin(), sorted.end(), [&changes](const Sorted &a, const Sorted &b) {
+        if (a.topic != b.topic)
+            return a.topic < b.topic;
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.key != b.key)
+            return a.key < b.key;
+        const Change &first = changes[a.index];
+        const Change &second = changes[b.index];
+        if (first.kind != second.kind)
+            return first.kind < second.kind;
+        return compareCodePoints(first.detail, second.detail) < 0;
     });
+    std::vector<Change> ordered;
+    ordered.reserve(changes.size());
+    for (const Sorted &entry : sorted)
+        ordered.push_back(std::move(changes[entry.index]));
+    changes = std::move(ordered);
     return changes;
 }
 
-std::array<qsizetype, Change::KindCount> countByKind(const std::vector<Change> &list) {
-    std::array<qsizetype, Change::KindCount> counts{};
+ChangeTopic topicOf(const Change &change) {
+    switch (change.kind) {
+    case Change::Kind::MemberAdded:
+    case Change::Kind::MemberRemoved:
+        return change.detail == domainUsers() ? ChangeTopic::Accounts
+                                              : ChangeTopic::PrivilegedGroups;
+    case Change::Kind::AccountAdded:
+    case Change::Kind::AccountRemoved:
+    case Change::Kind::AccountEnabled:
+    case Change::Kind::AccountDisabled:
+        return ChangeTopic::Accounts;
+    case Change::Kind::FlagSet:
+    case Change::Kind::FlagCleared:
+        return ChangeTopic::Flags;
+    case Change::Kind::BecameStale:
+        return ChangeTopic::Staleness;
+    case Change::Kind::ComputerAdded:
+    case Change::Kind::ComputerRemoved:
+    case Change::Kind::ComputerEnabled:
+    case Change::Kind::ComputerDisabled:
+        break;
+    }
+    return ChangeTopic::Computers;
+}
+
+QString changeTopicText(ChangeTopic topic) {
+    switch (topic) {
+    case ChangeTopic::PrivilegedGroups:
+        return QStringLiteral("Privileged groups");
+    case ChangeTopic::Accounts:
+        return QStringLiteral("Accounts");
+    case ChangeTopic::Flags:
+        return QStringLiteral("Flags");
+    case ChangeTopic::Staleness:
+        return QStringLiteral("Staleness");
+    case ChangeTopic::Computers:
+        break;
+    }
+    return QStringLiteral("Computers");
+}
+
+std::array<qsizetype, kChangeTopicCount> countByTopic(const std::vector<Change> &list) {
+    std::array<qsizetype, kChangeTopicCount> counts{};
     for (const Change &change : list)
-        ++counts.at(static_cast<std::size_t>(change.kind));
+        ++counts.at(static_cast<std::size_t>(topicOf(change)));
     return counts;
 }
 

@@ -4,7 +4,7 @@
 
 #include "directory/record_sets.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -13,7 +13,7 @@
 namespace quorvel {
 
 struct Change {
-    // In the order the changes section lists them.
+    // In the order the rows of one account are listed.
     enum class Kind {
         AccountAdded,
         AccountRemoved,
@@ -29,32 +29,51 @@ struct Change {
         ComputerEnabled,
         ComputerDisabled,
     };
-    static constexpr std::size_t KindCount = 13;
 
     Kind kind;
-    QString subject; // the account as the account tables name it, the member, the computer
+    QString subject; // the account or member as the account tables name it, the computer
     QString detail;  // the group, the flag, the days since the last logon; may be empty
+    QString key;     // the logon name (of a member's account), the computer's name
 
     friend bool operator==(const Change &, const Change &) = default;
 };
 
-// The changes since one earlier run, dated by that run.
+// The parts of the changes section, in its order.
+enum class ChangeTopic {
+    PrivilegedGroups, // members of every group but "Domain Users"
+    Accounts,         // accounts added, removed, enabled, disabled, and "Domain Users" members
+    Flags,
+    Staleness,
+    Computers,
+};
+inline constexpr std::size_t kChangeTopicCount = 5;
+
+[[nodiscard]] ChangeTopic topicOf(const Change &change);
+// "Privileged groups", "Accounts", "Flags", "Staleness", "Computers".
+[[nodiscard]] QString changeTopicText(ChangeTopic topic);
+
+// The changes since one earlier run, dated by that run; `baseline` when there was none (the
+// first run of a history), and this run is what the next one compares with.
 struct Changes {
-    QDate since;
+    QDateTime since;
     std::vector<Change> list;
+    bool baseline = false;
 };
 
 // "Account added", "Member removed", ...: the change column's text and the summary's labels.
 [[nodiscard]] QString changeKindText(Change::Kind kind);
 
 // Accounts are matched by Account, computers by ComputerName, members by Group and AccountName;
-// a group's error row is no member. An account matched in both runs went stale when its
-// DaysAgo was at most `staleDays` before and is more now. The changes come in kind order, each
-// kind by subject in code-point order.
+// a group's error row is no member. A member is named by its account as the account rows are,
+// where an account of its run answers to it. An account matched in both runs went stale when its
+// DaysAgo was at most `staleDays` before and is more now. The changes come topic by topic; the
+// privileged groups' in the order of kPrivilegedGroups; within that by key as the account lists
+// sort (case folded, then code points), then by kind and detail.
 [[nodiscard]] std::vector<Change> compareRecordSets(const RecordSets &before,
                                                     const RecordSets &after, int staleDays);
 
-// How many changes of each kind.
-[[nodiscard]] std::array<qsizetype, Change::KindCount> countByKind(const std::vector<Change> &list);
+// How many changes of each topic.
+[[nodiscard]] std::array<qsizetype, kChangeTopicCount>
+countByTopic(const std::vector<Change> &list);
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "directory/record_reader.h"
 #include "pdf/pdf_file_backend.h"
+#include "report/page_reference_backend.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -17,11 +18,28 @@
 
 namespace quorvel {
 
+namespace {
+// The page model draws through the page references, which keep a pointer for the document.
+std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *>
+withPageReferences(std::unique_ptr<PdfBackend> backend) {
+    auto references =
+        std::make_unique<PageReferenceBackend>(backend ? std::move(backend) : makePdfFileBackend());
+    PageReferenceBackend *pointer = references.get();
+    return {std::move(references), pointer};
+}
+} // namespace
+
 ReportDocument::ReportDocument(const ResourceResolver &resources,
                                std::unique_ptr<PdfBackend> backend, const Clock *clock)
-    : PdfWriter(backend ? std::move(backend) : makePdfFileBackend())
+    : ReportDocument(resources, withPageReferences(std::move(backend)), clock) {}
+
+ReportDocument::ReportDocument(
+    const ResourceResolver &resources,
+    std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *> backend, const Clock *clock)
+    : PdfWriter(std::move(backend.first))
     , m_resources(resources)
-    , m_clock(clock ? *clock : systemClock()) {}
+    , m_clock(clock ? *clock : systemClock())
+    , m_pageReferences(*backend.second) {}
 
 void ReportDocument::header() {
     if (pageNo() == 1)
@@ -106,10 +124,12 @@ void ReportDocument::printAccountSections(const RecordList<UserRecord> &accounts
             disabled.push_back(account);
     }
     sectionStarted(QStringLiteral("Enabled accounts"), static_cast<qsizetype>(enabled.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
+    markSectionPage(QStringLiteral("Enabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
     sectionStarted(QStringLiteral("Disabled accounts"), static_cast<qsizetype>(disabled.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
+    markSectionPage(QStringLiteral("Disabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
 }
 
@@ -153,7 +173,7 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
     const GroupMembers members = groupMembers(groups);
     for (const QString &groupName : groupNames) {
         sectionStarted(QStringLiteral("Group ") + groupName, memberCounts.value(groupName),
-                       QStringLiteral("members"));
+                       QStringLiteral("member"));
         PrintGroup(groupName, members);
     }
 }
@@ -171,8 +191,32 @@ void ReportDocument::CreateReport(const QString &Logo, const QString &Cover, con
     drawReport(Logo, Cover, readRecordSets(Data, Groups, ComputersData), Output);
 }
 
+void ReportDocument::markSectionPage(const QString &section) {
+    // Called right before a section opens its first page; a group block marks its own page.
+    m_sectionPages.insert(section, pageNo() + 1);
+}
+
+void ReportDocument::pageOf(const QString &section, double rightMm, double baseline) {
+    m_pageReferences.referNext(section, rightMm);
+    // A stand-in: the reference takes its font, colour and baseline.
+    text(rightMm, baseline, QStringLiteral("0"));
+}
+
+QString ReportDocument::groupSection(const QString &groupName) {
+    return QStringLiteral("Group: ") + groupName;
+}
+
 void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                 const QString &Output) {
+    drawPages(Logo, Cover, Sets);
+    m_pageReferences.setSectionPages(m_sectionPages);
+    progressNote("Report was created... ");
+    if (m_observer)
+        m_observer->writingStarted();
+    write(Output);
+}
+
+void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets) {
     aliasNbPages();
     addPage();
     Fecha = reportDateText(reportTime().date());
@@ -182,7 +226,7 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
         const SummaryFigures &figures = *m_findings->summary;
         sectionStarted(QStringLiteral("Summary"),
                        figures.enabledAccounts + figures.disabledAccounts,
-                       QStringLiteral("accounts"));
+                       QStringLiteral("account"));
         PrintSummary(figures, m_findings->changes);
     }
 
@@ -190,23 +234,21 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
     printAccountSections(accounts);
     printGroupSection(Sets.groups);
     sectionStarted(QStringLiteral("Logon hours"), static_cast<qsizetype>(accounts.size()),
-                   QStringLiteral("accounts"));
+                   QStringLiteral("account"));
     printLogonHours(accounts);
 
     const RecordList<ComputerRecord> computers = sortComputers(Sets.computers);
     sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
-                   QStringLiteral("computers"));
+                   QStringLiteral("computer"));
+    markSectionPage(QStringLiteral("Computers"));
     PrintComputers(computers, QStringLiteral("Enable"));
     if (m_findings && m_findings->changes) {
         sectionStarted(QStringLiteral("Changes"),
                        static_cast<qsizetype>(m_findings->changes->list.size()),
-                       QStringLiteral("changes"));
+                       QStringLiteral("change"));
+        markSectionPage(QStringLiteral("Changes"));
         PrintChanges(*m_findings->changes);
     }
-    progressNote("Report was created... ");
-    if (m_observer)
-        m_observer->writingStarted();
-    write(Output);
 }
 
 } // namespace quorvel

@@ -16,6 +16,7 @@
 namespace quorvel {
 
 class Clock;
+class PageReferenceBackend;
 class ReportObserver;
 
 class ReportDocument : public PdfWriter {
@@ -72,6 +73,9 @@ protected:
     void footer() override;
 
 private:
+    ReportDocument(const ResourceResolver &resources,
+                   std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *> backend,
+                   const Clock *clock);
     void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     void drawCover(const QString &cover);
@@ -95,8 +99,40 @@ private:
     // "Images\check.png" for a flag that shows "True", else "Images\check-Final.png".
     [[nodiscard]] QString checkBoxImage(bool ticked) const;
     void beginTableRows();
-    void summaryHeading(const QString &title);
-    void summaryFigure(const QString &label, qsizetype figure);
+
+    // Every page of the report, up to the writing.
+    void drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets);
+    // The page a section (its title, or groupSection() of a group) begins on, for the summary's
+    // references: called right before the section opens its first page.
+    void markSectionPage(const QString &section);
+    // Draws the number of the page `section` begins on, known when the document is written,
+    // ending at `rightMm` on `baseline` in the current font and colour.
+    void pageOf(const QString &section, double rightMm, double baseline);
+    [[nodiscard]] static QString groupSection(const QString &groupName);
+
+    // The summary page, block by block (summary_section.cpp).
+    void summaryBand(const SummaryFigures &figures);
+    // A block's title, and over the rows the figures' and (with `shares`) the shares' headings.
+    void summaryHeading(const QString &title, const QString &figureHeading, bool shares);
+    // One row: the label, its figure right-aligned in the figures' column, a share of the
+    // block's basis in the next, and the page of the section it comes from (none when empty).
+    void summaryRow(const QString &label, const QString &figure, const QString &share = {},
+                    const QString &section = {}, bool indented = false);
+    void summaryNote(const QString &text);
+    void summaryAccounts(const SummaryFigures &figures);
+    void summaryGroups(const SummaryFigures &figures);
+    void summaryComputers(const SummaryFigures &figures);
+    void summaryChanges(const Changes &changes);
+    void summaryChart(const SummaryFigures &figures);
+    // Starts a page when a block of `height` mm no longer fits; true when it did.
+    bool summaryKeepTogether(double height);
+    // Room for one more row of the block in hand, under its heading again on a new page.
+    void summaryRowRoom();
+    void drawSummaryHeading(bool continued);
+
+    // The changes section's parts (changes_section.cpp).
+    void changesTitle(const Changes &changes, bool continued);
+    void changesTopicHeading(ChangeTopic topic, qsizetype count, bool continued);
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
@@ -110,6 +146,16 @@ private:
     qsizetype m_rowsDrawn = 0; // of the section begun last
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
+    // The summary block in hand, whose heading a page it goes on over repeats.
+    struct SummaryBlock {
+        QString title;
+        QString figureHeading;
+        bool shares = false;
+    };
+    SummaryBlock m_summaryBlock;
+    // Where the sections begin, and the backend that draws the summary's references to them.
+    QHash<QString, int> m_sectionPages;
+    PageReferenceBackend &m_pageReferences;
     mutable QHash<QString, QString> m_images; // relative path → resolved path
 };
 

@@ -15,7 +15,8 @@ public:
     virtual void progressNote(const QString &line) = 0;
 
     // A section begins: its step name ("Enabled accounts", "Group Domain Admins", "Logon
-    // hours", "Computers") and how many `unit` ("accounts", "members", "computers") it lists.
+    // hours", "Computers") and how many of `unit` (one of them: "account", "member",
+    // "computer") it lists.
     virtual void sectionStarted(const QString &title, qsizetype count, const QString &unit) = 0;
 
     // `done` of the section's count are drawn; told every few rows, so that a long section

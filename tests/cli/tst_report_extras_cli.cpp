@@ -55,6 +55,7 @@ void TestReportExtrasCli::historyGrowsAndListsChanges() {
     QString text = pdfText(pdf);
     QVERIFY(text.contains("Summary"));
     QVERIFY(!text.contains("Changes since"));
+    QVERIFY(text.contains("This run is the baseline"));
 
     // The next run's sets lose an account.
     QFile users(dir.filePath("sets/users.json"));

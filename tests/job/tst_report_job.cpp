@@ -602,19 +602,25 @@ void TestReportJob::progressOfADomainRun() {
     QVERIFY(groupNames.size() > 1);
 
     using Step = ReportProgress::Step;
+    // The counts as a person writes them: "1 member", "2 members".
+    const auto counted = [](qsizetype count, const QString &noun) {
+        return QString::number(count) + u' ' + noun + (count == 1 ? u""_qs : u"s"_qs);
+    };
+    const qsizetype computers = records(u"domain-computers.json"_qs).size();
     QStringList expected{
         u"Collecting users"_qs,
-        u"Collected %1 users"_qs.arg(users.size()),
+        u"Collected "_qs + counted(users.size(), u"user"_qs),
         u"Collecting groups"_qs,
-        u"Collected %1 group members"_qs.arg(records(QStringLiteral("domain-groups.json")).size()),
+        u"Collected "_qs +
+            counted(records(QStringLiteral("domain-groups.json")).size(), u"group member"_qs),
         u"Collecting computers"_qs,
-        u"Collected %1 computers"_qs.arg(records(QStringLiteral("domain-computers.json")).size()),
-        u"Enabled accounts: %1 accounts"_qs.arg(enabled),
-        u"Disabled accounts: %1 accounts"_qs.arg(users.size() - enabled)};
+        u"Collected "_qs + counted(computers, u"computer"_qs),
+        u"Enabled accounts: "_qs + counted(enabled, u"account"_qs),
+        u"Disabled accounts: "_qs + counted(users.size() - enabled, u"account"_qs)};
     for (const QString &group : groupNames)
-        expected << u"Group %1: %2 members"_qs.arg(group).arg(members[group]);
-    expected << u"Logon hours: %1 accounts"_qs.arg(users.size())
-             << u"Computers: %1 computers"_qs.arg(records(u"domain-computers.json"_qs).size())
+        expected << u"Group "_qs + group + u": "_qs + counted(members[group], u"member"_qs);
+    expected << u"Logon hours: "_qs + counted(users.size(), u"account"_qs)
+             << u"Computers: "_qs + counted(computers, u"computer"_qs)
              << u"Writing the report file"_qs;
     QStringList seen;
     qint64 elapsed = 0;
