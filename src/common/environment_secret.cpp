@@ -7,7 +7,6 @@
 #include "common/secret_file_access.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace quorvel {
 
@@ -16,8 +15,9 @@ namespace {
 // A password or passphrase is short; the bound keeps a wrongly named file out of memory.
 constexpr qint64 kLargestSecretFile = 64 * 1024;
 
+// The path as it was given, in the platform's separators.
 QString nativePath(const QString &path) {
-    return QDir::toNativeSeparators(QDir::cleanPath(path));
+    return QDir::toNativeSeparators(path);
 }
 
 // A secret others can read is a mistake to be mended, not read past.
