@@ -112,8 +112,8 @@ public:
         m_shownAtMs = m_job.m_elapsed.elapsed();
     }
     void rowsDrawn(qsizetype done) override {
-        // A few updates a second are what a person can read; more would only cost the window's
-        // event queue.
+        // Twenty updates a second keep a fast section's count moving; more would only cost the
+        // window's event queue.
         if (m_job.m_elapsed.elapsed() - m_shownAtMs < kRowProgressIntervalMs)
             return;
         ReportProgress reached = m_section;
@@ -125,7 +125,7 @@ public:
     void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
-    static constexpr qint64 kRowProgressIntervalMs = 100;
+    static constexpr qint64 kRowProgressIntervalMs = 50;
 
     ReportJob &m_job;
     ReportProgress m_section;
