@@ -3,9 +3,10 @@
 #   make test     every test, on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   make check    the unit tests alone (ctest label "unit": no child process, server or window)
 #   make gui      the desktop window
-#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts and the hostile-input
-#                 cases, timed on one core of a release build (BENCH_SIZES=1000,1000000 for other
-#                 sizes, BENCH_DOMAINS=distinct for one domain, BENCH_CPU= to run unpinned), and
+#   make bench    synthetic domains of 1,000 / 10,000 / 100,000 accounts, each timed on one core
+#                 and on four of a release build, and the hostile-input cases on one core
+#                 (BENCH_SIZES=1000,1000000 for other sizes, BENCH_DOMAINS=distinct for one domain,
+#                 BENCH_CORES=1 for one core alone, BENCH_CPU= to run unpinned), and
 #                 collecting 10,000 users from a test domain controller against ldapsearch
 #   make fuzz     each libFuzzer target of tests/fuzz for FUZZ_SECONDS (default 60), built with
 #                 clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz
@@ -21,7 +22,8 @@ FUZZ_TARGETS ?= records images settings mail
 WERROR    := $(if $(QUORVEL_WERROR),-DQUORVEL_WERROR=$(QUORVEL_WERROR),)
 BENCH_SIZES   ?= 1000,10000,100000
 BENCH_DOMAINS ?= shared,distinct
-BENCH_CPU     ?= 0
+BENCH_CORES   ?= 1,4
+BENCH_CPU     ?= 0-3
 BENCH_PIN      = $(if $(BENCH_CPU),$(if $(shell command -v taskset 2>/dev/null),taskset -c $(BENCH_CPU)))
 SOURCES    = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
@@ -70,7 +72,7 @@ screenshots: deps
 	cd $(TESTBUILD) && QUORVEL_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots ctest -R '^tst_screenshots$$' --output-on-failure
 
 bench: deps release
-	$(BENCH_PIN) $(RELEASE)/bench/quorvel-bench --sizes $(BENCH_SIZES) --domains $(BENCH_DOMAINS)
+	$(BENCH_PIN) $(RELEASE)/bench/quorvel-bench --sizes $(BENCH_SIZES) --domains $(BENCH_DOMAINS) --cores $(BENCH_CORES)
 	$(RELEASE)/bench/quorvel-ldap-bench
 
 # New inputs that widen the coverage collect in build/fuzz/corpus/<target> (the seeds in

@@ -1,13 +1,16 @@
 // quorvel-bench: synthetic domains of growing size, each generated into files by one process and
 // rendered into a report by another, so that every size's peak memory is the report's own; then
 // the hostile-input cases.
-//   quorvel-bench [--sizes 1000,10000,100000] [--domains shared,distinct]
-//                 [--cases all|none|NAME,...]
-// The program runs itself with --generate N and --one N for each domain and size and --case NAME
-// for each case, and prints one line for each.
+//   quorvel-bench [--sizes 1000,10000,100000] [--domains shared,distinct] [--cores 1,4]
+//                 [--cases all|none|NAME,...] [--reader-mib N,N,...|none]
+// The program runs itself with --generate N for each domain and size, --one N for each of those
+// on each number of cores (the child held to that many cores and writing on as many threads),
+// --case NAME for each case and --reader-case NAME for each reader case, and prints one line for
+// each.
 #include "bench/collection_clock.h"
 #include "bench/hostile_cases.h"
 #include "bench/phase_timing_backend.h"
+#include "bench/reader_cases.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "directory/record_reader.h"
@@ -15,11 +18,13 @@
 #include "job/resource_folder.h"
 #include "pdf/haru_backend.h"
 #include "pdf/pdf_file_backend.h"
+#include "pdf/pdf_threads.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,14 +32,20 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 
 #include <cstdio>
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sched.h>
 #endif
 
 using namespace quorvel;
@@ -100,6 +111,16 @@ int pdfPages(const QString &path) {
             QStringLiteral("Cannot read the report %1 back: %2").arg(path, file.errorString()));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
+}
+
+// The SHA-256 of a file in hex, to tell whether two runs wrote the same report.
+QString fileDigest(const QString &path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw Error(
+            QStringLiteral("Cannot read the report %1 back: %2").arg(path, file.errorString()));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 double seconds(qint64 ns) {
@@ -199,11 +220,13 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
     if (!folder.isValid())
         throw Error(QStringLiteral("Cannot make a temporary folder for the report: %1")
                         .arg(folder.errorString()));
-    const QString output = keepFolder.isEmpty() ? folder.filePath(QStringLiteral("Quorvel.pdf"))
-                                                : QDir(keepFolder)
-                                                      .filePath(QStringLiteral("Quorvel-%1-%2.pdf")
-                                                                    .arg(QLatin1String(kind.name))
-                                                                    .arg(accounts));
+    const QString output = keepFolder.isEmpty()
+                               ? folder.filePath(QStringLiteral("Quorvel.pdf"))
+                               : QDir(keepFolder)
+                                     .filePath(QStringLiteral("Quorvel-%1-%2-%3t.pdf")
+                                                   .arg(QLatin1String(kind.name))
+                                                   .arg(accounts)
+                                                   .arg(pdfThreadsSetting()));
 
     std::vector<std::string> prefixes;
     for (const Section &section : kSections)
@@ -231,6 +254,7 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
     result.insert(QStringLiteral("file_bytes"), QString::number(QFileInfo(output).size()));
     result.insert(QStringLiteral("pages"), QString::number(pdfPages(output)));
     result.insert(QStringLiteral("drawn_pages"), QString::number(backend->pages()));
+    result.insert(QStringLiteral("sha256"), fileDigest(output));
 
     // Each section lasts from its title to the next section's title; a section that drew no
     // title (a set without records) counts with the one before it.
@@ -269,6 +293,16 @@ void runCase(const QString &name) {
                         << " peak_kib=" << peakResidentKiB() << Qt::endl;
 }
 
+// Reads one hostile file of `mebibytes` MiB and prints its RESULT line for the parent.
+void runReaderChild(const QString &name, int mebibytes) {
+    QString outcome;
+    const double seconds = runReaderCase(name, mebibytes, outcome);
+    QTextStream(stdout) << kResultTag << " read=" << QString::number(seconds, 'f', 3)
+                        << " peak_kib=" << peakResidentKiB()
+                        << " outcome=" << QString::fromLatin1(QUrl::toPercentEncoding(outcome))
+                        << Qt::endl;
+}
+
 // The RESULT line of a child's standard output as key-value pairs; empty when there is none.
 QHash<QString, QString> parseResult(const QString &childOutput) {
     QHash<QString, QString> result;
@@ -293,11 +327,51 @@ QString column(const QString &text, int width) {
     return text.rightJustified(width);
 }
 
+// The CPUs this process may run on, in order; empty where that cannot be known.
+QList<int> allowedCpus() {
+    QList<int> cpus;
+#if defined(Q_OS_LINUX)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set))
+                cpus.append(cpu);
+        }
+    }
+#endif
+    return cpus;
+}
+
 // Runs this program again with `arguments`; the child's RESULT pairs, or its failure in `failure`.
-QHash<QString, QString> runChild(const QStringList &arguments, QString &failure) {
+// With `cores` > 0 the child runs on the first `cores` CPUs this process may use (where the
+// system lets a process choose) and writes its report on as many threads.
+QHash<QString, QString> runChild(const QStringList &arguments, QString &failure, int cores = 0) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (cores > 0) {
+        environment.insert(QStringLiteral("QUORVEL_THREADS"), QString::number(cores));
+#if defined(Q_OS_LINUX)
+        const QList<int> cpus = allowedCpus();
+        if (cpus.size() < cores) {
+            failure = QStringLiteral("%1 cores asked for, but this process may run on %2 (see "
+                                     "BENCH_CPU)")
+                          .arg(cores)
+                          .arg(cpus.size());
+            return {};
+        }
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int i = 0; i < cores; ++i)
+            CPU_SET(cpus[i], &set);
+        child.setChildProcessModifier([set] {
+            if (sched_setaffinity(0, sizeof set, &set) != 0)
+                ::_exit(125);
+        });
+#endif
+    }
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
     const QHash<QString, QString> result =
@@ -321,7 +395,8 @@ int runCases(const QStringList &names, QTextStream &out) {
     int failures = 0;
     for (const QString &name : names) {
         QString failure;
-        const QHash<QString, QString> result = runChild({QStringLiteral("--case"), name}, failure);
+        const QHash<QString, QString> result =
+            runChild({QStringLiteral("--case"), name}, failure, 1);
         if (result.isEmpty()) {
             ++failures;
             out << column(name, kCaseWidth) << "   failed: " << failure << Qt::endl;
@@ -334,59 +409,132 @@ int runCases(const QStringList &names, QTextStream &out) {
     return failures;
 }
 
-// Measures one domain at every size, each in a child process, and prints its two tables;
-// returns the number of sizes that failed.
-int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &backendName,
-              const QString &keepFolder, QTextStream &out) {
+// One line per reader case and size: read time, peak memory and what the reader said; time and
+// memory should grow no faster than the size, memory hardly at all. The number of failed runs.
+int runReaderCases(const QList<int> &mebibytes, QTextStream &out) {
+    out << "Record reader on hostile users files, each read in a process of its own (the file "
+           "is written first, a MiB at a time)."
+        << Qt::endl;
+    out << column(QStringLiteral("case"), 12) << column(QStringLiteral("MiB"), 6)
+        << column(QStringLiteral("read s"), 9) << column(QStringLiteral("peak RSS MiB"), 14)
+        << "  outcome" << Qt::endl;
+    int failures = 0;
+    for (const QString &name : readerCaseNames()) {
+        for (const int size : mebibytes) {
+            QString failure;
+            const QHash<QString, QString> result =
+                runChild({QStringLiteral("--reader-case"), name, QStringLiteral("--mib"),
+                          QString::number(size)},
+                         failure);
+            out << column(name, 12) << column(QString::number(size), 6);
+            if (result.isEmpty()) {
+                ++failures;
+                out << "   failed: " << failure << Qt::endl;
+                continue;
+            }
+            out << column(result.value(QStringLiteral("read")), 9)
+                << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
+                << readerCaseDescription(name) << ": "
+                << QUrl::fromPercentEncoding(result.value(QStringLiteral("outcome")).toLatin1())
+                << Qt::endl;
+        }
+    }
+    out << Qt::endl;
+    return failures;
+}
+
+// Measures one domain at every size on each number of cores, each run in a child process, and
+// prints its two tables; returns the number of runs that failed.
+int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> &coreCounts,
+              const QString &backendName, const QString &keepFolder, QTextStream &out) {
     out << "Domain \"" << kind.name << "\": " << kind.description << '.' << Qt::endl;
-    const QStringList heads = {QStringLiteral("accounts"), QStringLiteral("report s"),
-                               QStringLiteral("pages"), QStringLiteral("file MiB"),
-                               QStringLiteral("peak RSS MiB")};
-    for (const QString &head : heads)
-        out << column(head, 14);
+    const auto cores = [](int count) {
+        return count == 1 ? QStringLiteral("1 core") : QStringLiteral("%1 cores").arg(count);
+    };
+    out << column(QStringLiteral("accounts"), 10);
+    for (const int count : coreCounts)
+        out << column(QStringLiteral("s ") + cores(count), 14)
+            << column(QStringLiteral("MiB ") + cores(count), 15);
+    out << column(QStringLiteral("pages"), 10) << column(QStringLiteral("file MiB"), 10);
+    if (coreCounts.size() > 1)
+        out << "  same file";
     out << Qt::endl;
 
+    // Each run's RESULT pairs with "cores" added, in the order of the phase table.
     QList<QHash<QString, QString>> results;
     int failures = 0;
     for (const int size : sizes) {
         QTemporaryDir setFolder;
         QString failure;
-        QHash<QString, QString> result;
+        QHash<QString, QString> generated;
         if (!setFolder.isValid()) {
             failure = QStringLiteral("cannot make a temporary folder for the sets: %1")
                           .arg(setFolder.errorString());
         } else {
-            const QStringList common{QStringLiteral("--domains"), QLatin1String(kind.name),
-                                     QStringLiteral("--sets"), setFolder.path()};
-            const QHash<QString, QString> generated = runChild(
-                QStringList{QStringLiteral("--generate"), QString::number(size)} + common, failure);
-            if (!generated.isEmpty()) {
-                QStringList arguments = QStringList{QStringLiteral("--one"), QString::number(size),
-                                                    QStringLiteral("--backend"), backendName} +
-                                        common;
-                // An empty --keep would make the child keep its report in the resource folder.
-                if (!keepFolder.isEmpty())
-                    arguments << QStringLiteral("--keep") << keepFolder;
-                result = runChild(arguments, failure);
-                if (!result.isEmpty())
-                    result.insert(generated);
-            }
+            generated = runChild(QStringList{QStringLiteral("--generate"), QString::number(size),
+                                             QStringLiteral("--domains"), QLatin1String(kind.name),
+                                             QStringLiteral("--sets"), setFolder.path()},
+                                 failure);
         }
-        if (result.isEmpty()) {
+        if (generated.isEmpty()) {
             ++failures;
-            out << column(QString::number(size), 14) << "   failed: " << failure << Qt::endl;
+            out << column(QString::number(size), 10) << "   failed: " << failure << Qt::endl;
             continue;
         }
-        out << column(result.value(QStringLiteral("accounts")), 14)
-            << column(result.value(QStringLiteral("report")), 14)
-            << column(result.value(QStringLiteral("pages")), 14)
-            << column(mib(result.value(QStringLiteral("file_bytes")), 1024 * 1024), 14)
-            << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << Qt::endl;
-        if (result.value(QStringLiteral("pages")) != result.value(QStringLiteral("drawn_pages")))
-            out << "  warning: the file has " << result.value(QStringLiteral("pages"))
-                << " pages, but " << result.value(QStringLiteral("drawn_pages")) << " were drawn"
-                << Qt::endl;
-        results.append(result);
+
+        // The same sets on each number of cores, side by side.
+        QList<QHash<QString, QString>> row;
+        QStringList failed;
+        for (const int count : coreCounts) {
+            QStringList arguments{QStringLiteral("--one"),     QString::number(size),
+                                  QStringLiteral("--backend"), backendName,
+                                  QStringLiteral("--domains"), QLatin1String(kind.name),
+                                  QStringLiteral("--sets"),    setFolder.path()};
+            // An empty --keep would make the child keep its report in the resource folder.
+            if (!keepFolder.isEmpty())
+                arguments << QStringLiteral("--keep") << keepFolder;
+            QString runFailure;
+            QHash<QString, QString> result = runChild(arguments, runFailure, count);
+            if (result.isEmpty()) {
+                ++failures;
+                failed << cores(count) + QStringLiteral(": ") + runFailure;
+            } else {
+                result.insert(generated);
+                result.insert(QStringLiteral("cores"), QString::number(count));
+                results.append(result);
+            }
+            row.append(result);
+        }
+        out << column(QString::number(size), 10);
+        QString pages;
+        QString fileMiB;
+        QSet<QString> digests;
+        for (const QHash<QString, QString> &result : row) {
+            if (result.isEmpty()) {
+                out << column(QStringLiteral("failed"), 14) << column(QStringLiteral("-"), 15);
+                continue;
+            }
+            out << column(result.value(QStringLiteral("report")), 14)
+                << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 15);
+            pages = result.value(QStringLiteral("pages"));
+            fileMiB = mib(result.value(QStringLiteral("file_bytes")), 1024 * 1024);
+            digests.insert(result.value(QStringLiteral("sha256")));
+        }
+        out << column(pages, 10) << column(fileMiB, 10);
+        if (coreCounts.size() > 1)
+            out << (digests.size() == 1 ? "  yes" : "  NO");
+        out << Qt::endl;
+        for (const QString &message : failed)
+            out << "  failed on " << message << Qt::endl;
+        if (digests.size() > 1)
+            ++failures; // the number of threads must never change the file
+        for (const QHash<QString, QString> &result : row) {
+            if (!result.isEmpty() && result.value(QStringLiteral("pages")) !=
+                                         result.value(QStringLiteral("drawn_pages")))
+                out << "  warning: the file has " << result.value(QStringLiteral("pages"))
+                    << " pages, but " << result.value(QStringLiteral("drawn_pages"))
+                    << " were drawn" << Qt::endl;
+        }
     }
     if (results.isEmpty()) {
         out << Qt::endl;
@@ -402,13 +550,14 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
         QStringLiteral("generate"),  QStringLiteral("parse+sort"), QStringLiteral("cover+sort"),
         QStringLiteral("enabled"),   QStringLiteral("disabled"),   QStringLiteral("groups"),
         QStringLiteral("logon hrs"), QStringLiteral("computers"),  QStringLiteral("write")};
-    out << column(QStringLiteral("accounts"), 10);
+    out << column(QStringLiteral("accounts"), 10) << column(QStringLiteral("cores"), 6);
     for (const QString &name : names)
         out << column(name, 11);
     out << column(QStringLiteral("input MiB"), 11) << column(QStringLiteral("RSS0 MiB"), 11)
         << Qt::endl;
     for (const QHash<QString, QString> &result : results) {
-        out << column(result.value(QStringLiteral("accounts")), 10);
+        out << column(result.value(QStringLiteral("accounts")), 10)
+            << column(result.value(QStringLiteral("cores")), 6);
         for (const QString &key : keys)
             out << column(result.value(key, QStringLiteral("-")), 11);
         out << column(mib(result.value(QStringLiteral("input_bytes")), 1024 * 1024), 11)
@@ -419,7 +568,8 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QString &ba
 }
 
 int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
-           const QStringList &caseNames, const QString &backendName, const QString &keepFolder) {
+           const QList<int> &coreCounts, const QStringList &caseNames,
+           const QList<int> &readerSizes, const QString &backendName, const QString &keepFolder) {
     makeBackend(backendName); // refuses an unknown name before any child starts
     QTextStream out(stdout);
     out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
@@ -439,13 +589,19 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
         << Qt::endl
         << "process. Input MiB: the three set files; RSS0: peak resident size before the report."
         << Qt::endl
+        << "On N cores the report runs held to the first N cores this program may use, writing on "
+           "N threads (QUORVEL_THREADS);"
+        << Qt::endl
+        << "\"same file\" says whether every number of cores wrote the same bytes." << Qt::endl
         << Qt::endl;
 
     int failures = 0;
     for (const DomainKind *kind : domains)
-        failures += runDomain(*kind, sizes, backendName, keepFolder, out);
+        failures += runDomain(*kind, sizes, coreCounts, backendName, keepFolder, out);
     if (!caseNames.isEmpty())
         failures += runCases(caseNames, out);
+    if (!readerSizes.isEmpty())
+        failures += runReaderCases(readerSizes, out);
     return failures == 0 ? 0 : 1;
 }
 
@@ -475,6 +631,25 @@ QStringList parseCases(const QString &text) {
         names << name;
     }
     return names;
+}
+
+// "1,4" as numbers of cores to run each size on; throws Error on anything else.
+QList<int> parseCores(const QString &text) {
+    QList<int> counts;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int count = part.trimmed().toInt(&ok);
+        if (!ok || count < 1 || count > MostPdfThreads)
+            throw Error(QStringLiteral("\"%1\" is not a number of cores; give whole numbers from 1 "
+                                       "to %2, separated by commas.")
+                            .arg(part)
+                            .arg(MostPdfThreads));
+        if (!counts.contains(count))
+            counts.append(count);
+    }
+    if (counts.isEmpty())
+        throw Error(QStringLiteral("--cores needs at least one number of cores."));
+    return counts;
 }
 
 // "1000,10000" as sizes; throws Error on anything else.
@@ -509,6 +684,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption sizes(QStringLiteral("sizes"),
                                    QStringLiteral("Domain sizes, comma-separated."),
                                    QStringLiteral("N,N,..."), QStringLiteral("1000,10000,100000"));
+    const QCommandLineOption cores(
+        QStringLiteral("cores"),
+        QStringLiteral("Numbers of cores, comma-separated: each size is reported on each, held to "
+                       "the first cores this program may use and writing on as many threads."),
+        QStringLiteral("N,N,..."), QStringLiteral("1,4"));
     QCommandLineOption one(QStringLiteral("one"),
                            QStringLiteral("Measure one size in this process (used internally)."),
                            QStringLiteral("N"));
@@ -545,8 +725,22 @@ int main(int argc, char *argv[]) {
                                               "internally)."),
                                QStringLiteral("NAME"));
     oneCase.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {sizes, domains, one, generate, setsFolder, backend, keep, caseList, oneCase});
+    const QCommandLineOption readerSizes(
+        QStringLiteral("reader-mib"),
+        QStringLiteral("Sizes in MiB of the record reader's hostile files (%1), or none.")
+            .arg(readerCaseNames().join(QStringLiteral(", "))),
+        QStringLiteral("N,N,..."), QStringLiteral("64,128,256"));
+    QCommandLineOption oneReaderCase(
+        QStringLiteral("reader-case"),
+        QStringLiteral("Read one hostile file in this process (used internally)."),
+        QStringLiteral("NAME"));
+    oneReaderCase.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption readerCaseSize(QStringLiteral("mib"),
+                                      QStringLiteral("Its size in MiB (used internally)."),
+                                      QStringLiteral("N"));
+    readerCaseSize.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({sizes, domains, cores, one, generate, setsFolder, backend, keep, caseList,
+                       oneCase, readerSizes, oneReaderCase, readerCaseSize});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -578,7 +772,15 @@ int main(int argc, char *argv[]) {
             runCase(parser.value(oneCase));
             return 0;
         }
-        return runAll(kinds, parseSizes(parser.value(sizes)), parseCases(parser.value(caseList)),
+        if (parser.isSet(oneReaderCase)) {
+            runReaderChild(parser.value(oneReaderCase),
+                           parseSizes(parser.value(readerCaseSize)).constFirst());
+            return 0;
+        }
+        const QString readerList = parser.value(readerSizes);
+        return runAll(kinds, parseSizes(parser.value(sizes)), parseCores(parser.value(cores)),
+                      parseCases(parser.value(caseList)),
+                      readerList == u"none" ? QList<int>() : parseSizes(readerList),
                       parser.value(backend), keepFolder);
     } catch (const Error &error) {
         QTextStream(stderr) << "quorvel-bench: " << error.message() << Qt::endl;

@@ -9,12 +9,13 @@
 #include "cli/standard_streams.h"
 #include "common/environment_secret.h"
 #include "common/error.h"
+#include "common/seconds_setting.h"
 #include "directory/ldap/ldap_record_source.h"
 #include "directory/sample_record_source.h"
 #include "directory/saved_record_sets.h"
-#include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
+#include "job/script_record_source.h"
 #include "mail/platform_mail_sender.h"
 
 #include <cstdio>
@@ -24,6 +25,12 @@
 namespace quorvel {
 
 namespace {
+
+// A wrong command line in one line, and where to read how it goes.
+QString usageFailureText(const UsageError &error) {
+    return QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
+        .arg(error.message());
+}
 
 // Saved sets over the sample, the sample over LDAP, and without any of them the domain as this
 // host reaches it. The LDAP login is made whenever --ldap is given.
@@ -37,7 +44,15 @@ std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptS
         return std::make_unique<SampleRecordSource>();
     if (ldap)
         return std::make_unique<LdapRecordSource>(std::move(*ldap));
-    return std::make_unique<DomainRecordSource>(shell);
+    if (std::optional<LdapSettings> fromEnvironment = ldapSettingsFromEnvironment())
+        return std::make_unique<LdapRecordSource>(std::move(*fromEnvironment));
+    // Unlike the window, a scheduled run that forgot its source must not mail invented accounts.
+    const QString hostReply = shell.hostCheck(secondsSetting(
+        ScriptRecordSource::ScriptTimeoutVariable, ScriptRecordSource::HostCheckTimeout));
+    if (hostReply == QLatin1StringView("1"))
+        throw UsageError(QStringLiteral("this host is not a domain controller and no data source "
+                                        "is given: use --ldap URI, --data DIR or --sample"));
+    return std::make_unique<ScriptRecordSource>(shell, hostReply);
 }
 
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
@@ -54,6 +69,10 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
         job.setSaveDataFolder(options.saveData);
         job.setExtras(options.extras);
         reportPath = job.run();
+    } catch (const UsageError &error) {
+        frontEnd.finishProgress();
+        printText(stderr, usageFailureText(error));
+        return UsageFailed;
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
@@ -93,8 +112,7 @@ int runReportCommand(const QStringList &arguments) {
             mailEnvironment = *read;
         }
     } catch (const UsageError &error) {
-        printText(stderr, QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
-                              .arg(error.message()));
+        printText(stderr, usageFailureText(error));
         return UsageFailed;
     }
     if (options.help) {

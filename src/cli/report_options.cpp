@@ -41,7 +41,8 @@ constexpr std::array Options{
     OptionSpec{"cover", nullptr, "FILE", nullptr,
                "Cover image (PNG, JPEG or GIF); default: the built-in cover."},
     OptionSpec{"sample", nullptr, nullptr, nullptr,
-               "Use the built-in sample data without asking the host what it is."},
+               "Use the built-in sample data without asking the host what it is (on a "
+               "host that is not a domain controller a source must be given)."},
     OptionSpec{"ldap", nullptr, "URI", nullptr,
                "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
                "StartTLS) instead of PowerShell."},
@@ -72,7 +73,9 @@ constexpr std::array Options{
                "An account or computer with no logon for more than N days is stale (default: "
                "90)."},
     OptionSpec{"csv", nullptr, "DIR", nullptr,
-               "Also write accounts.csv, group-members.csv and computers.csv into this folder."},
+               "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
+               "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
+               "that a spreadsheet does not run it as a formula."},
     OptionSpec{"mail", nullptr, nullptr, nullptr,
                "Send the report by e-mail: the settings of email-configurations.cnf in the "
                "working directory, each overridden by its QUORVEL_SMTP_* variable."},
@@ -341,6 +344,7 @@ QString reportHelpText() {
         {"QUORVEL_SMTP_CA_FILE", "PEM file of the authorities of the mail server"},
         {"QUORVEL_SMTP_TIMEOUT", "seconds a send may take (default 100)"},
         {"QUORVEL_SCRIPT_TIMEOUT", "seconds each PowerShell script may take"},
+        {"QUORVEL_THREADS", "threads the report is written on (default the cores available)"},
         {"QUORVEL_SETTINGS_PASSPHRASE", "the key of the stored mail password"},
         {"QUORVEL_..._PASSWORD_FILE", "an owner-only file holding that password (or passphrase, "
                                       "QUORVEL_SETTINGS_PASSPHRASE_FILE) on its first line"},

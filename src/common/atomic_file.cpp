@@ -188,13 +188,21 @@ void AtomicFile::writeTogether(std::span<const Content> files, const QString &fa
         pending.back()->open();
         pending.back()->write(content.bytes);
     }
+    std::vector<AtomicFile *> written;
+    written.reserve(pending.size());
     for (const auto &file : pending)
+        written.push_back(file.get());
+    commitTogether(written);
+}
+
+void AtomicFile::commitTogether(std::span<AtomicFile *const> files) {
+    for (AtomicFile *file : files)
         file->finish();
     // Every place is looked at once more before the first rename, so that a target that turned
     // into a link meanwhile stops them all.
-    for (const auto &file : pending)
+    for (AtomicFile *file : files)
         static_cast<void>(file->checkTarget());
-    for (const auto &file : pending)
+    for (AtomicFile *file : files)
         file->commit();
 }
 

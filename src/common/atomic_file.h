@@ -55,6 +55,9 @@ public:
     };
     static void writeTogether(std::span<const Content> files, const QString &failure,
                               Access access = Access::Kept);
+    // The same for files already opened and written: each finished, every target checked
+    // again, then all renamed. Throws Error.
+    static void commitTogether(std::span<AtomicFile *const> files);
 
 private:
     [[noreturn]] void fail(const QString &reason);

@@ -18,13 +18,21 @@ FlateCompressor::~FlateCompressor() {
 }
 
 std::string FlateCompressor::deflate(std::string_view data) {
-    std::string out(libdeflate_zlib_compress_bound(m_compressor, data.size()), '\0');
+    std::string out(bound(data.size()), '\0');
+    deflateInto(data, out);
+    return out;
+}
+
+std::size_t FlateCompressor::bound(std::size_t size) const {
+    return libdeflate_zlib_compress_bound(m_compressor, size);
+}
+
+void FlateCompressor::deflateInto(std::string_view data, std::string &out) {
     const std::size_t size =
         libdeflate_zlib_compress(m_compressor, data.data(), data.size(), out.data(), out.size());
     if (size == 0)
         throw Error(QStringLiteral("The report could not be compressed."));
-    out.resize(size);
-    return out;
+    out.resize(size); // shorter: no allocation
 }
 
 } // namespace quorvel

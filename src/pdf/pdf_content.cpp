@@ -195,6 +195,7 @@ void PdfContent::text(const DrawOp &op, int fontNumber) {
         number(op.fontSizePt);
         m_out += "Tf ";
         m_font = std::make_pair(fontNumber, op.fontSizePt);
+        m_resources.use(PdfResource::Font, fontNumber);
     }
     x(op.x);
     y(op.y);
@@ -257,9 +258,10 @@ void PdfContent::image(const DrawOp &op, int imageNumber) {
     m_out += "cm /I";
     appendInteger(m_out, imageNumber);
     m_out += " Do Q\n";
+    m_resources.use(PdfResource::Image, imageNumber);
 }
 
-void PdfContent::form(const char *prefix, int number_, double dx, double dy) {
+void PdfContent::form(PdfResource kind, int number_, double dx, double dy) {
     setRotation({});
     closePath();
     const bool moved = dx != 0 || dy != 0;
@@ -270,10 +272,11 @@ void PdfContent::form(const char *prefix, int number_, double dx, double dy) {
         m_out += "cm ";
     }
     m_out += '/';
-    m_out += prefix;
+    m_out += pdfResourcePrefix(kind);
     appendInteger(m_out, number_);
     m_out += " Do";
     m_out += moved ? " Q\n" : "\n";
+    m_resources.use(kind, number_);
 }
 
 std::string PdfContent::finish() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pdf/draw_op.h"
+#include "pdf/pdf_resources.h"
 
 #include <optional>
 #include <string>
@@ -18,11 +19,14 @@ public:
     void rect(const DrawOp &op);
     void line(const DrawOp &op);
     void image(const DrawOp &op, int imageNumber);
-    // Shows the form XObject /Fm<n> (or /Fd<n>), moved by (dx, dy) millimetres.
-    void form(const char *prefix, int number, double dx = 0, double dy = 0);
+    // Shows the form XObject `number` of `kind` (a shared or a late form), moved by (dx, dy)
+    // millimetres.
+    void form(PdfResource kind, int number, double dx = 0, double dy = 0);
 
     // The operators so far; the content ends in the state it began.
     [[nodiscard]] std::string finish();
+    // The fonts, images and forms the operators name.
+    [[nodiscard]] const PdfResourceUse &resources() const { return m_resources; }
 
 private:
     // What a path of rectangles is painted with; colours it does not paint with stay zero.
@@ -47,6 +51,7 @@ private:
     void colour(const Rgb &colour);
 
     std::string m_out;
+    PdfResourceUse m_resources;
     double m_heightMm;
     Rotation m_rotation;
     // What is in force inside the current q ... Q (or at the top); unknown after a change of level.

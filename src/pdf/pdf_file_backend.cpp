@@ -1,18 +1,20 @@
 // The streaming PDF writer: pages are written as soon as they are finished; the page tree, the
-// shared resources and the cross-reference table follow at the end, the forms of late texts
-// as soon as their texts are known.
+// fonts and the cross-reference table follow at the end, the forms of late texts as soon as
+// their texts are known. Each page and form names in its resources only what it draws.
 // The parts: pdf_output (the bytes on their way to the file), pdf_objects (numbered objects and
 // the cross-reference table), pdf_content (a page's operators), pdf_images and pdf_forms.
 #include "pdf/pdf_file_backend.h"
 
 #include "common/error.h"
-#include "pdf/flate.h"
+#include "pdf/flate_pool.h"
 #include "pdf/pdf_content.h"
 #include "pdf/pdf_forms.h"
 #include "pdf/pdf_images.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_output.h"
+#include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
+#include "pdf/pdf_threads.h"
 #include "pdf/pdf_writer.h"
 
 #include <memory>
@@ -24,7 +26,7 @@ namespace {
 
 constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
-constexpr int kResources = 3;
+constexpr int kProcSet = 3;
 constexpr int kFirstFont = 4; // five fonts, in the order of CoreFont
 constexpr int kFontCount = 5;
 constexpr int kInfo = 9;
@@ -32,10 +34,11 @@ constexpr int kFirstFree = 10;
 
 class PdfFileBackend final : public PdfBackend {
 public:
-    PdfFileBackend()
-        : m_objects(m_output, kFirstFree)
+    explicit PdfFileBackend(int threads)
+        : m_flate(threads)
+        , m_objects(m_output, kFirstFree, m_flate)
         , m_images(m_objects, m_flate)
-        , m_forms(m_objects, m_flate, kResources) {}
+        , m_forms(m_objects) {}
 
     void addPage(double widthMm, double heightMm) override {
         finishPage();
@@ -48,7 +51,7 @@ public:
 
     int reserveLater() override {
         const int handle = m_forms.reserveLate(m_pageHeight);
-        target().form("Fd", handle + 1);
+        target().form(PdfResource::LateForm, handle + 1);
         return handle;
     }
 
@@ -56,14 +59,14 @@ public:
     void drawLater(int handle, const DrawOp &op) override {
         PdfContent content(m_forms.latePageHeight(handle));
         drawInto(content, op);
-        m_forms.writeLate(handle, content.finish());
+        m_forms.writeLate(handle, content.finish(), resourceDictionary(content.resources()));
     }
 
     bool useShared(const QString &key, double dx, double dy) override {
         const std::optional<int> number = m_forms.shared(key);
         if (!number)
             return false;
-        target().form("Fm", *number, dx, dy);
+        target().form(PdfResource::SharedForm, *number, dx, dy);
         return true;
     }
 
@@ -75,14 +78,17 @@ public:
     void endShared() override {
         if (!m_shared)
             return;
-        const std::string content = m_shared->finish();
+        std::string content = m_shared->finish();
+        const std::string resources = resourceDictionary(m_shared->resources());
         m_shared.reset();
-        target().form("Fm", m_forms.addShared(m_sharedKey, content, m_pageWidth, m_pageHeight));
+        target().form(PdfResource::SharedForm,
+                      m_forms.addShared(m_sharedKey, std::move(content), resources, m_pageWidth,
+                                        m_pageHeight));
     }
 
     void save(const QString &path) override {
         finishPage();
-        m_forms.writeUnfilledLate();
+        m_forms.writeUnfilledLate(resourceDictionary(PdfResourceUse()));
         writeDocumentObjects();
         m_objects.finish(kCatalog, kInfo);
         m_output.commit(path);
@@ -115,22 +121,40 @@ private:
         }
     }
 
+    // The resource dictionary of a content that names `used`.
+    [[nodiscard]] std::string resourceDictionary(const PdfResourceUse &used) const {
+        return used.dictionary(kProcSet, [this](PdfResource kind, int number) {
+            switch (kind) {
+            case PdfResource::Font:
+                return kFirstFont + number - 1;
+            case PdfResource::Image:
+                return m_images.object(number);
+            case PdfResource::SharedForm:
+                return m_forms.sharedObject(number);
+            case PdfResource::LateForm:
+                return m_forms.lateObject(number);
+            }
+            return 0;
+        });
+    }
+
     void finishPage() {
         if (!m_page)
             return;
         const int contents = m_objects.newObject();
-        m_objects.writeStream(contents, "/Filter /FlateDecode", m_flate.deflate(m_page->finish()));
+        m_objects.writeDeflatedStream(contents, "/Filter /FlateDecode", m_page->finish());
         const int page = m_objects.newObject();
-        m_objects.write(
-            page, "<< /Type /Page /Parent " + pdfReference(kPageTree) + " /MediaBox [0 0 " +
-                      pdfPoints(m_pageWidth) + ' ' + pdfPoints(m_pageHeight) + "] /Resources " +
-                      pdfReference(kResources) + " /Contents " + pdfReference(contents) + " >>");
+        m_objects.write(page, "<< /Type /Page /Parent " + pdfReference(kPageTree) +
+                                  " /MediaBox [0 0 " + pdfPoints(m_pageWidth) + ' ' +
+                                  pdfPoints(m_pageHeight) + "] /Resources " +
+                                  resourceDictionary(m_page->resources()) + " /Contents " +
+                                  pdfReference(contents) + " >>");
         m_pageObjects.push_back(page);
         m_page.reset();
     }
 
-    // The catalog, the page tree, the one resource dictionary every page and form shares, the
-    // five core fonts and the document information.
+    // The catalog, the page tree, the procedure sets every resource dictionary names, the five
+    // core fonts and the document information.
     void writeDocumentObjects() {
         m_objects.write(kCatalog, "<< /Type /Catalog /Pages " + pdfReference(kPageTree) + " >>");
         std::string kids;
@@ -141,14 +165,7 @@ private:
                                        pdfInteger(static_cast<long long>(m_pageObjects.size())) +
                                        " /Kids [" + kids + "] >>");
 
-        std::string fonts;
-        for (int i = 0; i < kFontCount; ++i)
-            fonts += "/F" + pdfInteger(i + 1) + ' ' + pdfReference(kFirstFont + i) + ' ';
-        std::string xobjects;
-        m_images.appendResources(xobjects);
-        m_forms.appendResources(xobjects);
-        m_objects.write(kResources, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " + fonts +
-                                        ">> /XObject << " + xobjects + ">> >>");
+        m_objects.write(kProcSet, "[/PDF /Text /ImageB /ImageC]");
         for (int i = 0; i < kFontCount; ++i)
             m_objects.write(kFirstFont + i,
                             std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
@@ -158,7 +175,7 @@ private:
     }
 
     PdfOutput m_output;
-    FlateCompressor m_flate;
+    FlatePool m_flate;
     PdfObjects m_objects;
     PdfImages m_images;
     PdfForms m_forms;
@@ -172,8 +189,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<PdfBackend> makePdfFileBackend() {
-    return std::make_unique<PdfFileBackend>();
+std::unique_ptr<PdfBackend> makePdfFileBackend(int threads) {
+    return std::make_unique<PdfFileBackend>(threads > 0 ? threads : pdfThreadsSetting());
 }
 
 } // namespace quorvel

@@ -9,6 +9,9 @@
 
 namespace quorvel {
 
-[[nodiscard]] std::unique_ptr<PdfBackend> makePdfFileBackend();
+// Compresses on `threads` threads (the caller's among them); 0 takes QUORVEL_THREADS, else the
+// cores available. The file is the same whatever the number. Throws Error when QUORVEL_THREADS
+// is no number of threads.
+[[nodiscard]] std::unique_ptr<PdfBackend> makePdfFileBackend(int threads = 0);
 
 } // namespace quorvel

@@ -5,6 +5,8 @@
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_writer.h"
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -12,10 +14,8 @@ namespace {
 constexpr std::size_t kSmallestCompressed = 160;
 } // namespace
 
-PdfForms::PdfForms(PdfObjects &objects, FlateCompressor &flate, int resources)
-    : m_objects(objects)
-    , m_flate(flate)
-    , m_resources(resources) {}
+PdfForms::PdfForms(PdfObjects &objects)
+    : m_objects(objects) {}
 
 std::optional<int> PdfForms::shared(const QString &key) const {
     const auto found = m_numbers.constFind(key);
@@ -24,14 +24,18 @@ std::optional<int> PdfForms::shared(const QString &key) const {
     return *found;
 }
 
-int PdfForms::addShared(const QString &key, const std::string &content, double pageWidthMm,
-                        double pageHeightMm) {
+int PdfForms::addShared(const QString &key, std::string content, const std::string &resources,
+                        double pageWidthMm, double pageHeightMm) {
     const int number = static_cast<int>(m_sharedObjects.size()) + 1;
     const int object = m_objects.newObject();
     m_sharedObjects.push_back(object);
-    write(object, content, pageWidthMm, pageHeightMm);
+    write(object, std::move(content), resources, pageWidthMm, pageHeightMm);
     m_numbers.insert(key, number);
     return number;
+}
+
+int PdfForms::sharedObject(int number) const {
+    return m_sharedObjects.at(static_cast<std::size_t>(number - 1));
 }
 
 int PdfForms::reserveLate(double pageHeightMm) {
@@ -43,42 +47,39 @@ double PdfForms::latePageHeight(int handle) const {
     return m_late.at(static_cast<std::size_t>(handle)).pageHeightMm;
 }
 
-void PdfForms::writeLate(int handle, const std::string &content) {
+void PdfForms::writeLate(int handle, std::string content, const std::string &resources) {
     LateText &late = m_late.at(static_cast<std::size_t>(handle));
     if (late.written)
         throw Error(QStringLiteral("A text of the report was placed twice."));
     // A late text may stand anywhere on a page of either orientation.
-    write(late.object, content, PdfWriter::kLetterLong, PdfWriter::kLetterLong);
+    write(late.object, std::move(content), resources, PdfWriter::kLetterLong,
+          PdfWriter::kLetterLong);
     late.written = true;
 }
 
-void PdfForms::writeUnfilledLate() {
+void PdfForms::writeUnfilledLate(const std::string &noResources) {
     for (std::size_t i = 0; i < m_late.size(); ++i) {
         if (!m_late[i].written)
-            writeLate(static_cast<int>(i), std::string());
+            writeLate(static_cast<int>(i), std::string(), noResources);
     }
 }
 
-void PdfForms::appendResources(std::string &xobjects) const {
-    for (std::size_t i = 0; i < m_sharedObjects.size(); ++i)
-        xobjects += "/Fm" + pdfInteger(static_cast<long long>(i + 1)) + ' ' +
-                    pdfReference(m_sharedObjects[i]) + ' ';
-    for (std::size_t i = 0; i < m_late.size(); ++i)
-        xobjects += "/Fd" + pdfInteger(static_cast<long long>(i + 1)) + ' ' +
-                    pdfReference(m_late[i].object) + ' ';
+int PdfForms::lateObject(int number) const {
+    return m_late.at(static_cast<std::size_t>(number - 1)).object;
 }
 
 // The bounding box reaches well past the page, so that a form moved by its use is never cut.
-void PdfForms::write(int object, const std::string &content, double widthMm, double heightMm) {
+void PdfForms::write(int object, std::string content, const std::string &resources, double widthMm,
+                     double heightMm) {
     const std::string dictionary = "/Type /XObject /Subtype /Form /BBox [-1000 -1000 " +
                                    pdfPoints(widthMm + 400) + ' ' + pdfPoints(heightMm + 400) +
-                                   "] /Resources " + pdfReference(m_resources);
+                                   "] /Resources " + resources;
     // A form of a line or two (a page number) would come out of compression no smaller.
     if (content.size() < kSmallestCompressed)
         m_objects.writeStream(object, dictionary, content);
     else
-        m_objects.writeStream(object, dictionary + " /Filter /FlateDecode",
-                              m_flate.deflate(content));
+        m_objects.writeDeflatedStream(object, dictionary + " /Filter /FlateDecode",
+                                      std::move(content));
 }
 
 } // namespace quorvel

@@ -1,9 +1,9 @@
 // Form XObjects: a shared drawing stored once and shown by reference wherever it recurs (/Fmn),
 // and the late texts whose place on a page is kept while their text waits for the end of the
-// document, such as the page count (/Fdn).
+// document, such as the page count (/Fdn). Each form carries the resource dictionary of what it
+// draws.
 #pragma once
 
-#include "pdf/flate.h"
 #include "pdf/pdf_objects.h"
 
 #include <QHash>
@@ -17,37 +17,38 @@ namespace quorvel {
 
 class PdfForms {
 public:
-    // Every form draws with the document's one resource dictionary, object `resources`.
-    PdfForms(PdfObjects &objects, FlateCompressor &flate, int resources);
+    explicit PdfForms(PdfObjects &objects);
 
     // The number n of the form /Fmn stored under `key`; nothing when none is.
     [[nodiscard]] std::optional<int> shared(const QString &key) const;
-    // Writes `content`, drawn on a page of the given size, as the form stored under `key`, and
-    // returns its number.
-    [[nodiscard]] int addShared(const QString &key, const std::string &content, double pageWidthMm,
+    // Writes `content`, drawn on a page of the given size with the resource dictionary
+    // `resources`, as the form stored under `key`, and returns its number.
+    [[nodiscard]] int addShared(const QString &key, std::string content,
+                                const std::string &resources, double pageWidthMm,
                                 double pageHeightMm);
+    // The object of the form /Fmn.
+    [[nodiscard]] int sharedObject(int number) const;
 
     // Numbers the form /Fdn of a late text on a page of the given height, written by
     // writeLate(); returns n - 1, its handle.
     [[nodiscard]] int reserveLate(double pageHeightMm);
     // The height of the page the late text `handle` stands on.
     [[nodiscard]] double latePageHeight(int handle) const;
-    // Writes the late text `handle` as `content`, drawn on its page, as soon as it is known, so
-    // that nothing of it waits for the end. Throws Error when it was written before.
-    void writeLate(int handle, const std::string &content);
+    // Writes the late text `handle` as `content`, drawn on its page with the resource dictionary
+    // `resources`, as soon as it is known, so that nothing of it waits for the end. Throws Error
+    // when it was written before.
+    void writeLate(int handle, std::string content, const std::string &resources);
     // Writes every late text never given its content as an empty form, which its page shows all
-    // the same.
-    void writeUnfilledLate();
-
-    // The "/Fmn ... /Fdn ..." entries of the XObject resources.
-    void appendResources(std::string &xobjects) const;
+    // the same; `noResources` is the dictionary of a content that names nothing.
+    void writeUnfilledLate(const std::string &noResources);
+    // The object of the form /Fdn, the late text of handle n - 1.
+    [[nodiscard]] int lateObject(int number) const;
 
 private:
-    void write(int object, const std::string &content, double widthMm, double heightMm);
+    void write(int object, std::string content, const std::string &resources, double widthMm,
+               double heightMm);
 
     PdfObjects &m_objects;
-    FlateCompressor &m_flate;
-    int m_resources;
     QHash<QString, int> m_numbers; // shared-drawing key → form number
     std::vector<int> m_sharedObjects;
     struct LateText {

@@ -21,7 +21,7 @@ std::string_view bytesView(const QByteArray &bytes) {
 
 } // namespace
 
-PdfImages::PdfImages(PdfObjects &objects, FlateCompressor &flate)
+PdfImages::PdfImages(PdfObjects &objects, FlatePool &flate)
     : m_objects(objects)
     , m_flate(flate) {}
 
@@ -34,10 +34,8 @@ int PdfImages::number(const QString &path) {
     return number;
 }
 
-void PdfImages::appendResources(std::string &xobjects) const {
-    for (std::size_t i = 0; i < m_objectsByNumber.size(); ++i)
-        xobjects += "/I" + pdfInteger(static_cast<long long>(i + 1)) + ' ' +
-                    pdfReference(m_objectsByNumber[i]) + ' ';
+int PdfImages::object(int number) const {
+    return m_objectsByNumber.at(static_cast<std::size_t>(number - 1));
 }
 
 int PdfImages::embed(const QString &path) {
@@ -80,7 +78,7 @@ int PdfImages::embed(const QString &path) {
                               "/Type /XObject /Subtype /Image" + size +
                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
                                   "/FlateDecode",
-                              m_flate.deflate(bytesView(decoded.alpha)));
+                              m_flate.deflateHere(bytesView(decoded.alpha)));
         mask = " /SMask " + pdfReference(maskObject);
     }
     const int object = m_objects.newObject();
@@ -88,7 +86,7 @@ int PdfImages::embed(const QString &path) {
                           "/Type /XObject /Subtype /Image" + size +
                               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" +
                               mask,
-                          m_flate.deflate(bytesView(decoded.rgb)));
+                          m_flate.deflateHere(bytesView(decoded.rgb)));
     return object;
 }
 

@@ -3,7 +3,7 @@
 // pixels with the alpha channel as a soft mask.
 #pragma once
 
-#include "pdf/flate.h"
+#include "pdf/flate_pool.h"
 #include "pdf/pdf_objects.h"
 
 #include <QHash>
@@ -16,20 +16,20 @@ namespace quorvel {
 
 class PdfImages {
 public:
-    PdfImages(PdfObjects &objects, FlateCompressor &flate);
+    PdfImages(PdfObjects &objects, FlatePool &flate);
 
     // The number n of the resource /In showing the image at `path`, embedding the image on its
     // first use. Throws Error when it cannot be read.
     [[nodiscard]] int number(const QString &path);
 
-    // The "/In <object> 0 R " entries of the XObject resources.
-    void appendResources(std::string &xobjects) const;
+    // The object of the image /In.
+    [[nodiscard]] int object(int number) const;
 
 private:
     [[nodiscard]] int embed(const QString &path);
 
     PdfObjects &m_objects;
-    FlateCompressor &m_flate;
+    FlatePool &m_flate;
     QHash<QString, int> m_numbers; // path → image number
     std::vector<int> m_objectsByNumber;
 };

@@ -151,15 +151,17 @@ void appendMappedOrQuestionMark(std::string &out, const QString &text) {
 } // namespace
 
 std::string toWinAnsi(const QString &text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    const bool latin1 =
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-    if (latin1) {
-        for (const QChar c : text)
-            out.push_back(static_cast<char>(c.unicode()));
-        return out;
+    // Nearly every text is Latin-1, which maps byte for byte: one pass, no growth.
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    std::size_t latin1 = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            break;
+        out[latin1++] = static_cast<char>(c.unicode());
     }
+    if (latin1 == out.size())
+        return out;
+    out.clear();
     // A run of characters transliterated together, for their context. A text has at most
     // kTransliterationBudget units transliterated; the rest of its unmappable ones become "?".
     QString unmappable;

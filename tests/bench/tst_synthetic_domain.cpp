@@ -259,20 +259,24 @@ void TestSyntheticDomain::reportOfASmallDomainIsWritten() {
 
 void TestSyntheticDomain::benchProgramPrintsOneLinePerSizeAndCase() {
     int exitCode = -1;
-    const QString out = run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
-                            {"--sizes", "50,60", "--cases", "groups-10000"}, &exitCode);
+    const QString out =
+        run(QStringLiteral(QUORVEL_BENCH_PROGRAM),
+            {"--sizes", "50,60", "--cores", "1,2", "--cases", "groups-10000"}, &exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(!out.contains("warning") && !out.contains("failed"), qPrintable(out));
-    // accounts, report seconds, pages, file MiB, peak RSS MiB
+    // accounts, report seconds and peak RSS MiB on 1 core and on 2, pages, file MiB, and the
+    // two runs' files the same
     const QRegularExpression row(
-        QStringLiteral("^\\s+(\\d+)\\s+(\\d+\\.\\d+)\\s+(\\d+)\\s+(\\d+\\.\\d)\\s+(\\d+\\.\\d)$"),
+        QStringLiteral(
+            "^\\s+(\\d+)\\s+(\\d+\\.\\d+)\\s+(\\d+\\.\\d)\\s+(\\d+\\.\\d+)\\s+(\\d+\\.\\d)"
+            "\\s+(\\d+)\\s+(\\d+\\.\\d)\\s+yes$"),
         QRegularExpression::MultilineOption);
     QStringList sizes;
     for (auto it = row.globalMatch(out); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         sizes << match.captured(1);
-        QVERIFY(match.captured(3).toInt() > 1);
-        QVERIFY(match.captured(5).toDouble() > 0);
+        QVERIFY(match.captured(3).toDouble() > 0 && match.captured(5).toDouble() > 0);
+        QVERIFY(match.captured(6).toInt() > 1);
     }
     // Both domains, one after the other, then the case.
     QCOMPARE(sizes, QStringList({"50", "60", "50", "60"}));
@@ -295,6 +299,7 @@ void TestSyntheticDomain::benchProgramPrintsOneLinePerSizeAndCase() {
 
     for (const QStringList &wrong : {QStringList{"--sizes", "10,zero"},
                                      QStringList{"--sizes", "10", "--domains", "shared,few"},
+                                     QStringList{"--sizes", "10", "--cores", "1,0"},
                                      QStringList{"--sizes", "10", "--cases", "no-such"}}) {
         QCOMPARE(run(QStringLiteral(QUORVEL_BENCH_PROGRAM), wrong, &exitCode), QString());
         QCOMPARE(exitCode, 2);

@@ -172,9 +172,11 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
 
     // The data source is said before anything is collected.
     row("sample asked for", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, sampleAsked);
-    row("workstation", {u"--output"_s, u"{out}"_s}, 0,
-        u"This host is not a domain controller: the report shows the built-in sample data "
-        "(use --ldap URI to collect a domain)"_s);
+    // A scheduled run that forgot its source must not mail made-up accounts, quiet or not.
+    const QString noSource = u"this host is not a domain controller and no data source is "
+                             "given: use --ldap URI, --data DIR or --sample"_s;
+    usage("workstation without a source", {u"--output"_s, u"{out}"_s}, noSource);
+    usage("quiet workstation without a source", {u"-q"_s, u"--output"_s, u"{out}"_s}, noSource);
     row("domain controller", {u"--output"_s, u"{out}"_s}, 0,
         u"Collecting with Windows PowerShell on this domain controller"_s, u"host-2.txt"_s);
     row("saved sets", {u"--data"_s, u"{sets}"_s, u"--output"_s, u"{out}"_s}, 0,

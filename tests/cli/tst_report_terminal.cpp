@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +30,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The program's main thread sleeps in read(2). A key or a signal that comes before the read has
+// begun is taken by readpassphrase's handler before it reads, and the read then waits for more.
+bool sleepsInRead(pid_t pid) {
+    QFile syscall(u"/proc/%1/syscall"_s.arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const long call = syscall.readAll().split(' ').constFirst().trimmed().toLong(&number);
+    return number && call == SYS_read;
+}
 
 // quorvel-report in a session of its own whose controlling terminal is a pseudo-terminal; its
 // standard output goes to a file when one is named, else to the terminal too.
@@ -350,6 +362,7 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
     QVERIFY2(run.waitFor("Password for reporter on ldaps://127.0.0.1:1: "),
              run.screen().constData());
     QTRY_VERIFY_WITH_TIMEOUT(!run.echoes(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sleepsInRead(run.pid()), 10000);
     if (keys.isEmpty())
         QCOMPARE(::kill(run.pid(), SIGTERM), 0);
     else
