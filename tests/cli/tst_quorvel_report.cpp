@@ -656,7 +656,7 @@ void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
     // nothing of the zeros and refuses them as JSON.
     QTest::newRow("2 GiB of zeros, ulimit -v 2000000")
         << u"oversized"_s << (qint64(2) << 30)
-        << u"The users set is not valid JSON (illegal number)."_s << true;
+        << u"the users set is not valid JSON (illegal number)"_s << true;
 }
 
 // Before, a pipe held the run forever and /dev/zero filled the memory.
