@@ -1,5 +1,5 @@
-// The workers of the compression pool: each takes the oldest waiting stream, compresses it into
-// the stream's own buffer with its own compressor and marks it done.
+// The workers of the compression pool: each takes the oldest waiting stream, makes its data when
+// it is to be made, compresses it with its own compressor and marks it done.
 #include "pdf/flate_pool.h"
 
 namespace quorvel {
@@ -36,7 +36,14 @@ void FlatePool::stop() {
 
 std::unique_ptr<FlatePool::Stream> FlatePool::deflate(std::string data) {
     const std::size_t bound = m_own.bound(data.size());
-    auto stream = std::make_unique<Stream>(std::move(data), bound);
+    return hand(std::make_unique<Stream>(std::move(data), bound));
+}
+
+std::unique_ptr<FlatePool::Stream> FlatePool::deflate(std::function<std::string()> make) {
+    return hand(std::make_unique<Stream>(std::move(make)));
+}
+
+std::unique_ptr<FlatePool::Stream> FlatePool::hand(std::unique_ptr<Stream> stream) {
     if (m_workers.empty()) {
         compress(m_own, *stream);
         return stream;
@@ -70,7 +77,15 @@ std::string FlatePool::take(Stream &stream) {
 
 void FlatePool::compress(FlateCompressor &compressor, Stream &stream) {
     try {
-        compressor.deflateInto(stream.m_data, stream.m_deflated);
+        if (stream.m_make) {
+            // Made and compressed here, and the buffers freed here: only the compressed bytes,
+            // in a string of their size, go to the caller's thread.
+            const std::string data = stream.m_make();
+            const std::string deflated = compressor.deflate(data);
+            stream.m_deflated = deflated;
+        } else {
+            compressor.deflateInto(stream.m_data, stream.m_deflated);
+        }
     } catch (...) {
         stream.m_failure = std::current_exception();
     }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +29,12 @@ public:
         Stream(std::string data, std::size_t bound)
             : m_data(std::move(data))
             , m_deflated(bound, '\0') {}
+        explicit Stream(std::function<std::string()> make)
+            : m_make(std::move(make)) {}
 
     private:
         friend class FlatePool;
+        std::function<std::string()> m_make; // makes the data on the worker, when set
         std::string m_data;
         std::string m_deflated;
         std::exception_ptr m_failure;
@@ -52,6 +56,9 @@ public:
     // and take() wake them before they wait. The stream must outlive the pool's work on it:
     // wait() for it before it is destroyed.
     [[nodiscard]] std::unique_ptr<Stream> deflate(std::string data);
+    // Hands in the data `make` returns, made on the worker that compresses it. `make` itself
+    // is destroyed with the stream, on the caller's thread.
+    [[nodiscard]] std::unique_ptr<Stream> deflate(std::function<std::string()> make);
     [[nodiscard]] static bool done(const Stream &stream) {
         return stream.m_done.load(std::memory_order_acquire);
     }
@@ -63,6 +70,7 @@ public:
     [[nodiscard]] std::string deflateHere(std::string_view data) { return m_own.deflate(data); }
 
 private:
+    [[nodiscard]] std::unique_ptr<Stream> hand(std::unique_ptr<Stream> stream);
     void work(FlateCompressor &compressor);
     static void compress(FlateCompressor &compressor, Stream &stream);
     void stop();

@@ -42,9 +42,9 @@ void appendString(std::string &out, const std::string &bytes) {
 }
 } // namespace
 
-PdfContent::PdfContent(double heightMm)
+PdfContent::PdfContent(double heightMm, std::size_t expectedBytes)
     : m_heightMm(heightMm) {
-    m_out.reserve(4096);
+    m_out.reserve(expectedBytes);
     m_out += "2 J\n";
 }
 

@@ -12,8 +12,9 @@ namespace quorvel {
 
 class PdfContent {
 public:
-    // `heightMm` is the height of the page the coordinates belong to.
-    explicit PdfContent(double heightMm);
+    // `heightMm` is the height of the page the coordinates belong to; room for `expectedBytes`
+    // of operators is made at once.
+    explicit PdfContent(double heightMm, std::size_t expectedBytes = 4096);
 
     void text(const DrawOp &op, int fontNumber);
     void rect(const DrawOp &op);

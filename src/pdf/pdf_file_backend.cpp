@@ -12,12 +12,14 @@
 #include "pdf/pdf_images.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_output.h"
+#include "pdf/pdf_page_recording.h"
 #include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_threads.h"
 #include "pdf/pdf_writer.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -42,16 +44,22 @@ public:
 
     void addPage(double widthMm, double heightMm) override {
         finishPage();
-        m_page = std::make_unique<PdfContent>(heightMm);
+        // With workers to write them, the page is recorded; else its operators are written now.
+        if (m_flate.workers() > 0)
+            m_page = spareRecording();
+        else
+            m_pageContent = std::make_unique<PdfContent>(heightMm);
         m_pageWidth = widthMm;
         m_pageHeight = heightMm;
     }
 
-    void draw(const DrawOp &op) override { drawInto(target(), op); }
+    void draw(const DrawOp &op) override {
+        onTarget([&](auto &content) { drawInto(content, op); });
+    }
 
     int reserveLater() override {
         const int handle = m_forms.reserveLate(m_pageHeight);
-        target().form(PdfResource::LateForm, handle + 1);
+        onTarget([&](auto &content) { content.form(PdfResource::LateForm, handle + 1); });
         return handle;
     }
 
@@ -66,7 +74,7 @@ public:
         const std::optional<int> number = m_forms.shared(key);
         if (!number)
             return false;
-        target().form(PdfResource::SharedForm, *number, dx, dy);
+        onTarget([&](auto &content) { content.form(PdfResource::SharedForm, *number, dx, dy); });
         return true;
     }
 
@@ -81,9 +89,9 @@ public:
         std::string content = m_shared->finish();
         const std::string resources = resourceDictionary(m_shared->resources());
         m_shared.reset();
-        target().form(PdfResource::SharedForm,
-                      m_forms.addShared(m_sharedKey, std::move(content), resources, m_pageWidth,
-                                        m_pageHeight));
+        const int number = m_forms.addShared(m_sharedKey, std::move(content), resources,
+                                             m_pageWidth, m_pageHeight);
+        onTarget([&](auto &page) { page.form(PdfResource::SharedForm, number); });
     }
 
     void save(const QString &path) override {
@@ -95,16 +103,40 @@ public:
     }
 
 private:
-    // Where drawing goes: the shared drawing being recorded, else the open page.
-    PdfContent &target() {
-        if (m_shared)
-            return *m_shared;
-        if (!m_page)
-            throw Error(QStringLiteral("The report drew before its first page was opened."));
-        return *m_page;
+    // A page recording no stream waits for any more, emptied, or a new one: the recordings and
+    // their room go round instead of being allocated and freed page after page.
+    std::shared_ptr<PdfPageRecording> spareRecording() {
+        for (const std::shared_ptr<PdfPageRecording> &spare : m_spareRecordings) {
+            // Every other holder lives on this thread, so the count is exact.
+            if (spare.use_count() == 1) {
+                spare->clear();
+                return spare;
+            }
+        }
+        auto recording = std::make_shared<PdfPageRecording>();
+        if (m_spareRecordings.size() < 4 * m_flate.workers() + 8)
+            m_spareRecordings.push_back(recording);
+        return recording;
     }
 
-    void drawInto(PdfContent &content, const DrawOp &op) {
+    // Calls `draw` with where drawing goes: the shared drawing being recorded, else the open
+    // page (its recording or its content).
+    template <typename Draw> void onTarget(Draw draw) {
+        if (m_shared) {
+            draw(*m_shared);
+            return;
+        }
+        if (m_page) {
+            draw(*m_page);
+            return;
+        }
+        if (!m_pageContent)
+            throw Error(QStringLiteral("The report drew before its first page was opened."));
+        draw(*m_pageContent);
+    }
+
+    // PdfContent or PdfPageRecording, which take the same calls.
+    template <typename Content> void drawInto(Content &content, const DrawOp &op) {
         switch (op.kind) {
         case DrawOp::Kind::Text:
             content.text(op, static_cast<int>(op.font) + 1);
@@ -139,18 +171,26 @@ private:
     }
 
     void finishPage() {
-        if (!m_page)
+        if (!m_page && !m_pageContent)
             return;
+        const PdfResourceUse &used = m_page ? m_page->resources() : m_pageContent->resources();
         const int contents = m_objects.newObject();
-        m_objects.writeDeflatedStream(contents, "/Filter /FlateDecode", m_page->finish());
+        // A recorded page's operators are written on the thread that compresses them.
+        if (m_page)
+            m_objects.writeDeflatedStream(
+                contents, "/Filter /FlateDecode",
+                [page = m_page, height = m_pageHeight] { return page->operators(height); });
+        else
+            m_objects.writeDeflatedStream(contents, "/Filter /FlateDecode",
+                                          m_pageContent->finish());
         const int page = m_objects.newObject();
-        m_objects.write(page, "<< /Type /Page /Parent " + pdfReference(kPageTree) +
-                                  " /MediaBox [0 0 " + pdfPoints(m_pageWidth) + ' ' +
-                                  pdfPoints(m_pageHeight) + "] /Resources " +
-                                  resourceDictionary(m_page->resources()) + " /Contents " +
-                                  pdfReference(contents) + " >>");
+        m_objects.write(
+            page, "<< /Type /Page /Parent " + pdfReference(kPageTree) + " /MediaBox [0 0 " +
+                      pdfPoints(m_pageWidth) + ' ' + pdfPoints(m_pageHeight) + "] /Resources " +
+                      resourceDictionary(used) + " /Contents " + pdfReference(contents) + " >>");
         m_pageObjects.push_back(page);
         m_page.reset();
+        m_pageContent.reset();
     }
 
     // The catalog, the page tree, the procedure sets every resource dictionary names, the five
@@ -179,7 +219,10 @@ private:
     PdfObjects m_objects;
     PdfImages m_images;
     PdfForms m_forms;
-    std::unique_ptr<PdfContent> m_page;
+    // Shared with the compression of its operators, which may outlast the page.
+    std::shared_ptr<PdfPageRecording> m_page;
+    std::unique_ptr<PdfContent> m_pageContent;
+    std::vector<std::shared_ptr<PdfPageRecording>> m_spareRecordings;
     double m_pageWidth = PdfWriter::kLetterShort;
     double m_pageHeight = PdfWriter::kLetterLong;
     std::vector<int> m_pageObjects;

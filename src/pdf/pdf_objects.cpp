@@ -67,6 +67,13 @@ void PdfObjects::writeDeflatedStream(int object, std::string_view dictionary, st
     drain(false);
 }
 
+void PdfObjects::writeDeflatedStream(int object, std::string_view dictionary,
+                                     std::function<std::string()> make) {
+    m_pending.push_back(
+        {object, std::string(dictionary), {}, m_flate.deflate(std::move(make)), true});
+    drain(false);
+}
+
 void PdfObjects::drain(bool all) {
     // With no workers every stream is compressed as it comes, and nothing ever waits here.
     const std::size_t waiting = 4 * m_flate.workers() + 2;

@@ -6,6 +6,7 @@
 #include "pdf/pdf_output.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ public:
     // A stream object of `data` compressed with Flate, perhaps on another thread while the
     // caller goes on; `dictionary` holds its entries (its /Filter among them) besides /Length.
     void writeDeflatedStream(int object, std::string_view dictionary, std::string data);
+    // The same, of the data `make` returns, made on the thread that compresses it.
+    void writeDeflatedStream(int object, std::string_view dictionary,
+                             std::function<std::string()> make);
 
     // The cross-reference table and the trailer naming the catalog `root` and the `info`
     // dictionary. Throws Error when an object was numbered but never written, or when a stream

@@ -29,6 +29,11 @@ void PdfResourceUse::use(PdfResource kind, int number) {
         used.push_back(number);
 }
 
+void PdfResourceUse::clear() {
+    for (std::vector<int> &used : m_used)
+        used.clear();
+}
+
 std::string PdfResourceUse::dictionary(int procSet,
                                        const std::function<int(PdfResource, int)> &object) const {
     std::string out = "<< /ProcSet " + pdfReference(procSet);

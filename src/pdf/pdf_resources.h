@@ -21,6 +21,8 @@ class PdfResourceUse {
 public:
     // Notes that the content names resource `number` of `kind` (1 and up).
     void use(PdfResource kind, int number);
+    // Forgets every use, keeping the room they took.
+    void clear();
 
     // The resource dictionary naming each resource used once, in the order of kinds above and
     // by number; `object` gives the object number of a resource, `procSet` that of the

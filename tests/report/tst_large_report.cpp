@@ -86,14 +86,22 @@ struct Content {
     QSet<QString> named;              // the names its resources give
     QSet<QString> drawn;              // the names its operators draw with
     QHash<QString, QString> xobjects; // XObject name → object
-    bool decoded = false;
 };
 
-// What the content `stream` (whose resources are `resources`) names and draws.
-Content readContent(const QJsonObject &resources, const QByteArray &operators) {
+// A dictionary given in place or by reference ("N 0 R").
+QJsonObject dictionaryOf(const QJsonObject &objects, const QJsonValue &value) {
+    if (value.isString())
+        return objects.value(value.toString()).toObject().value("value").toObject();
+    return value.toObject();
+}
+
+// What a content whose resources are `resources` names, and what its `operators` draw.
+Content readContent(const QJsonObject &objects, const QJsonValue &resources,
+                    const QByteArray &operators) {
     Content content;
+    const QJsonObject dictionary = dictionaryOf(objects, resources);
     for (const QString &kind : {QStringLiteral("/Font"), QStringLiteral("/XObject")}) {
-        const QJsonObject names = resources.value(kind).toObject();
+        const QJsonObject names = dictionaryOf(objects, dictionary.value(kind));
         for (auto it = names.begin(); it != names.end(); ++it) {
             content.named.insert(it.key().mid(1));
             if (kind == u"/XObject")
@@ -152,7 +160,7 @@ void TestLargeReport::eachPageNamesWhatItDraws() {
         pending.emplace_back(
             pageObject,
             readContent(
-                pageDictionary.value("/Resources").toObject(),
+                objects, pageDictionary.value("/Resources"),
                 QByteArray::fromBase64(
                     contents.value("stream").toObject().value("data").toString().toLatin1())));
         while (!pending.empty()) {
@@ -174,7 +182,7 @@ void TestLargeReport::eachPageNamesWhatItDraws() {
                     continue;
                 formsSeen.insert(it.value());
                 pending.emplace_back(it.value(),
-                                     readContent(dictionary.value("/Resources").toObject(),
+                                     readContent(objects, dictionary.value("/Resources"),
                                                  QByteArray::fromBase64(
                                                      stream.value("data").toString().toLatin1())));
             }

@@ -1,0 +1,61 @@
+// Recording a page's content calls and playing them into a content stream.
+#include "pdf/pdf_page_recording.h"
+
+namespace quorvel {
+
+void PdfPageRecording::text(const DrawOp &op, int fontNumber) {
+    m_calls.push_back({Call::Kind::Text, PdfResource::Font, fontNumber, 0, 0, op});
+    m_resources.use(PdfResource::Font, fontNumber);
+}
+
+void PdfPageRecording::rect(const DrawOp &op) {
+    m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, op});
+}
+
+void PdfPageRecording::line(const DrawOp &op) {
+    m_calls.push_back({Call::Kind::Line, PdfResource::Font, 0, 0, 0, op});
+}
+
+void PdfPageRecording::image(const DrawOp &op, int imageNumber) {
+    m_calls.push_back({Call::Kind::Image, PdfResource::Image, imageNumber, 0, 0, op});
+    // The image is known by its number now; its path would only cost a copy on another thread.
+    m_calls.back().op.imagePath.clear();
+    m_resources.use(PdfResource::Image, imageNumber);
+}
+
+void PdfPageRecording::form(PdfResource kind, int number, double dx, double dy) {
+    m_calls.push_back({Call::Kind::Form, kind, number, dx, dy, {}});
+    m_resources.use(kind, number);
+}
+
+void PdfPageRecording::clear() {
+    m_calls.clear();
+    m_resources.clear();
+}
+
+std::string PdfPageRecording::operators(double heightMm) const {
+    // About forty bytes of operators per call: room made once rather than grown.
+    PdfContent content(heightMm, m_calls.size() * 40 + 64);
+    for (const Call &call : m_calls) {
+        switch (call.kind) {
+        case Call::Kind::Text:
+            content.text(call.op, call.number);
+            break;
+        case Call::Kind::Rect:
+            content.rect(call.op);
+            break;
+        case Call::Kind::Line:
+            content.line(call.op);
+            break;
+        case Call::Kind::Image:
+            content.image(call.op, call.number);
+            break;
+        case Call::Kind::Form:
+            content.form(call.form, call.number, call.dx, call.dy);
+            break;
+        }
+    }
+    return content.finish();
+}
+
+} // namespace quorvel
