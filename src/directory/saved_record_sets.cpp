@@ -9,7 +9,6 @@
 
 #include <QDir>
 
-#include <memory>
 #include <vector>
 
 namespace quorvel {
@@ -46,9 +45,11 @@ std::vector<ComputerRecord> savedComputers(const QString &folder) {
     return readSet(folder, SavedRecordSets::ComputersFile, &readComputersFile);
 }
 
-// The set's text in pieces of about a megabyte, each cut between two records.
+// Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
+// two records.
 template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
     constexpr qsizetype kPieceChars = 1 << 20;
+    file.open();
     QString piece;
     json_text::SetWriter<Record> writer(piece);
     for (const Record &record : records) {
@@ -87,28 +88,20 @@ RecordSets readSavedRecordSets(const QString &folder) {
     return sets;
 }
 
-void writeRecordSets(const QString &folder, const RecordSets &sets, const SetFileOpener &open) {
-    const QDir dir(folder);
-    writeSetFile(open(dir.filePath(SavedRecordSets::UsersFile)), sets.users);
-    writeSetFile(open(dir.filePath(SavedRecordSets::GroupsFile)), sets.groups);
-    writeSetFile(open(dir.filePath(SavedRecordSets::ComputersFile)), sets.computers);
-}
-
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
-    std::vector<std::unique_ptr<AtomicFile>> files;
-    writeRecordSets(folder, sets, [&files](const QString &path) -> AtomicFile & {
-        files.push_back(std::make_unique<AtomicFile>(
-            path, QStringLiteral("the record set \"%1\" cannot be written: %2")));
-        files.back()->open();
-        return *files.back();
-    });
-    std::vector<AtomicFile *> order;
-    for (const auto &file : files)
-        order.push_back(file.get());
-    AtomicFile::commitTogether(order);
+    const QDir dir(folder);
+    const QString failure = QStringLiteral("the record set \"%1\" cannot be written: %2");
+    AtomicFile users(dir.filePath(SavedRecordSets::UsersFile), failure);
+    AtomicFile groups(dir.filePath(SavedRecordSets::GroupsFile), failure);
+    AtomicFile computers(dir.filePath(SavedRecordSets::ComputersFile), failure);
+    writeSetFile(users, sets.users);
+    writeSetFile(groups, sets.groups);
+    writeSetFile(computers, sets.computers);
+    AtomicFile *const files[] = {&users, &groups, &computers};
+    AtomicFile::commitTogether(files);
 }
 
 } // namespace quorvel
