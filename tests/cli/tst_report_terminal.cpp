@@ -405,7 +405,7 @@ void TestReportTerminal::signalClearsTheLineAndEndsTheScript() {
     const QString out = m_dir.filePath(u"stopped"_s);
     TerminalRun run({u"--output"_s, out}, 80);
     QVERIFY(run.started());
-    QVERIFY2(run.waitFor("collecting users"), run.screen().constData());
+    QVERIFY2(run.waitFor("Collecting users"), run.screen().constData());
     QTRY_VERIFY_WITH_TIMEOUT(!fake.starts().isEmpty() && fake.starts().constLast().helperPid > 0,
                              10000);
     const quorvel::test::FakePowershellPath::Start script = fake.starts().constLast();
