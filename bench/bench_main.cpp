@@ -2,13 +2,15 @@
 // rendered into a report by another, so that every size's peak memory is the report's own; then
 // the hostile-input cases.
 //   quorvel-bench [--sizes 1000,10000,100000] [--domains shared,distinct] [--cores 1,4]
-//                 [--cases all|none|NAME,...]
+//                 [--cases all|none|NAME,...] [--reader-mib N,N,...|none]
 // The program runs itself with --generate N for each domain and size, --one N for each of those
 // on each number of cores (the child held to that many cores and writing on as many threads),
-// and --case NAME for each case, and prints one line for each.
+// --case NAME for each case and --reader-case NAME for each reader case, and prints one line for
+// each.
 #include "bench/collection_clock.h"
 #include "bench/hostile_cases.h"
 #include "bench/phase_timing_backend.h"
+#include "bench/reader_cases.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "directory/record_reader.h"
@@ -34,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -290,6 +293,16 @@ void runCase(const QString &name) {
                         << " peak_kib=" << peakResidentKiB() << Qt::endl;
 }
 
+// Reads one hostile file of `mebibytes` MiB and prints its RESULT line for the parent.
+void runReaderChild(const QString &name, int mebibytes) {
+    QString outcome;
+    const double seconds = runReaderCase(name, mebibytes, outcome);
+    QTextStream(stdout) << kResultTag << " read=" << QString::number(seconds, 'f', 3)
+                        << " peak_kib=" << peakResidentKiB()
+                        << " outcome=" << QString::fromLatin1(QUrl::toPercentEncoding(outcome))
+                        << Qt::endl;
+}
+
 // The RESULT line of a child's standard output as key-value pairs; empty when there is none.
 QHash<QString, QString> parseResult(const QString &childOutput) {
     QHash<QString, QString> result;
@@ -393,6 +406,40 @@ int runCases(const QStringList &names, QTextStream &out) {
             << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
             << hostileCaseDescription(name) << Qt::endl;
     }
+    return failures;
+}
+
+// One line per reader case and size: read time, peak memory and what the reader said; time and
+// memory should grow no faster than the size, memory hardly at all. The number of failed runs.
+int runReaderCases(const QList<int> &mebibytes, QTextStream &out) {
+    out << "Record reader on hostile users files, each read in a process of its own (the file "
+           "is written first, a MiB at a time)."
+        << Qt::endl;
+    out << column(QStringLiteral("case"), 12) << column(QStringLiteral("MiB"), 6)
+        << column(QStringLiteral("read s"), 9) << column(QStringLiteral("peak RSS MiB"), 14)
+        << "  outcome" << Qt::endl;
+    int failures = 0;
+    for (const QString &name : readerCaseNames()) {
+        for (const int size : mebibytes) {
+            QString failure;
+            const QHash<QString, QString> result =
+                runChild({QStringLiteral("--reader-case"), name, QStringLiteral("--mib"),
+                          QString::number(size)},
+                         failure);
+            out << column(name, 12) << column(QString::number(size), 6);
+            if (result.isEmpty()) {
+                ++failures;
+                out << "   failed: " << failure << Qt::endl;
+                continue;
+            }
+            out << column(result.value(QStringLiteral("read")), 9)
+                << column(mib(result.value(QStringLiteral("peak_kib")), 1024), 14) << "  "
+                << readerCaseDescription(name) << ": "
+                << QUrl::fromPercentEncoding(result.value(QStringLiteral("outcome")).toLatin1())
+                << Qt::endl;
+        }
+    }
+    out << Qt::endl;
     return failures;
 }
 
@@ -521,8 +568,8 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> 
 }
 
 int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
-           const QList<int> &coreCounts, const QStringList &caseNames, const QString &backendName,
-           const QString &keepFolder) {
+           const QList<int> &coreCounts, const QStringList &caseNames,
+           const QList<int> &readerSizes, const QString &backendName, const QString &keepFolder) {
     makeBackend(backendName); // refuses an unknown name before any child starts
     QTextStream out(stdout);
     out << "Quorvel benchmark: synthetic domains, seed 0x" << QString::number(kDefaultSeed, 16)
@@ -553,6 +600,8 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
         failures += runDomain(*kind, sizes, coreCounts, backendName, keepFolder, out);
     if (!caseNames.isEmpty())
         failures += runCases(caseNames, out);
+    if (!readerSizes.isEmpty())
+        failures += runReaderCases(readerSizes, out);
     return failures == 0 ? 0 : 1;
 }
 
@@ -676,8 +725,22 @@ int main(int argc, char *argv[]) {
                                               "internally)."),
                                QStringLiteral("NAME"));
     oneCase.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {sizes, domains, cores, one, generate, setsFolder, backend, keep, caseList, oneCase});
+    const QCommandLineOption readerSizes(
+        QStringLiteral("reader-mib"),
+        QStringLiteral("Sizes in MiB of the record reader's hostile files (%1), or none.")
+            .arg(readerCaseNames().join(QStringLiteral(", "))),
+        QStringLiteral("N,N,..."), QStringLiteral("64,128,256"));
+    QCommandLineOption oneReaderCase(
+        QStringLiteral("reader-case"),
+        QStringLiteral("Read one hostile file in this process (used internally)."),
+        QStringLiteral("NAME"));
+    oneReaderCase.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption readerCaseSize(QStringLiteral("mib"),
+                                      QStringLiteral("Its size in MiB (used internally)."),
+                                      QStringLiteral("N"));
+    readerCaseSize.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({sizes, domains, cores, one, generate, setsFolder, backend, keep, caseList,
+                       oneCase, readerSizes, oneReaderCase, readerCaseSize});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -709,8 +772,16 @@ int main(int argc, char *argv[]) {
             runCase(parser.value(oneCase));
             return 0;
         }
+        if (parser.isSet(oneReaderCase)) {
+            runReaderChild(parser.value(oneReaderCase),
+                           parseSizes(parser.value(readerCaseSize)).constFirst());
+            return 0;
+        }
+        const QString readerList = parser.value(readerSizes);
         return runAll(kinds, parseSizes(parser.value(sizes)), parseCores(parser.value(cores)),
-                      parseCases(parser.value(caseList)), parser.value(backend), keepFolder);
+                      parseCases(parser.value(caseList)),
+                      readerList == u"none" ? QList<int>() : parseSizes(readerList),
+                      parser.value(backend), keepFolder);
     } catch (const Error &error) {
         QTextStream(stderr) << "quorvel-bench: " << error.message() << Qt::endl;
         return 2;

@@ -21,10 +21,8 @@ QString dataSourceLine(const DataSource &source) {
     case DataSource::Kind::SampleData:
         break;
     }
-    if (source.requested)
-        return QStringLiteral("The report shows the built-in sample data (--sample)");
-    return QStringLiteral("This host is not a domain controller: the report shows the built-in "
-                          "sample data (use --ldap URI to collect a domain)");
+    // The command line shows the sample only when asked: without a source a workstation stops.
+    return QStringLiteral("The report shows the built-in sample data (--sample)");
 }
 
 } // namespace quorvel

@@ -4,16 +4,18 @@
 #include "cli/command_line_front_end.h"
 #include "cli/command_line_mail.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_signals.h"
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
 #include "common/error.h"
+#include "common/seconds_setting.h"
 #include "directory/ldap/ldap_record_source.h"
 #include "directory/sample_record_source.h"
 #include "directory/saved_record_sets.h"
-#include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
+#include "job/script_record_source.h"
 #include "mail/platform_mail_sender.h"
 
 #include <cstdio>
@@ -23,6 +25,12 @@
 namespace quorvel {
 
 namespace {
+
+// A wrong command line in one line, and where to read how it goes.
+QString usageFailureText(const UsageError &error) {
+    return QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
+        .arg(error.message());
+}
 
 // Saved sets over the sample, the sample over LDAP, and without any of them the domain as this
 // host reaches it. The LDAP login is made whenever --ldap is given.
@@ -36,30 +44,58 @@ std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptS
         return std::make_unique<SampleRecordSource>();
     if (ldap)
         return std::make_unique<LdapRecordSource>(std::move(*ldap));
-    return std::make_unique<DomainRecordSource>(shell);
+    if (std::optional<LdapSettings> fromEnvironment = ldapSettingsFromEnvironment())
+        return std::make_unique<LdapRecordSource>(std::move(*fromEnvironment));
+    // Unlike the window, a scheduled run that forgot its source must not mail invented accounts.
+    const QString hostReply = shell.hostCheck(secondsSetting(
+        ScriptRecordSource::ScriptTimeoutVariable, ScriptRecordSource::HostCheckTimeout));
+    if (hostReply == QLatin1StringView("1"))
+        throw UsageError(QStringLiteral("this host is not a domain controller and no data source "
+                                        "is given: use --ldap URI, --data DIR or --sample"));
+    return std::make_unique<ScriptRecordSource>(shell, hostReply);
 }
+
+const QString kInterrupted = QStringLiteral("interrupted");
 
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
-    ProcessScriptShell shell;
+    // A signal stops the job at its next step, the running child with it, and the run ends as a
+    // failure does: nothing it wrote stays.
+    const InterruptSignals interrupts;
+    ProcessScriptShell shell(interrupts.token());
     const std::unique_ptr<MailSender> mailSender = createPlatformMailSender(shell);
 
     QString reportPath;
     try {
         const std::unique_ptr<RecordSource> source = chosenSource(options, shell);
         ReportJob job(frontEnd, *source);
+        job.setStopToken(interrupts.token());
         job.setMakeOutputFolder(true);
         job.setSaveDataFolder(options.saveData);
         job.setExtras(options.extras);
         reportPath = job.run();
+    } catch (const UsageError &error) {
+        frontEnd.finishProgress();
+        printText(stderr, usageFailureText(error));
+        return UsageFailed;
     } catch (const std::exception &failure) {
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
+        if (interrupts.received() != 0) {
+            frontEnd.printError(QStringLiteral("Report failed: ") + kInterrupted);
+            return interrupts.exitStatus();
+        }
         frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
         return ReportFailed;
     }
     frontEnd.printLastStatus();
+
+    // The report came through whole before the signal was seen; a mail is not begun then.
+    if (options.mail && interrupts.received() != 0) {
+        frontEnd.printError(QStringLiteral("Mail not sent: ") + kInterrupted);
+        return interrupts.exitStatus();
+    }
 
     if (options.mail) {
         const MailOutcome outcome =
@@ -89,8 +125,7 @@ int runReportCommand(const QStringList &arguments) {
             mailEnvironment = *read;
         }
     } catch (const UsageError &error) {
-        printText(stderr, QStringLiteral("quorvel-report: %1\nTry 'quorvel-report --help'.\n")
-                              .arg(error.message()));
+        printText(stderr, usageFailureText(error));
         return UsageFailed;
     }
     if (options.help) {

@@ -40,7 +40,8 @@ constexpr std::array Options{
     OptionSpec{"cover", nullptr, "FILE", nullptr,
                "Cover image (PNG, JPEG or GIF); default: the built-in cover."},
     OptionSpec{"sample", nullptr, nullptr, nullptr,
-               "Use the built-in sample data without asking the host what it is."},
+               "Use the built-in sample data without asking the host what it is (on a "
+               "host that is not a domain controller a source must be given)."},
     OptionSpec{"ldap", nullptr, "URI", nullptr,
                "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
                "StartTLS) instead of PowerShell."},
@@ -58,8 +59,8 @@ constexpr std::array Options{
                "in this folder."},
     OptionSpec{"history", nullptr, "DIR", nullptr,
                "After every successful report, keep its record sets and a copy of it in "
-               "DIR/YYYY-MM-DDTHHMMSS/, and end the report with the changes since the newest run "
-               "kept there."},
+               "DIR/YYYY-MM-DDTHHMMSSZ/ (the UTC time of the run), and end the report with the "
+               "changes since the newest run kept there."},
     OptionSpec{"keep", nullptr, "N", "history",
                "How many runs --history keeps, the newest (default: 12)."},
     OptionSpec{"compare", nullptr, "DIR", nullptr,
@@ -71,7 +72,9 @@ constexpr std::array Options{
                "An account or computer with no logon for more than N days is stale (default: "
                "90)."},
     OptionSpec{"csv", nullptr, "DIR", nullptr,
-               "Also write accounts.csv, group-members.csv and computers.csv into this folder."},
+               "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
+               "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
+               "that a spreadsheet does not run it as a formula."},
     OptionSpec{"mail", nullptr, nullptr, nullptr,
                "Send the report by e-mail: the settings of email-configurations.cnf in the "
                "working directory, each overridden by its QUORVEL_SMTP_* variable."},
@@ -320,7 +323,16 @@ QString reportHelpText() {
             term += u' ' + QLatin1String(option.valueName);
         addEntry(help, term, QLatin1String(option.description));
     }
-    help += QStringLiteral("\n--sample, --ldap and --data exclude each other.\n\nEnvironment:\n");
+    help += QStringLiteral(
+        "\n--sample, --ldap and --data exclude each other.\n"
+        "\n"
+        "The report, the CSV files, the saved sets and the history hold domain data:\n"
+        "they are made readable by their owner only (files 0600, folders 0700),\n"
+        "whatever the umask. To share a report, copy it\n"
+        "(install -m 0644 out/Quorvel.pdf /srv/reports/) or mail it. A run's files\n"
+        "appear together or not at all; SIGINT, SIGTERM or SIGHUP ends a run with\n"
+        "nothing written.\n"
+        "\nEnvironment:\n");
     const std::pair<const char *, const char *> environment[] = {
         {"QUORVEL_LDAP_URI", "the LDAP server when --ldap is not given"},
         {"QUORVEL_LDAP_USER", "the bind user when --bind-user is not given"},
@@ -345,10 +357,10 @@ QString reportHelpText() {
     const std::pair<const char *, const char *> statuses[] = {
         {"0", "the report was written (and mailed, with --mail)"},
         {"1", "the report failed: nothing was written (or a message could not be printed); "
-              "also when the report was written but its CSV files or its history run were "
-              "not: the report is kept, and not mailed"},
+              "also when everything was written but an older history run could not be removed"},
         {"2", "the command line (or QUORVEL_SMTP_PORT) is wrong: nothing was done"},
         {"3", "the report was written, but the mail failed"},
+        {"130, 143, 129", "SIGINT (Ctrl-C), SIGTERM or SIGHUP ended the run: nothing was written"},
     };
     for (const auto &[status, text] : statuses)
         addEntry(help, QLatin1String(status), QLatin1String(text));

@@ -23,7 +23,66 @@ QString folderOf(const QString &path) {
     return QFileInfo(path).absolutePath();
 }
 
+QString sameForm(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+thread_local AtomicFile::Group *t_group = nullptr;
+
 } // namespace
+
+AtomicFile::Group::Group()
+    : m_outer(t_group) {
+    t_group = this;
+}
+
+AtomicFile::Group::~Group() {
+    t_group = m_outer;
+    if (!m_committed) {
+        for (const Pending &pending : m_pending)
+            removeFile(pending.temporary);
+    }
+}
+
+void AtomicFile::Group::hold(Pending pending) {
+    for (Pending &held : m_pending) {
+        if (sameForm(held.path) == sameForm(pending.path)) {
+            removeFile(held.temporary);
+            held = std::move(pending);
+            return;
+        }
+    }
+    m_pending.push_back(std::move(pending));
+}
+
+QString AtomicFile::Group::pendingFile(const QString &path) const {
+    for (const Pending &held : m_pending) {
+        if (sameForm(held.path) == sameForm(path))
+            return held.temporary;
+    }
+    return {};
+}
+
+void AtomicFile::Group::commit() {
+    // Every place is looked at once more before the first rename.
+    for (const Pending &held : m_pending) {
+        AtomicFile check(held.path, held.failure);
+        static_cast<void>(check.checkTarget());
+    }
+    for (const Pending &held : m_pending) {
+        if (!replaceFile(held.temporary, held.path))
+            throw Error(held.failure.arg(QDir::toNativeSeparators(held.path),
+                                         qt_error_string(lastError())));
+    }
+    m_committed = true;
+    QStringList folders;
+    for (const Pending &held : m_pending) {
+        if (!folders.contains(folderOf(held.path)))
+            folders << folderOf(held.path);
+    }
+    for (const QString &folder : std::as_const(folders))
+        syncFolder(folder);
+}
 
 AtomicFile::AtomicFile(QString path, QString failure, Access access)
     : m_path(std::move(path))
@@ -78,6 +137,8 @@ void AtomicFile::open() {
     discard();
     m_finished = false;
     m_committed = false;
+    if (t_group)
+        m_access = Access::OwnerOnly;
     const int earlier = checkTarget();
     // The temporary starts owner-only unless it is to get a new file's permissions, so that no
     // one can open it in the moment before tighter ones are set.
@@ -148,6 +209,12 @@ void AtomicFile::commit() {
     finish();
     // Checked again: the place may have changed while the file was written.
     checkTarget();
+    if (t_group) {
+        t_group->hold({m_path, m_temporary, m_failure});
+        m_committed = true;
+        m_temporary.clear();
+        return;
+    }
     if (!replaceFile(m_temporary, m_path))
         failWithSystemReason(lastError());
     m_committed = true;
@@ -188,13 +255,21 @@ void AtomicFile::writeTogether(std::span<const Content> files, const QString &fa
         pending.back()->open();
         pending.back()->write(content.bytes);
     }
+    std::vector<AtomicFile *> written;
+    written.reserve(pending.size());
     for (const auto &file : pending)
+        written.push_back(file.get());
+    commitTogether(written);
+}
+
+void AtomicFile::commitTogether(std::span<AtomicFile *const> files) {
+    for (AtomicFile *file : files)
         file->finish();
     // Every place is looked at once more before the first rename, so that a target that turned
     // into a link meanwhile stops them all.
-    for (const auto &file : pending)
+    for (AtomicFile *file : files)
         static_cast<void>(file->checkTarget());
-    for (const auto &file : pending)
+    for (AtomicFile *file : files)
         file->commit();
 }
 

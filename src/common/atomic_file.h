@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <span>
+#include <vector>
 
 namespace quorvel {
 
@@ -22,6 +23,38 @@ public:
     AtomicFile(QString path, QString failure, Access access = Access::Kept);
     // Removes the temporary file unless the new file was committed.
     ~AtomicFile();
+
+    // The files of one run, made visible together. While a Group is open on a thread, every
+    // AtomicFile that thread opens is created owner-only (it holds domain data), and its commit()
+    // only puts it on the disk and hands its temporary to the group. The group's commit() checks
+    // every target again and then renames them one after another with nothing in between; a
+    // group destroyed uncommitted removes them all, so every target stays as it was.
+    class Group {
+    public:
+        Group();
+        ~Group();
+        Group(const Group &) = delete;
+        Group &operator=(const Group &) = delete;
+
+        // Throws Error; only a rename the system refuses after an earlier one succeeded could
+        // leave the group split.
+        void commit();
+        // The temporary holding what was committed for `path`, empty when nothing was.
+        [[nodiscard]] QString pendingFile(const QString &path) const;
+
+    private:
+        friend class AtomicFile;
+        struct Pending {
+            QString path;
+            QString temporary;
+            QString failure;
+        };
+        void hold(Pending pending);
+
+        std::vector<Pending> m_pending;
+        Group *m_outer;
+        bool m_committed = false;
+    };
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
@@ -40,6 +73,8 @@ public:
     [[nodiscard]] bool commitNew();
 
     [[nodiscard]] const QString &path() const { return m_path; }
+    // The hidden file the bytes go to until the commit: ".<name>.<random>.tmp" beside the target.
+    [[nodiscard]] const QString &temporaryPath() const { return m_temporary; }
 
     // The whole file in one call.
     static void write(const QString &path, QByteArrayView bytes, const QString &failure,
@@ -55,6 +90,9 @@ public:
     };
     static void writeTogether(std::span<const Content> files, const QString &failure,
                               Access access = Access::Kept);
+    // The same for files already opened and written: each finished, every target checked
+    // again, then all renamed. Throws Error.
+    static void commitTogether(std::span<AtomicFile *const> files);
 
 private:
     [[noreturn]] void fail(const QString &reason);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +50,7 @@ qintptr createExclusive(const QString &path, int permissions) {
 }
 
 bool alreadyExists(int error) {
-    return error == EEXIST;
+    return error == EEXIST || error == ENOTEMPTY;
 }
 
 bool setPermissions(qintptr descriptor, int permissions) {
@@ -85,7 +86,22 @@ bool moveToNew(const QString &from, const QString &to) {
 }
 
 bool renameFolder(const QString &from, const QString &to) {
+    if (renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(),
+                  RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without RENAME_NOREPLACE: rename(2) would replace an empty folder, so the name
+    // is looked at first.
+    if (inspect(to).kind != Kind::Missing) {
+        errno = EEXIST;
+        return false;
+    }
     return rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+bool hardLink(const QString &from, const QString &to) {
+    return link(native(from).constData(), native(to).constData()) == 0;
 }
 
 void removeFile(const QString &path) {

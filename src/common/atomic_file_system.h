@@ -34,8 +34,12 @@ bool closeFile(qintptr handle);
 bool replaceFile(const QString &from, const QString &to);
 // Renames `from` to `to` only when nothing is there; fails with alreadyExists() otherwise.
 bool moveToNew(const QString &from, const QString &to);
-// Renames the folder `from` to `to`, where nothing is (or, on POSIX, an empty folder).
+// Renames the folder `from` to `to` only when nothing is there, not even an empty folder; fails
+// with alreadyExists() otherwise.
 bool renameFolder(const QString &from, const QString &to);
+// A second name `to` for the file `from`; fails where the file system has none (another device, no
+// hard links).
+bool hardLink(const QString &from, const QString &to);
 void removeFile(const QString &path);
 // Makes a rename into `folder` survive a power cut where the platform needs that asked for. The
 // new file is in place already when this runs, so a failure is left unreported.

@@ -92,6 +92,10 @@ bool renameFolder(const QString &from, const QString &to) {
     return MoveFileExW(native(from).c_str(), native(to).c_str(), 0) != 0;
 }
 
+bool hardLink(const QString &from, const QString &to) {
+    return CreateHardLinkW(native(to).c_str(), native(from).c_str(), nullptr) != 0;
+}
+
 void removeFile(const QString &path) {
     DeleteFileW(native(path).c_str());
 }

@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/input_file.h"
+#include "directory/json_compactor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,11 +195,19 @@ public:
                 m_pending.assign(stop, piece.data() + piece.size());
         } else {
             m_pending.append(piece.data(), static_cast<std::size_t>(piece.size()));
+            // A step cut off is tried again only once what waits has doubled, so that a long
+            // step costs its length, not its length times the pieces it spans.
+            if (!last && m_pending.size() < m_retryAt)
+                return true;
             const char *begin = m_pending.data();
             const char *stop = readFrom(begin, begin + m_pending.size(), last);
             if (!m_failed)
                 m_pending.erase(0, static_cast<std::size_t>(stop - begin));
         }
+        m_retryAt = 2 * m_pending.size();
+        // A record this long is no collector's: the other reader takes it, or refuses it.
+        if (m_pending.size() > static_cast<std::size_t>(kLongestJsonValueBytes))
+            m_failed = true;
         if (last && (m_stage != Stage::Done || !m_pending.empty()))
             m_failed = true;
         return !m_failed;
@@ -214,6 +223,8 @@ private:
         m_at = begin;
         m_end = end;
         while (true) {
+            // Space between steps is passed over for good, never kept for the next piece.
+            skipSpace();
             const char *stepStart = m_at;
             m_starved = false;
             if (step())
@@ -396,6 +407,8 @@ private:
                 return false;
         }
         const std::string_view written(start, static_cast<std::size_t>(m_at - start));
+        if (m_at - start > kLongestJsonValueBytes)
+            return false;
         // A whole number of up to fifteen digits is exact as a double and prints as written;
         // only "-0" prints otherwise.
         const bool plainWhole = written.size() <= 15 && written != "-0" &&
@@ -561,6 +574,9 @@ private:
             if (escaped)
                 m_unescaped.append(from, m_at);
         }
+        // A text longer than any directory value is the other reader's to refuse.
+        if (m_at - start > kLongestJsonValueBytes)
+            return false;
         text = escaped ? std::string_view(m_unescaped) : std::string_view(start, m_at);
         if (escaped) {
             for (const char c : m_unescaped)
@@ -576,6 +592,7 @@ private:
     bool m_failed = false;
     Stage m_stage = Stage::Open;
     std::string m_pending;
+    std::size_t m_retryAt = 0;
     std::vector<Record> m_records;
     std::string m_unescaped;
     RecordValueArena m_arena;
@@ -613,12 +630,42 @@ std::optional<std::vector<Record>> readPlainSetFile(const QString &path, qint64 
     return std::move(reader).records();
 }
 
+// A text in another form than the plain one goes to Qt's reader, which needs it whole: only
+// what that reader would meet of it is kept.
+template <typename Record>
+std::vector<Record> readCompacted(JsonCompactor &&compactor,
+                                  std::vector<Record> (*readText)(const QString &)) {
+    return readText(QString::fromUtf8(std::move(compactor).text()));
+}
+
 template <typename Record>
 std::vector<Record> readSetFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
                                 std::vector<Record> (*readText)(const QString &)) {
     if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes))
         return std::move(*records);
-    return readText(QString::fromUtf8(readInputFile(path, maxBytes)));
+    struct Enough {};
+    JsonCompactor compactor(RecordForm<Record>::setName);
+    try {
+        readInputFileInPieces(
+            path, maxBytes,
+            [&compactor](QByteArrayView piece) {
+                if (!compactor.feed(piece))
+                    throw Enough();
+            },
+            pieceBytes);
+    } catch (const Enough &) {
+    }
+    return readCompacted(std::move(compactor), readText);
+}
+
+template <typename Record>
+std::vector<Record> readSetText(QByteArrayView utf8,
+                                std::vector<Record> (*readText)(const QString &)) {
+    if (auto records = readPlainSet<Record>(utf8))
+        return std::move(*records);
+    JsonCompactor compactor(RecordForm<Record>::setName);
+    (void)compactor.feed(utf8);
+    return readCompacted(std::move(compactor), readText);
 }
 
 } // namespace
@@ -642,21 +689,15 @@ QString textForm(const QJsonValue &value) {
 }
 
 std::vector<UserRecord> readUsers(QByteArrayView utf8) {
-    if (auto records = readPlainSet<UserRecord>(utf8))
-        return std::move(*records);
-    return readUsers(QString::fromUtf8(utf8));
+    return readSetText<UserRecord>(utf8, &readUsers);
 }
 
 std::vector<GroupMemberRecord> readGroupMembers(QByteArrayView utf8) {
-    if (auto records = readPlainSet<GroupMemberRecord>(utf8))
-        return std::move(*records);
-    return readGroupMembers(QString::fromUtf8(utf8));
+    return readSetText<GroupMemberRecord>(utf8, &readGroupMembers);
 }
 
 std::vector<ComputerRecord> readComputers(QByteArrayView utf8) {
-    if (auto records = readPlainSet<ComputerRecord>(utf8))
-        return std::move(*records);
-    return readComputers(QString::fromUtf8(utf8));
+    return readSetText<ComputerRecord>(utf8, &readComputers);
 }
 
 std::vector<UserRecord> readUsers(const QString &text) {

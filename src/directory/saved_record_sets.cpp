@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <memory>
+#include <vector>
+
 namespace quorvel {
 
 namespace {
@@ -43,6 +46,22 @@ std::vector<ComputerRecord> savedComputers(const QString &folder) {
     return readSet(folder, SavedRecordSets::ComputersFile, &readComputersFile);
 }
 
+// The set's text in pieces of about a megabyte, each cut between two records.
+template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
+    constexpr qsizetype kPieceChars = 1 << 20;
+    QString piece;
+    json_text::SetWriter<Record> writer(piece);
+    for (const Record &record : records) {
+        writer.add(record);
+        if (piece.size() >= kPieceChars) {
+            file.write(piece.toUtf8());
+            piece.clear();
+        }
+    }
+    writer.finish();
+    file.write(piece.toUtf8());
+}
+
 } // namespace
 
 RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
@@ -68,18 +87,28 @@ RecordSets readSavedRecordSets(const QString &folder) {
     return sets;
 }
 
+void writeRecordSets(const QString &folder, const RecordSets &sets, const SetFileOpener &open) {
+    const QDir dir(folder);
+    writeSetFile(open(dir.filePath(SavedRecordSets::UsersFile)), sets.users);
+    writeSetFile(open(dir.filePath(SavedRecordSets::GroupsFile)), sets.groups);
+    writeSetFile(open(dir.filePath(SavedRecordSets::ComputersFile)), sets.computers);
+}
+
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
-    const QDir dir(folder);
-    const QByteArray bytes[] = {json_text::setText(sets.users).toUtf8(),
-                                json_text::setText(sets.groups).toUtf8(),
-                                json_text::setText(sets.computers).toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(SavedRecordSets::UsersFile), bytes[0]},
-                                         {dir.filePath(SavedRecordSets::GroupsFile), bytes[1]},
-                                         {dir.filePath(SavedRecordSets::ComputersFile), bytes[2]}};
-    AtomicFile::writeTogether(files, QStringLiteral("the record set \"%1\" cannot be written: %2"));
+    std::vector<std::unique_ptr<AtomicFile>> files;
+    writeRecordSets(folder, sets, [&files](const QString &path) -> AtomicFile & {
+        files.push_back(std::make_unique<AtomicFile>(
+            path, QStringLiteral("the record set \"%1\" cannot be written: %2")));
+        files.back()->open();
+        return *files.back();
+    });
+    std::vector<AtomicFile *> order;
+    for (const auto &file : files)
+        order.push_back(file.get());
+    AtomicFile::commitTogether(order);
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "job/child_process.h"
 
 #include "common/error.h"
+#include "job/child_environment.h"
 #include "job/child_process_platform.h"
 
 #include <QDeadlineTimer>
@@ -28,6 +29,9 @@ void runWithinLimit(QProcess &process, const ChildLimit &limit, const std::stop_
     if (stop.stop_requested())
         throw stoppedError(limit);
     const QDeadlineTimer deadline(duration_cast<milliseconds>(limit.timeout));
+    // A child whose environment was not chosen still gets none of our secrets.
+    if (process.processEnvironment().isEmpty())
+        process.setProcessEnvironment(childEnvironment());
     // Nothing to read: a child that waits for the end of its input gets it at once.
     process.setStandardInputFile(QProcess::nullDevice());
     ChildGroup group;

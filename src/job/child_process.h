@@ -11,7 +11,8 @@
 
 namespace quorvel {
 
-// Starts `process` (program, arguments, environment and output channels already set) and waits
+// Starts `process` (program, arguments, environment and output channels already set; with no
+// environment set, childEnvironment()) and waits
 // until it has ended. Throws Error "<name> could not be started (...)" when it cannot start,
 // and "<name> did not finish within N s" when it is still running after `limit.timeout`; by
 // then it and its own children have been killed. Once `stop` is stopped no child is started and

@@ -41,7 +41,9 @@ void ChildGroup::kill(QProcess &process) {
 
 void hideConsoleWindow(QProcess &) {}
 
-// The first word is looked for on the program search path, else any powershell there.
+// The first word is looked for on the program search path, else any powershell there. The rest
+// is handed over after an explicit -Command: Windows PowerShell takes its words as a command
+// anyway, but PowerShell 7 would take the first of them for the name of a script file.
 bool prepareHostCheck(QProcess &process, const QString &command) {
     QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString program = QStandardPaths::findExecutable(words.takeFirst());
@@ -50,6 +52,7 @@ bool prepareHostCheck(QProcess &process, const QString &command) {
     if (program.isEmpty())
         return false;
     process.setProgram(program);
+    words.prepend(QStringLiteral("-Command"));
     process.setArguments(words);
     return true;
 }

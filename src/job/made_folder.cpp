@@ -31,36 +31,37 @@ Levels levelsOf(const QString &path) {
     return levels;
 }
 
-Error cannotMake(const QString &path, const QString &reason) {
-    return Error(
-        QStringLiteral("the output folder \"%1\" cannot be created: %2").arg(path, reason));
+Error cannotMake(const QString &folder, const QString &reason) {
+    return Error(QStringLiteral("%1 cannot be created: %2").arg(folder, reason));
 }
 
 } // namespace
 
-void MadeFolder::checkCanMake(const QString &path) {
+void MadeFolder::checkCanMake(const QString &path, const QString &role) {
     if (path.isEmpty())
         throw Error(QStringLiteral("no output folder given"));
+    const QString folder = role.arg(path);
     const QFileInfo target(path);
     if (target.exists() && !target.isDir())
-        throw Error(QStringLiteral("the output folder \"%1\" is a file").arg(path));
+        throw Error(QStringLiteral("%1 is a file").arg(folder));
     if (target.isDir())
         return;
     const Levels levels = levelsOf(path);
     const QFileInfo existing(levels.existing);
     if (!existing.isDir())
-        throw cannotMake(path, QStringLiteral("\"%1\" is not a folder").arg(levels.existing));
+        throw cannotMake(folder, QStringLiteral("\"%1\" is not a folder").arg(levels.existing));
     if (!existing.isWritable())
         throw cannotMake(
-            path, QStringLiteral("the folder \"%1\" may not be written").arg(levels.existing));
+            folder, QStringLiteral("the folder \"%1\" may not be written").arg(levels.existing));
 }
 
-MadeFolder::MadeFolder(const QString &path) {
-    checkCanMake(path);
+MadeFolder::MadeFolder(const QString &path, const QString &role) {
+    checkCanMake(path, role);
     for (const QString &level : levelsOf(path).missing) {
-        if (!QDir().mkdir(level)) {
+        // Owner-only: the folders of a run hold domain data, whatever the umask would allow.
+        if (!QDir().mkdir(level, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             removeMade();
-            throw cannotMake(path, QStringLiteral("\"%1\" could not be made").arg(level));
+            throw cannotMake(role.arg(path), QStringLiteral("\"%1\" could not be made").arg(level));
         }
         m_made << level;
     }

@@ -6,19 +6,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace quorvel {
 
 class MadeFolder {
 public:
+    // How the messages name the folder, %1 its path.
+    static inline const QString OutputFolder = QStringLiteral("the output folder \"%1\"");
+
     // Throws Error when `path` names something that is not a folder, or a folder that cannot be
     // made there (the nearest existing level is a file, or may not be written). Makes nothing.
-    static void checkCanMake(const QString &path);
+    static void checkCanMake(const QString &path, const QString &role = OutputFolder);
 
-    // Makes the missing levels of `path`; throws Error, with nothing left made, when it cannot.
-    explicit MadeFolder(const QString &path);
+    // Makes the missing levels of `path`, each owner-only (0700); throws Error, with nothing left
+    // made, when it cannot.
+    explicit MadeFolder(const QString &path, const QString &role = OutputFolder);
     // Removes the levels it made, deepest first and each only when empty, unless kept.
     ~MadeFolder();
 
+    MadeFolder(MadeFolder &&other) noexcept
+        : m_made(std::exchange(other.m_made, {})) {}
     MadeFolder(const MadeFolder &) = delete;
     MadeFolder &operator=(const MadeFolder &) = delete;
 

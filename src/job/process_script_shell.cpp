@@ -1,8 +1,10 @@
 // Starting Windows PowerShell for script runs and the host check, with captured pipes, values
-// passed only through the child's environment, and a time limit on every child.
+// passed only through the child's environment (which holds none of our secrets), and a time
+// limit on every child.
 #include "job/process_script_shell.h"
 
 #include "common/error.h"
+#include "job/child_environment.h"
 #include "job/child_process.h"
 #include "job/child_process_platform.h"
 
@@ -28,10 +30,7 @@ ScriptOutput ProcessScriptShell::runScriptCapturing(const QString &script, const
     QProcess process;
     process.setProgram(QStringLiteral("powershell"));
     process.setArguments({QStringLiteral("-Command"), script});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(childEnvironment(values));
     hideConsoleWindow(process);
     runWithinLimit(process, limit, m_stop);
     return {decodeLines(process.readAllStandardOutput()),
@@ -42,6 +41,7 @@ QString ProcessScriptShell::hostCheck(std::chrono::seconds timeout) {
     QProcess process;
     if (!prepareHostCheck(process, HostCheckCommand))
         return QStringLiteral("1"); // no PowerShell: a workstation
+    process.setProcessEnvironment(childEnvironment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hideConsoleWindow(process);
     runWithinLimit(process, {HostCheckName, timeout}, m_stop);

@@ -8,6 +8,7 @@
 #include "directory/saved_record_sets.h"
 #include "job/csv_export.h"
 #include "job/made_folder.h"
+#include "job/output_group.h"
 #include "job/report_front_end.h"
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
@@ -50,6 +51,28 @@ public:
 
 private:
     QDateTime m_time;
+};
+
+const QString kStopped = QStringLiteral("the run was stopped before the report was written");
+
+// The report document that obeys a stop at every page it begins, so that a long section (the
+// logon hours of 100,000 accounts) ends soon after a stop is asked for.
+class StoppableDocument final : public ReportDocument {
+public:
+    StoppableDocument(const ResourceResolver &resources, const Clock *clock,
+                      const std::stop_token &stop)
+        : ReportDocument(resources, nullptr, clock)
+        , m_stop(stop) {}
+
+protected:
+    void header() override {
+        if (m_stop.stop_requested())
+            throw Error(kStopped);
+        ReportDocument::header();
+    }
+
+private:
+    const std::stop_token &m_stop;
 };
 
 ReportProgress progressStep(ReportProgress::Step step, const QString &subject = {},
@@ -127,7 +150,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
     }
     DocumentProgress observer(*this);
     const HeldTime runTime(m_runTime);
-    ReportDocument document(resourceFolderResolver(), nullptr, &runTime);
+    StoppableDocument document(resourceFolderResolver(), &runTime, m_stop);
     document.setObserver(&observer);
     document.setFindings(m_findings ? &*m_findings : nullptr);
     document.CreateReport(Logo, Cover, Sets, Output);
@@ -135,7 +158,7 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
 
 void ReportJob::throwIfStopped() const {
     if (m_stop.stop_requested())
-        throw Error(QStringLiteral("the run was stopped before the report was written"));
+        throw Error(kStopped);
 }
 
 void ReportJob::progress(ReportProgress reached) {
@@ -203,49 +226,66 @@ QString ReportJob::runSteps(const char *&step) {
     RecordSets sets = m_source.collect(collection);
     throwIfStopped();
 
-    if (!m_saveDataFolder.isEmpty()) {
-        step = "saving the record sets";
-        saveRecordSets(m_saveDataFolder, sets);
-    }
-
     // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
     m_runTime = systemClock().now();
     const QDateTime &now = m_runTime;
-    if (m_extras.summary || !m_extras.historyFolder.isEmpty() ||
-        !m_extras.compareFolder.isEmpty()) {
+    std::optional<RunHistory> history;
+    if (!m_extras.historyFolder.isEmpty())
+        history.emplace(m_extras.historyFolder,
+                        [this](const QString &line) { m_frontEnd.showNotice(line); });
+    if (m_extras.summary || history || !m_extras.compareFolder.isEmpty()) {
         step = "comparing the record sets";
-        m_findings = findings(sets, now);
+        m_findings = findings(sets, now, history ? &*history : nullptr);
+    }
+
+    // Everything the run writes goes to hidden owner-only temporaries first and becomes visible
+    // in one commit at the end, so that a failure or a stop at any step before leaves every
+    // earlier file as it was and no folder that the run made.
+    OutputGroup output;
+    if (!m_saveDataFolder.isEmpty()) {
+        step = "saving the record sets";
+        throwIfStopped();
+        if (!isExistingFolder(m_saveDataFolder))
+            output.makeFolder(m_saveDataFolder,
+                              QStringLiteral("the folder \"%1\" for the record sets"));
+        saveRecordSets(m_saveDataFolder, sets);
     }
 
     step = "drawing the report";
-    std::optional<MadeFolder> made;
+    throwIfStopped();
     if (makeFolder)
-        made.emplace(folder);
+        output.makeFolder(folder);
     drawReport(logo, cover, sets, reportPath);
-    if (made)
-        made->keep();
 
-    // What comes after the report cannot take it back: the run fails, the report stays, and the
-    // reason says so.
-    const auto afterReport = [&](const auto &write) {
+    if (!m_extras.csvFolder.isEmpty()) {
+        step = "writing the CSV files";
+        throwIfStopped();
+        if (!isExistingFolder(m_extras.csvFolder))
+            output.makeFolder(m_extras.csvFolder,
+                              QStringLiteral("the folder \"%1\" for the CSV files"));
+        writeCsvFiles(m_extras.csvFolder, sets, now);
+    }
+    std::optional<RunHistory::PendingRun> run;
+    if (history) {
+        step = "keeping the run in the history";
+        throwIfStopped();
+        const QString drawn = output.pendingFile(reportPath);
+        run.emplace(history->prepare(now, sets, drawn.isEmpty() ? reportPath : drawn));
+    }
+
+    // The last point where a stop holds: from here on the run's files are renamed into place one
+    // after another, and nothing comes in between.
+    step = "writing the report";
+    throwIfStopped();
+    output.commit();
+    if (run) {
         try {
-            write();
+            history->removeOldest(run->commit(), m_extras.keep);
         } catch (const Error &error) {
             throw Error(QStringLiteral("the report \"%1\" was written, but %2")
                             .arg(reportPath, error.message()));
         }
-    };
-    if (!m_extras.csvFolder.isEmpty()) {
-        step = "writing the CSV files";
-        throwIfStopped();
-        afterReport([&] { writeCsvFiles(m_extras.csvFolder, sets, now); });
-    }
-    if (!m_extras.historyFolder.isEmpty()) {
-        step = "keeping the run in the history";
-        throwIfStopped();
-        afterReport(
-            [&] { RunHistory(m_extras.historyFolder).keep(now, sets, reportPath, m_extras.keep); });
     }
 
     m_reportPath = reportPath;
@@ -253,7 +293,8 @@ QString ReportJob::runSteps(const char *&step) {
     return reportPath;
 }
 
-ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now) const {
+ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
+                                   const RunHistory *history) const {
     ReportFindings found;
     // A --save-data folder carries no run time; its users set tells when it was written.
     const auto savedAt = [](const QString &folder) {
@@ -274,9 +315,8 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now)
     if (!m_extras.compareFolder.isEmpty()) {
         earlier = m_extras.compareFolder;
         since = savedAt(earlier);
-    } else if (!m_extras.historyFolder.isEmpty()) {
-        if (const std::optional<RunHistory::Run> run =
-                RunHistory(m_extras.historyFolder).latest()) {
+    } else if (history) {
+        if (const std::optional<RunHistory::Run> run = history->latest(now)) {
             earlier = run->folder;
             since = run->time.toLocalTime();
         } else {

@@ -18,6 +18,7 @@
 namespace quorvel {
 
 class RecordSource;
+class RunHistory;
 class ReportFrontEnd;
 struct ReportProgress;
 
@@ -83,7 +84,9 @@ private:
     void progress(ReportProgress reached);
     void throwIfStopped() const;
     // The summary figures and the changes since an earlier run that the extras ask for.
-    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now) const;
+    // `history` is the --history folder's, when one is given.
+    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now,
+                                          const RunHistory *history) const;
 
     ReportFrontEnd &m_frontEnd;
     RecordSource &m_source;

@@ -1,104 +1,268 @@
-// Keeping runs whole in the history folder and finding the newest.
+// Keeping runs whole in the history folder, finding the newest and removing the oldest: a run is
+// a real folder, ordered by the UTC time of its name, and nothing is ever removed through a link.
 #include "job/run_history.h"
 
 #include "common/atomic_file.h"
 #include "common/atomic_file_system.h"
 #include "common/error.h"
 #include "common/input_file.h"
-#include "directory/json_text.h"
 #include "directory/saved_record_sets.h"
+#include "job/run_history_files.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 namespace quorvel {
+
+namespace fs = file_system;
 
 namespace {
 
-const QString kNameFormat = QStringLiteral("yyyy-MM-dd'T'HHmmss");
-
-QStringList runNames(const QString &folder) {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d{6}$"));
-    QStringList names;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : entries) {
-        if (pattern.match(name).hasMatch() && QDateTime::fromString(name, kNameFormat).isValid())
-            names << name;
-    }
-    return names; // oldest first: the names sort as their times do
+// A run's name: its time, "Z" when the time is UTC (names without it are local time, as earlier
+// versions wrote them), and a number from 2 on for a further run of the same second.
+const QRegularExpression &runPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)T(\\d{6})(?:(Z)(?:-([2-9]|[1-9]\\d{1,2}))?)?$"));
+    return pattern;
 }
 
-// A saved report may be large; the bound only keeps a device in its place from filling memory.
+// The hidden folder a run is written in before it is renamed to its name.
+const QRegularExpression &partialPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.partial-\\d{4}-\\d\\d-\\d\\dT\\d{6}Z?-[A-Za-z0-9]{6}$"));
+    return pattern;
+}
+
+constexpr int kMostRunsPerSecond = 999;
 constexpr qint64 kMaxReportBytes = 4LL * 1024 * 1024 * 1024;
 
-} // namespace
-
-RunHistory::RunHistory(QString folder)
-    : m_folder(std::move(folder)) {}
-
-QString RunHistory::runName(const QDateTime &time) {
-    return time.toString(kNameFormat);
+QString kindName(fs::Kind kind) {
+    switch (kind) {
+    case fs::Kind::Link:
+        return QStringLiteral("a symbolic link");
+    case fs::Kind::Regular:
+        return QStringLiteral("a file");
+    default:
+        return QStringLiteral("not a folder");
+    }
 }
 
-std::optional<RunHistory::Run> RunHistory::latest() const {
-    const QStringList names = runNames(m_folder);
-    if (names.isEmpty())
-        return std::nullopt;
-    return Run{QDir(m_folder).filePath(names.constLast()),
-               QDateTime::fromString(names.constLast(), kNameFormat)};
-}
-
-QString RunHistory::keep(const QDateTime &time, const RecordSets &sets, const QString &reportPath,
-                         int keep) const {
-    if (!QDir().mkpath(m_folder))
-        throw Error(QStringLiteral("the history folder \"%1\" cannot be created").arg(m_folder));
-    const QString name = runName(time);
-    const QDir history(m_folder);
-    const QString target = history.filePath(name);
-    if (QFileInfo::exists(target))
-        throw Error(QStringLiteral("the history folder already holds a run \"%1\"").arg(target));
-
-    QByteArray report;
+// The report's bytes into `target` a piece at a time, where no hard link can be made.
+void copyReport(const QString &reportPath, const QString &target) {
+    AtomicFile copy(target, QStringLiteral("the history file \"%1\" cannot be written: %2"));
+    copy.open();
     try {
-        report = readInputFile(reportPath, kMaxReportBytes);
+        readInputFileInPieces(reportPath, kMaxReportBytes,
+                              [&copy](QByteArrayView piece) { copy.write(piece); });
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the report \"%1\" cannot be copied into the history: %2")
                         .arg(reportPath, error.reason()));
     }
+    copy.commit();
+}
 
-    // Hidden, so that no reader takes it for a run while it is being written.
+} // namespace
+
+struct RunHistory::Entry {
+    QString path;
+    QDateTime time; // UTC
+    int number;     // 1, or the suffix of a further run of the same second
+
+    bool operator<(const Entry &other) const {
+        return time != other.time ? time < other.time : number < other.number;
+    }
+};
+
+RunHistory::RunHistory(QString folder, Notice notice)
+    : m_folder(std::move(folder))
+    , m_notice(std::move(notice)) {}
+
+QString RunHistory::runName(const QDateTime &time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss'Z'"));
+}
+
+void RunHistory::notice(const QString &line) const {
+    if (m_notice && !m_noticed.contains(line)) {
+        m_noticed.insert(line);
+        m_notice(line);
+    }
+}
+
+std::vector<RunHistory::Entry> RunHistory::runs() const {
+    std::vector<Entry> found;
+    const QDir history(m_folder);
+    const QStringList names =
+        history.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = runPattern().match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HHmmss"));
+        if (!date.isValid() || !time.isValid())
+            continue;
+        const QString path = history.filePath(name);
+        const fs::Kind kind = fs::inspect(path).kind;
+        if (kind != fs::Kind::Folder) {
+            notice(QStringLiteral("Note: \"%1\" in the history is %2, not a run; it is left "
+                                  "alone.")
+                       .arg(QDir::toNativeSeparators(path), kindName(kind)));
+            continue;
+        }
+        const bool utc = match.capturedLength(3) > 0;
+        const QDateTime when =
+            utc ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time, Qt::LocalTime).toUTC();
+        if (!when.isValid())
+            continue;
+        const int number = match.capturedLength(4) > 0 ? match.captured(4).toInt() : 1;
+        found.push_back({path, when, number});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<RunHistory::Run> RunHistory::latest(const QDateTime &now) const {
+    const std::vector<Entry> found = runs();
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        if (it->time <= now)
+            return Run{it->path, it->time};
+        notice(QStringLiteral("Note: the run \"%1\" in the history is dated after this run; it "
+                              "is not taken for the newest run and is left alone.")
+                   .arg(QDir::toNativeSeparators(it->path)));
+    }
+    return std::nullopt;
+}
+
+void RunHistory::removeStalePartials(const QDateTime &now) const {
+    const QDir history(m_folder);
+    const QStringList names = history.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!partialPattern().match(name).hasMatch())
+            continue;
+        const QString path = history.filePath(name);
+        // A day old: a run that is writing one now is never disturbed.
+        if (fs::inspect(path).kind != fs::Kind::Folder ||
+            QFileInfo(path).lastModified().toUTC().addDays(1) > now)
+            continue;
+        if (const QString reason = history_files::removeTree(path); !reason.isEmpty())
+            notice(QStringLiteral("Note: the unfinished run \"%1\" in the history cannot be "
+                                  "removed: %2")
+                       .arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+RunHistory::PendingRun::PendingRun(const QString &history, const QDateTime &time)
+    : m_history(history)
+    , m_time(time) {}
+
+RunHistory::PendingRun::~PendingRun() {
+    if (!m_partial.isEmpty())
+        static_cast<void>(history_files::removeTree(m_partial));
+}
+
+QString RunHistory::PendingRun::commit() {
+    const QString name = runName(m_time);
+    const QDir history(m_history);
+    const QDir partial(m_partial);
+    QString report = partial.filePath(name + QStringLiteral(".pdf"));
+    for (int number = 1; number <= kMostRunsPerSecond; ++number) {
+        const QString runFolder = number == 1 ? name : name + QStringLiteral("-%1").arg(number);
+        const QString target = history.filePath(runFolder);
+        // The report inside is named as its run, inside the hidden folder still.
+        const QString named = partial.filePath(runFolder + QStringLiteral(".pdf"));
+        if (named != report) {
+            if (!fs::replaceFile(report, named))
+                throw Error(QStringLiteral("the run \"%1\" cannot be kept: %2")
+                                .arg(target, qt_error_string(fs::lastError())));
+            report = named;
+        }
+        if (fs::renameFolder(m_partial, target)) {
+            m_partial.clear();
+            fs::syncFolder(m_history);
+            if (m_made)
+                m_made->keep();
+            return target;
+        }
+        const int error = fs::lastError();
+        if (!fs::alreadyExists(error))
+            throw Error(QStringLiteral("the run \"%1\" cannot be kept: %2")
+                            .arg(target, qt_error_string(error)));
+    }
+    throw Error(QStringLiteral("the history folder \"%1\" holds %2 runs of the second %3 already")
+                    .arg(m_history)
+                    .arg(kMostRunsPerSecond)
+                    .arg(name));
+}
+
+RunHistory::PendingRun RunHistory::prepare(const QDateTime &time, const RecordSets &sets,
+                                           const QString &reportPath) const {
+    PendingRun run(m_folder, time);
+    if (!QFileInfo(m_folder).isDir())
+        run.m_made.emplace(m_folder, QStringLiteral("the history folder \"%1\""));
+    removeStalePartials(time.toUTC());
+
+    const QString name = runName(time);
+    const QDir history(m_folder);
+    // Hidden, so that no reader takes it for a run while it is being written; owner-only.
     QTemporaryDir partial(history.filePath(QStringLiteral(".partial-%1-XXXXXX").arg(name)));
     if (!partial.isValid())
         throw Error(QStringLiteral("a run cannot be kept in the history folder \"%1\": %2")
                         .arg(m_folder, partial.errorString()));
-    const QDir dir(partial.path());
-    const QByteArray texts[] = {json_text::setText(sets.users).toUtf8(),
-                                json_text::setText(sets.groups).toUtf8(),
-                                json_text::setText(sets.computers).toUtf8()};
-    const AtomicFile::Content files[] = {{dir.filePath(SavedRecordSets::UsersFile), texts[0]},
-                                         {dir.filePath(SavedRecordSets::GroupsFile), texts[1]},
-                                         {dir.filePath(SavedRecordSets::ComputersFile), texts[2]},
-                                         {dir.filePath(name + QStringLiteral(".pdf")), report}};
-    AtomicFile::writeTogether(files,
-                              QStringLiteral("the history file \"%1\" cannot be written: %2"));
-    file_system::syncFolder(partial.path());
-    if (!file_system::renameFolder(partial.path(), target))
-        throw Error(QStringLiteral("the run \"%1\" cannot be kept: %2")
-                        .arg(target, qt_error_string(file_system::lastError())));
     partial.setAutoRemove(false);
-    file_system::syncFolder(m_folder);
+    run.m_partial = partial.path();
 
-    QStringList names = runNames(m_folder);
-    while (names.size() > keep) {
-        const QString oldest = history.filePath(names.takeFirst());
-        if (!QDir(oldest).removeRecursively())
-            throw Error(QStringLiteral("the run \"%1\" was kept, but the older run \"%2\" "
-                                       "cannot be removed")
-                            .arg(target, oldest));
+    // Renamed into place inside the hidden folder at once, owner-only, whatever group the run has
+    // open: the hidden folder's own rename is what makes the run visible.
+    AtomicFile::Group inside;
+    saveRecordSets(run.m_partial, sets);
+    // The report is not read: a second name for the same file where the file system has them.
+    const QString reportCopy = QDir(run.m_partial).filePath(name + QStringLiteral(".pdf"));
+    if (!fs::hardLink(reportPath, reportCopy))
+        copyReport(reportPath, reportCopy);
+    inside.commit();
+    fs::syncFolder(run.m_partial);
+    return run;
+}
+
+void RunHistory::removeOldest(const QString &newest, int keep) const {
+    std::vector<Entry> found = runs();
+    const auto kept = std::find_if(found.begin(), found.end(),
+                                   [&newest](const Entry &entry) { return entry.path == newest; });
+    if (kept == found.end())
+        return;
+    const Entry last = *kept;
+    std::vector<Entry> older;
+    for (const Entry &entry : found) {
+        if (entry.path == newest)
+            continue;
+        if (last < entry) {
+            notice(QStringLiteral("Note: the run \"%1\" in the history is dated after this run; "
+                                  "it is left alone.")
+                       .arg(QDir::toNativeSeparators(entry.path)));
+            continue;
+        }
+        older.push_back(entry);
     }
-    return target;
+    const std::size_t others = keep > 1 ? static_cast<std::size_t>(keep - 1) : 0;
+    for (std::size_t i = 0; i + others < older.size(); ++i) {
+        if (const QString reason = history_files::removeTree(older[i].path); !reason.isEmpty())
+            throw Error(QStringLiteral("the run \"%1\" was kept, but the older run \"%2\" "
+                                       "cannot be removed: %3")
+                            .arg(newest, older[i].path, reason));
+    }
+}
+
+QString RunHistory::keep(const QDateTime &time, const RecordSets &sets, const QString &reportPath,
+                         int keep) const {
+    PendingRun run = prepare(time, sets, reportPath);
+    const QString folder = run.commit();
+    removeOldest(folder, keep);
+    return folder;
 }
 
 } // namespace quorvel

@@ -1,42 +1,86 @@
-// The history folder of --history: one folder per successful run, DIR/yyyy-MM-ddTHHmmss/, with
-// the run's three record sets and a copy of its report named by the same date.
+// The history folder of --history: one folder per successful run, DIR/YYYY-MM-DDTHHMMSSZ/ named by
+// the run's UTC time, with the run's three record sets and a copy of its report named by the same
+// date. Folders of earlier versions, named by local time (YYYY-MM-DDTHHMMSS), are runs too.
 #pragma once
 
 #include "directory/record_sets.h"
+#include "job/made_folder.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
 class RunHistory {
 public:
-    explicit RunHistory(QString folder);
+    // Told of every entry the history passes over: a link, a file or anything else named like a
+    // run (never a run, never removed), a run dated after the present run (left alone).
+    using Notice = std::function<void(const QString &line)>;
+
+    explicit RunHistory(QString folder, Notice notice = {});
 
     struct Run {
         QString folder;
-        QDateTime time; // local time, from the folder's name
+        QDateTime time; // UTC
     };
 
-    // The newest kept run; none when the folder holds none (or is not there). Hidden folders and
-    // names of any other form are never runs.
-    [[nodiscard]] std::optional<Run> latest() const;
+    // The newest run made at or before `now`; none when the folder holds none (or is not there).
+    // Only real folders are runs: hidden folders, links and names of any other form never are.
+    [[nodiscard]] std::optional<Run> latest(const QDateTime &now) const;
 
-    // Keeps a run made at `time`: the three sets (as --save-data writes them) and the report copy
-    // are written into a hidden folder beside the runs, put on the disk, and only then renamed to
-    // the run's name, so a run is either there whole or not at all. Then removes the oldest runs
-    // beyond `keep`. Throws Error, leaving no new run; a run already kept at that second is never
-    // replaced. Returns the new run's folder.
+    // A run written into a hidden folder of the history and not yet visible; removed again, with
+    // the history folder when the run made it, unless committed.
+    class PendingRun {
+    public:
+        PendingRun(PendingRun &&) = default;
+        ~PendingRun();
+
+        // Renames the hidden folder to the run's name (with "-2", "-3"... when a run of the same
+        // second is there) and puts the rename on the disk. Throws Error. Returns the run folder.
+        QString commit();
+
+    private:
+        friend class RunHistory;
+        PendingRun(const QString &history, const QDateTime &time);
+
+        QString m_history;
+        QDateTime m_time;
+        std::optional<MadeFolder> m_made;
+        QString m_partial; // empty once committed or removed
+    };
+
+    // Writes the run made at `time` into a hidden folder: the three sets (as --save-data writes
+    // them, a piece at a time) and the report at `reportPath`, hard-linked where the file system
+    // allows, else copied a piece at a time. First removes the hidden folders that runs left
+    // behind more than a day ago. Throws Error, leaving nothing new.
+    [[nodiscard]] PendingRun prepare(const QDateTime &time, const RecordSets &sets,
+                                     const QString &reportPath) const;
+
+    // Removes the oldest runs until `keep` are left of those up to the run in `newest`, which is
+    // always kept; runs dated after it are left alone. Throws Error.
+    void removeOldest(const QString &newest, int keep) const;
+
+    // prepare(), commit() and removeOldest() in one. Returns the new run's folder.
     QString keep(const QDateTime &time, const RecordSets &sets, const QString &reportPath,
                  int keep) const;
 
-    // The run folder name of `time`: 2026-12-21T045511.
+    // The run folder name of `time`, in UTC: 2026-12-21T045511Z.
     [[nodiscard]] static QString runName(const QDateTime &time);
 
 private:
+    struct Entry;
+    // The runs, oldest first, and a notice for every entry named like a run that is none.
+    [[nodiscard]] std::vector<Entry> runs() const;
+    void removeStalePartials(const QDateTime &now) const;
+    void notice(const QString &line) const;
+
     QString m_folder;
+    Notice m_notice;
+    mutable QSet<QString> m_noticed; // each notice once per run
 };
 
 } // namespace quorvel

@@ -13,7 +13,9 @@ namespace quorvel {
 
 RecordSets ScriptRecordSource::collect(CollectionObserver &observer) {
     const QString hostReply =
-        m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout));
+        m_hostReply.isEmpty()
+            ? m_shell.hostCheck(secondsSetting(ScriptTimeoutVariable, HostCheckTimeout))
+            : m_hostReply;
     if (hostReply == QLatin1StringView("1"))
         return SampleRecordSource(true).collect(observer);
 

@@ -5,6 +5,8 @@
 
 #include "directory/record_source.h"
 
+#include <QString>
+
 #include <chrono>
 
 namespace quorvel {
@@ -14,8 +16,10 @@ class ScriptShell;
 class ScriptRecordSource : public RecordSource {
 public:
     // The shell runs every child within its time limit and stops them when its own stop comes.
-    explicit ScriptRecordSource(ScriptShell &shell)
-        : m_shell(shell) {}
+    // `hostReply`, when given, is the host check's answer already asked for, not asked again.
+    explicit ScriptRecordSource(ScriptShell &shell, QString hostReply = {})
+        : m_shell(shell)
+        , m_hostReply(std::move(hostReply)) {}
 
     // Throws Error when the host check fails, a script cannot run or does not end in time, prints
     // nothing (with PowerShell's first line of complaint), or prints no record set.
@@ -31,6 +35,7 @@ private:
     [[nodiscard]] QString run(const QString &script, const QString &fileName, const QString &what);
 
     ScriptShell &m_shell;
+    QString m_hostReply;
 };
 
 } // namespace quorvel

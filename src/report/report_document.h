@@ -50,6 +50,9 @@ public:
     using GroupMembers = QHash<QString, RecordList<GroupMemberRecord>>;
     // Sorts the set by account name and groups it in one pass.
     [[nodiscard]] static GroupMembers groupMembers(const std::vector<GroupMemberRecord> &groups);
+    // Enabled computers first, then by name in code-point order; stable.
+    [[nodiscard]] static RecordList<ComputerRecord>
+    sortComputers(const std::vector<ComputerRecord> &computers);
 
     void PrintEnableDisableAccounts(const QString &Status, const RecordList<UserRecord> &Data);
     // One group block: the members of `GroupName` in `Groups`.
@@ -88,9 +91,6 @@ private:
     void drawLogonHoursGrid(double CordX, double CordY, const std::bitset<168> &allowed);
     // What every grid has: the cell outlines, the icons, the day names and the hour scale.
     void drawLogonHoursFrame(double CordX, double CordY);
-    // Enabled computers first, then by name in code-point order; stable.
-    [[nodiscard]] static RecordList<ComputerRecord>
-    sortComputers(const std::vector<ComputerRecord> &computers);
     // The image's file as the resolver names it, asked for once per document.
     [[nodiscard]] QString resourceImage(const QString &relativePath) const;
     // The moment the report is made: the clock is read once, so the date on every page and

@@ -34,6 +34,36 @@ Failure passwordFailure(FernetFailure failure) {
                            "failed. The settings were not saved.")};
 }
 
+// What the window says when the stored token does not open: why, and that nothing is lost.
+Failure unreadableStoredPassword(FernetFailure failure) {
+    QString reason = failure == FernetFailure::UnusableKey
+                         ? passwordFailure(failure).message
+                         : QStringLiteral("The stored e-mail password cannot be read with this "
+                                          "settings passphrase (or the file is damaged).");
+    return {reason + QStringLiteral(" A Save keeps it as it is; type the password and save to "
+                                    "replace it.")};
+}
+
+// The fifth line to save: a typed password's fresh token; else the stored token as it is when
+// this passphrase cannot open it (a wrong passphrase must not cost the stored password); else a
+// fresh token of `EmailPwd`.
+Result<QString> tokenToSave(const QString &EmailPwd, const QString &passwordField,
+                            const QString &passphrase, const QString &folder) {
+    if (passwordField.isEmpty()) {
+        MailFields stored;
+        const Result<std::optional<QString>> token = readEmailSettings(stored, folder);
+        if (!token)
+            return token.failure();
+        if (token->has_value() && !decrypt_string(**token, passphrase))
+            return **token;
+    }
+    const FernetResult<QString> token =
+        encrypt_string(passwordField.isEmpty() ? EmailPwd : passwordField, passphrase);
+    if (!token)
+        return passwordFailure(token.failure());
+    return *token;
+}
+
 } // namespace
 
 Result<std::optional<QString>> readEmailSettings(MailFields &fields, const QString &folder) {
@@ -88,10 +118,10 @@ Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QStr
     if (!token->has_value())
         return {};
     // The other lines are applied even when the password cannot be read.
-    const Result<QString> password = decryptEmailPassword(**token, passphrase);
+    const FernetResult<QString> password = decrypt_string(**token, passphrase);
     if (!password) {
         EmailPwd.clear();
-        return password.failure();
+        return unreadableStoredPassword(password.failure());
     }
     EmailPwd = *password;
     return {};
@@ -110,10 +140,9 @@ Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,
                    {QLatin1StringView("Email From"), fields.sender}});
         !single)
         return single;
-    const QString &password = passwordField.isEmpty() ? EmailPwd : passwordField;
-    const FernetResult<QString> token = encrypt_string(password, passphrase);
+    const Result<QString> token = tokenToSave(EmailPwd, passwordField, passphrase, folder);
     if (!token)
-        return passwordFailure(token.failure());
+        return token.failure();
     const Result<void> written = settings_file::writeLines(
         path,
         {fields.server, fields.port, fields.tls ? QStringLiteral("True") : QStringLiteral("False"),

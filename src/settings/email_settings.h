@@ -18,8 +18,8 @@ inline constexpr QLatin1StringView EmailSettingsFileName("email-configurations.c
 // only_numbers accepts it, else emptied), TLS ("True" exactly), user, password token,
 // recipients, sender. Missing lines and a missing file change nothing.
 // Fails when the file exists but cannot be read (nothing changed), and when the password line
-// does not decrypt under `passphrase`: then every other line has been applied and `EmailPwd`
-// is empty.
+// does not decrypt under `passphrase`: then every other line has been applied, `EmailPwd` is
+// empty and the message says that a save keeps the stored token.
 [[nodiscard]] Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd,
                                              const QString &passphrase,
                                              const QString &folder = QString());
@@ -36,7 +36,9 @@ inline constexpr QLatin1StringView EmailSettingsFileName("email-configurations.c
 // Replaces "email-configurations.cnf" in `folder` (owner-only permissions) with the seven lines
 // and prints "Email Config File Created." on standard output. The stored password is
 // `passwordField` when it is not empty, else `EmailPwd`, freshly encrypted under `passphrase`;
-// `EmailPwd` takes a non-empty `passwordField` once the file is saved. On failure nothing is
+// `EmailPwd` takes a non-empty `passwordField` once the file is saved. With an empty
+// `passwordField`, a token already in the file that `passphrase` cannot open is written back
+// byte for byte instead. On failure (the earlier file cannot be read included) nothing is
 // printed and the earlier file and `EmailPwd` stay as they were.
 [[nodiscard]] Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,
                                              const QString &passwordField,

@@ -83,7 +83,7 @@ class TestQuorvelReport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void sampleReportWithoutPowershell();
+    void workstationWithoutSourceRefuses();
     void sampleOptionAsksNothing();
     void domainReportThroughPowershell();
     void savedSetsGiveTheSameReport();
@@ -109,7 +109,9 @@ private:
     QTemporaryDir m_odd; // pipes, loops and links made by the tests
 };
 
-void TestQuorvelReport::sampleReportWithoutPowershell() {
+// Invented accounts are never mailed for the domain's: a workstation without a source given
+// refuses the run as a usage error and writes nothing.
+void TestQuorvelReport::workstationWithoutSourceRefuses() {
     QTemporaryDir out;
     QTemporaryDir emptyPath;
     const QByteArray oldPath = qgetenv("PATH");
@@ -118,17 +120,12 @@ void TestQuorvelReport::sampleReportWithoutPowershell() {
     const Outcome outcome = runReport({QStringLiteral("--output"), folder});
     qputenv("PATH", oldPath);
 
-    QCOMPARE(outcome.exitCode, 0);
-    const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    // Standard output: the report's notes and the outcome, once; nothing of the progress.
-    QCOMPARE(outcome.out, u"Creating report... \nReport was created... \nReport created: [ "_s +
-                              path + u" ]\n"_s);
-    // Invented accounts never pass for the domain's: the run says where they came from.
-    QCOMPARE(outcome.err.section(u'\n', 0, 0),
-             u"This host is not a domain controller: the report shows the built-in sample data "
-             "(use --ldap URI to collect a domain)"_s);
-    const QString text = pdfText(path);
-    QVERIFY(text.contains(QLatin1String("krbtgt")));
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QString());
+    QCOMPARE(outcome.err, u"quorvel-report: this host is not a domain controller and no data "
+                          "source is given: use --ldap URI, --data DIR or --sample\n"
+                          "Try 'quorvel-report --help'.\n"_s);
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("new"))));
 }
 
 void TestQuorvelReport::sampleOptionAsksNothing() {
@@ -655,10 +652,11 @@ void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
                                   << unreadable +
                                          u"it is larger than 2 GiB, the most such a file may hold"_s
                                   << false;
-    // Within the bound, but more than the address space the run may take.
-    QTest::newRow("2 GiB, ulimit -v 2000000")
+    // Within the bound and more than the address space the run may take: the reader keeps
+    // nothing of the zeros and refuses them as JSON.
+    QTest::newRow("2 GiB of zeros, ulimit -v 2000000")
         << u"oversized"_s << (qint64(2) << 30)
-        << u"out of memory while reading the saved record sets"_s << true;
+        << u"The users set is not valid JSON (illegal number)."_s << true;
 }
 
 // Before, a pipe held the run forever and /dev/zero filled the memory.

@@ -158,9 +158,11 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
 
     // The data source is said before anything is collected.
     row("sample asked for", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, sampleAsked);
-    row("workstation", {u"--output"_s, u"{out}"_s}, 0,
-        u"This host is not a domain controller: the report shows the built-in sample data "
-        "(use --ldap URI to collect a domain)"_s);
+    // A scheduled run that forgot its source must not mail made-up accounts, quiet or not.
+    const QString noSource = u"this host is not a domain controller and no data source is "
+                             "given: use --ldap URI, --data DIR or --sample"_s;
+    usage("workstation without a source", {u"--output"_s, u"{out}"_s}, noSource);
+    usage("quiet workstation without a source", {u"-q"_s, u"--output"_s, u"{out}"_s}, noSource);
     row("domain controller", {u"--output"_s, u"{out}"_s}, 0,
         u"Collecting with Windows PowerShell on this domain controller"_s, u"host-2.txt"_s);
     row("saved sets", {u"--data"_s, u"{sets}"_s, u"--output"_s, u"{out}"_s}, 0,
@@ -187,11 +189,11 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
         1,
         u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
         "quorvel-report on a terminal and type it"_s);
-    // Written, but what follows the report failed: the report is kept.
+    // The report and its CSV files come together or not at all.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
-        u"Report failed: the report \"{out}/Quorvel.pdf\" was written, but the folder "
-        "\"{file}/csv\" for the CSV files cannot be created"_s);
+        u"Report failed: the folder \"{file}/csv\" for the CSV files cannot be created: "
+        "\"{file}\" is not a folder"_s);
     // Written, but not mailed: nothing says where to send it.
     row("mail without any settings",
         {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 3,

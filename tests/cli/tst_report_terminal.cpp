@@ -1,6 +1,7 @@
 // quorvel-report on a terminal, a pseudo-terminal standing in for it: the progress rewritten in
 // one line (and one plain line per step without a terminal), and the LDAP password prompt that
 // never echoes and gives the terminal back on every way out.
+#include "mock/fake_powershell_path.h"
 #include "mock/test_paths.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +27,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The program's main thread sleeps in read(2). A key or a signal that comes before the read has
+// begun is taken by readpassphrase's handler before it reads, and the read then waits for more.
+bool sleepsInRead(pid_t pid) {
+    QFile syscall(u"/proc/%1/syscall"_s.arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const long call = syscall.readAll().split(' ').constFirst().trimmed().toLong(&number);
+    return number && call == SYS_read;
+}
 
 // quorvel-report in a session of its own whose controlling terminal is a pseudo-terminal; its
 // standard output goes to a file when one is named, else to the terminal too.
@@ -165,6 +178,8 @@ private Q_SLOTS:
     void progressOneLinePerStepElsewhere();
     void passwordPromptGivesTheTerminalBack_data();
     void passwordPromptGivesTheTerminalBack();
+    void signalClearsTheLineAndEndsTheScript_data();
+    void signalClearsTheLineAndEndsTheScript();
 
 private:
     QTemporaryDir m_dir;
@@ -259,7 +274,7 @@ void TestReportTerminal::progressOneLinePerStepElsewhere() {
 
 void TestReportTerminal::passwordPromptGivesTheTerminalBack_data() {
     QTest::addColumn<QByteArray>("keys");  // typed at the prompt; empty: SIGTERM is sent
-    QTest::addColumn<int>("signal");       // the signal that ends the program, or 0
+    QTest::addColumn<int>("signal");       // the signal that ends the run, or 0
     QTest::addColumn<QString>("nextLine"); // the line after the prompt's
     const QString refused = u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD "
                             "or run quorvel-report on a terminal and type it"_s;
@@ -284,6 +299,7 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
     QVERIFY2(run.waitFor("Password for reporter on ldaps://127.0.0.1:1: "),
              run.screen().constData());
     QTRY_VERIFY_WITH_TIMEOUT(!run.echoes(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sleepsInRead(run.pid()), 10000);
     if (keys.isEmpty())
         QCOMPARE(::kill(run.pid(), SIGTERM), 0);
     else
@@ -291,7 +307,11 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
     const std::optional<int> status = run.finish();
     QVERIFY(status);
     if (signal != 0) {
-        QVERIFY2(WIFSIGNALED(*status) && WTERMSIG(*status) == signal, run.screen().constData());
+        // The run ends as a shell reports a command its signal ended, and says why.
+        QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal,
+                 run.screen().constData());
+        const QString screen = QString::fromLocal8Bit(run.screen());
+        QCOMPARE(screen.section(u"\r\n"_s, 1, 1), u"Report failed: interrupted"_s);
     } else {
         QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 1, run.screen().constData());
         const QString screen = QString::fromLocal8Bit(run.screen());
@@ -300,6 +320,43 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack() {
     QVERIFY(run.echoes());
     QVERIFY2(!run.screen().contains("pa55"), run.screen().constData());
     QVERIFY(!QFileInfo::exists(m_dir.filePath(u"ldap"_s)));
+}
+
+void TestReportTerminal::signalClearsTheLineAndEndsTheScript_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A run held up by a collection script that never ends: the signal ends the script and the
+// helper it started, takes the progress line off the terminal, and says why the run ended.
+void TestReportTerminal::signalClearsTheLineAndEndsTheScript() {
+    QFETCH(int, signal);
+    quorvel::test::FakePowershellPath fake;
+    fake.answer("HOST", quorvel::test::fixturePath(u"job/host-2.txt"_s));
+    fake.behave("USERS", "never-end");
+    const QString out = m_dir.filePath(u"stopped"_s);
+    TerminalRun run({u"--output"_s, out}, 80);
+    QVERIFY(run.started());
+    QVERIFY2(run.waitFor("collecting users"), run.screen().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!fake.starts().isEmpty() && fake.starts().constLast().helperPid > 0,
+                             10000);
+    const quorvel::test::FakePowershellPath::Start script = fake.starts().constLast();
+    QCOMPARE(script.role, u"USERS"_s);
+
+    QCOMPARE(::kill(run.pid(), signal), 0);
+    const std::optional<int> status = run.finish();
+    QVERIFY(status);
+    QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal, run.screen().constData());
+    // The progress line is blanked and the cursor back at its start before the message.
+    const QString screen = QString::fromLocal8Bit(run.screen());
+    QVERIFY2(
+        QRegularExpression(u"\\r +\\rReport failed: interrupted\\r\\n$"_s).match(screen).hasMatch(),
+        qPrintable(screen));
+    QVERIFY(!quorvel::test::FakePowershellPath::isRunning(script.pid));
+    QVERIFY(!quorvel::test::FakePowershellPath::isRunning(script.helperPid));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestReportTerminal)

@@ -1,6 +1,7 @@
 // The one-pass reader of the record sets' UTF-8 bytes against Qt's JSON reader: the same records
 // for every text, every value kind, escapes and numbers, and the same message for a broken set.
 #include "common/error.h"
+#include "directory/json_compactor.h"
 #include "directory/record_reader.h"
 #include "mock/failure_of.h"
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void repeatedTextsShareOneCopy();
     void readsInPiecesAsWhole_data();
     void readsInPiecesAsWhole();
+    void longRunsAreBounded_data();
+    void longRunsAreBounded();
 };
 
 // Each text is read from bytes and through Qt's reader; both must give the same records, and the
@@ -201,6 +204,55 @@ void TestRecordReader::readsInPiecesAsWhole_data() {
     QTest::newRow("text after the set") << "[" + record + "] x";
     QTest::newRow("two sets") << QByteArray("[][]");
     QTest::newRow("empty file") << QByteArray();
+    // What the other reader is handed is the text less its space between tokens, cut after the
+    // first byte that JSON holds nowhere: it must take or refuse it as the whole text.
+    const QByteArray spaces(3000, ' ');
+    QTest::newRow("space around every token, read whole")
+        << "[" + spaces + record + spaces + "," + R"({ "Account" : "x" ,)" + spaces +
+               R"("More" : { "k" : [ 1 , 2 ] } })" + spaces + "]" + spaces;
+    QTest::newRow("words kept apart") << QByteArray(R"([{"Account":tr ue}])");
+    QTest::newRow("numbers kept apart") << QByteArray(R"([{"Account":1 2}])");
+    QTest::newRow("form feed before the set") << QByteArray(" \f[]");
+    QTest::newRow("form feeds alone") << QByteArray(" \f\v\f ");
+    QTest::newRow("no-break spaces before the set")
+        << QByteArray("\xc2\xa0 \xe2\x80\x83\xc2\xa0[]");
+    QTest::newRow("no-break space before a word") << QByteArray("\xc2\xa0\xe2\x80\x83x");
+    QTest::newRow("no-break spaces alone") << QByteArray("\xc2\xa0\xe3\x80\x80");
+    QTest::newRow("zeros") << QByteArray(5000, '\0');
+    QTest::newRow("zeros inside the set") << "[" + record + "," + QByteArray(5000, '\0') + "]";
+    QTest::newRow("zeros inside a text") << "[{\"Account\":\"" + QByteArray(5000, '\0') + "\"}]";
+    QTest::newRow("escaped quote at a cut") << QByteArray(R"([{"Account":"\"","X":[]}])");
+    // Tokens out of order end the keeping where the reader stops.
+    for (const char *text : {"[,]",
+                             "[1,]",
+                             "[1 2]",
+                             R"({"a" 1})",
+                             "[}",
+                             "{]",
+                             R"({"a":})",
+                             "{,}",
+                             "[1:2]",
+                             "{1:2}",
+                             "[[]{}]",
+                             R"({"a",1})",
+                             "[nul]",
+                             "[truefalse]",
+                             "[nulll]",
+                             "]",
+                             "[]]",
+                             "{}{}",
+                             "1 2",
+                             R"("a","b")",
+                             R"("a",])",
+                             R"([{"Account":"x"},{"Account":"y"} {}])",
+                             R"([{"Account":"x","M":[1,{"k":null}]},])",
+                             R"([{"Account":"x","M":[1,{"k":null}]}])"})
+        QTest::newRow(text) << QByteArray(text);
+    QTest::newRow("nested as deep as the reader goes")
+        << QByteArray(1023, '[') + R"([{"Account":"x"}])" + QByteArray(1023, ']');
+    QTest::newRow("nested deeper than the reader goes")
+        << QByteArray(1024, '[') + R"([{"Account":"x"}])" + QByteArray(1024, ']');
+    QTest::newRow("a lone value nested deeper") << QByteArray(1024, '[');
 }
 
 void TestRecordReader::readsInPiecesAsWhole() {
@@ -224,6 +276,48 @@ void TestRecordReader::readsInPiecesAsWhole() {
     }
     if (whole && whole->size() == 2)
         QCOMPARE(whole->front().surname.text(), QString::fromUcs4(U"Grü€\U0001F600n"));
+}
+
+// Runs far longer than any record: space is passed over wherever it is, a text longer than any
+// directory value is refused once it ends, and one that never ends fails as unterminated.
+void TestRecordReader::longRunsAreBounded_data() {
+    QTest::addColumn<QByteArray>("set");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("message");
+    const QByteArray run(kLongestJsonValueBytes + 1, ' ');
+    const QByteArray letters(kLongestJsonValueBytes + 1, 'a');
+    QTest::newRow("space between records")
+        << "[" + run + "{}," + run + "{}" + run + "]" << 2 << QString();
+    QTest::newRow("space inside a record") << "[{\"Account\":" + run + "\"a\"}]" << 1 << QString();
+    QTest::newRow("text too long")
+        << "[{\"Account\":\"" + letters + "\"}]" << 0
+        << u"The users set holds a value of more than 16 MiB at byte 12: no value of a "
+           "directory is that long."_s;
+    QTest::newRow("text that never ends")
+        << "[{\"Account\":\"" + letters << 0
+        << u"The users set is not valid JSON (unterminated string)."_s;
+    QTest::newRow("number too long") << "[" + QByteArray(kLongestJsonValueBytes + 1, '1') + "]" << 0
+                                     << u"The users set holds a value of more than 16 MiB at byte "
+                                        "1: no value of a directory is that long."_s;
+}
+
+void TestRecordReader::longRunsAreBounded() {
+    QFETCH(QByteArray, set);
+    QFETCH(int, records);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"users.json"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(set) == set.size());
+    file.close();
+    std::vector<UserRecord> fromFile;
+    QCOMPARE(failureOf([&] { fromFile = readUsersFile(path, qint64(1) << 31); }), message);
+    std::vector<UserRecord> fromText;
+    QCOMPARE(failureOf([&] { fromText = readUsers(QByteArrayView(set)); }), message);
+    QCOMPARE(fromFile.size(), std::size_t(records));
+    QCOMPARE(fromText, fromFile);
+    if (records == 1)
+        QCOMPARE(fromFile.front().account.text(), u"a"_s);
 }
 
 QTEST_GUILESS_MAIN(TestRecordReader)

@@ -5,6 +5,7 @@
 #include "mock/fake_powershell_path.h"
 #include "mock/test_paths.h"
 
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -26,6 +27,8 @@ class TestProcessScriptShell : public QObject {
 private Q_SLOTS:
     void scriptTravelsAsOneArgument();
     void valuesOnlyInThatChildsEnvironment();
+    void noSecretReachesAChild_data();
+    void noSecretReachesAChild();
     void outputDecoding_data();
     void outputDecoding();
     void standardErrorKeptApart();
@@ -72,6 +75,49 @@ void TestProcessScriptShell::valuesOnlyInThatChildsEnvironment() {
     QVERIFY(!qEnvironmentVariableIsSet("QUORVEL_TEST_VALUE"));
     // The rest of the environment is the parent's.
     QCOMPARE(starts[1].env.value(QStringLiteral("PATH")).toString(), qEnvironmentVariable("PATH"));
+}
+
+void TestProcessScriptShell::noSecretReachesAChild_data() {
+    QTest::addColumn<bool>("hostCheck");
+    QTest::newRow("collection script") << false;
+    QTest::newRow("host check") << true;
+}
+
+// The stand-in records every variable it was started with: none of the program's secrets may be
+// among them, while a value handed to the script by name and the rest of the environment are.
+void TestProcessScriptShell::noSecretReachesAChild() {
+    QFETCH(bool, hostCheck);
+    const QByteArray secrets[] = {"QUORVEL_SMTP_PASSWORD",       "QUORVEL_LDAP_PASSWORD",
+                                  "QUORVEL_SETTINGS_PASSPHRASE", "QUORVEL_LDAP_PASSWORD_FILE",
+                                  "QUORVEL_SMTP_PASSWORD_FILE",  "Quorvel_Proxy_Password"};
+    for (const QByteArray &name : secrets)
+        qputenv(name.constData(), "secret-of-" + name);
+    qputenv("QUORVEL_LDAP_URI", "ldaps://dc1.example.com");
+    FakePowershellPath fake;
+    fake.answer("HOST", test::fixturePath(QStringLiteral("job/host-2.txt")));
+    ProcessScriptShell shell;
+    if (hostCheck)
+        (void)shell.hostCheck(60s);
+    else
+        (void)shell.runScript(QStringLiteral("Send-It"), Limit,
+                              {{QStringLiteral("QUORVEL_MAIL_PASSWORD"), QStringLiteral("given")}});
+    for (const QByteArray &name : secrets)
+        qunsetenv(name.constData());
+    qunsetenv("QUORVEL_LDAP_URI");
+
+    const auto starts = fake.starts();
+    QCOMPARE(starts.size(), 1);
+    const QJsonObject &env = starts[0].env;
+    const QByteArray everything = QJsonDocument(env).toJson();
+    QVERIFY2(!everything.contains("secret-of-"), everything.constData());
+    for (const QByteArray &name : secrets)
+        QVERIFY2(!env.contains(QString::fromLatin1(name)), name.constData());
+    QCOMPARE(env.value(QStringLiteral("QUORVEL_LDAP_URI")).toString(),
+             QStringLiteral("ldaps://dc1.example.com"));
+    QCOMPARE(env.value(QStringLiteral("PATH")).toString(), qEnvironmentVariable("PATH"));
+    if (!hostCheck)
+        QCOMPARE(env.value(QStringLiteral("QUORVEL_MAIL_PASSWORD")).toString(),
+                 QStringLiteral("given"));
 }
 
 void TestProcessScriptShell::outputDecoding_data() {
@@ -150,8 +196,9 @@ void TestProcessScriptShell::hostCheckCommandLine() {
     QCOMPARE(starts.size(), 1);
     QCOMPARE(QFileInfo(starts[0].argv[0]).fileName(), QStringLiteral("powershell.exe"));
     QCOMPARE(starts[0].argv.mid(1),
-             QStringList({QStringLiteral("write-host"), QStringLiteral("-NoNewline"),
-                          QStringLiteral("(Get-CimInstance"), QStringLiteral("-ClassName"),
+             QStringList({QStringLiteral("-Command"), QStringLiteral("write-host"),
+                          QStringLiteral("-NoNewline"), QStringLiteral("(Get-CimInstance"),
+                          QStringLiteral("-ClassName"),
                           QStringLiteral("Win32_OperatingSystem).ProductType")}));
 }
 

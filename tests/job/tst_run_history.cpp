@@ -1,25 +1,28 @@
-// The history folder: runs kept whole under their date, the newest found, the oldest beyond the
-// limit removed, and a failed keep leaving nothing that could be taken for a run.
+// The history folder: runs kept whole under their UTC time, the newest found, the oldest beyond
+// the limit removed without ever following a link, owner-only whatever the umask, and a failed
+// keep leaving nothing that could be taken for a run.
 #include "common/error.h"
 #include "directory/json_text.h"
 #include "directory/saved_record_sets.h"
 #include "job/run_history.h"
+#include "mock/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace quorvel;
+using quorvel::test::readFile;
+using quorvel::test::writeFile;
 
 namespace {
+// Local time; the tests run with TZ=America/New_York, so 04:55 is 09:55 UTC in December.
 QDateTime at(int day, int second = 0) {
     return {QDate(2026, 12, day), QTime(4, 55, second)};
-}
-
-QByteArray contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // One account, one group member and one computer, each named `name`.
@@ -30,6 +33,23 @@ RecordSets setsNamed(const QString &name) {
     sets.computers.emplace_back().computerName = RecordValue::text(name);
     return sets;
 }
+
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0
+               ? static_cast<int>(status.st_mode & 07777)
+               : -1;
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 } // namespace
 
 class TestRunHistory : public QObject {
@@ -37,10 +57,10 @@ class TestRunHistory : public QObject {
 
 private Q_SLOTS:
     void init();
-    void runKeptWhole();
+    void runKeptWholeAndOwnerOnly();
     void newestIsTheLatest();
     void oldestBeyondKeepRemoved();
-    void failedKeepLeavesNothing_data();
+    void removalNeverFollowsALink();
     void failedKeepLeavesNothing();
 
 private:
@@ -51,43 +71,56 @@ private:
 void TestRunHistory::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_report = m_dir->filePath("Quorvel.pdf");
-    QFile report(m_report);
-    QVERIFY(report.open(QIODevice::WriteOnly));
-    report.write("%PDF-1.4 report");
+    writeFile(m_report, "%PDF-1.4 report");
 }
 
-void TestRunHistory::runKeptWhole() {
+void TestRunHistory::runKeptWholeAndOwnerOnly() {
+    // Whatever the umask would allow, a run holds domain data and is its owner's alone.
+    const mode_t umaskBefore = ::umask(0);
     const RunHistory history(m_dir->filePath("history"));
     RecordSets sets = setsNamed("kept");
     sets.groups.at(0).group = RecordValue::text("Domain Admins");
     const QString run = history.keep(at(21, 11), sets, m_report, 12);
-    QCOMPARE(run, m_dir->filePath("history/2026-12-21T045511"));
-    QCOMPARE(QDir(run).entryList(QDir::Files, QDir::Name),
-             QStringList({"2026-12-21T045511.pdf", "computers.json", "groups.json", "users.json"}));
+    ::umask(umaskBefore);
+
+    QCOMPARE(run, m_dir->filePath("history/2026-12-21T095511Z"));
+    QCOMPARE(entries(run), QStringList({"2026-12-21T095511Z.pdf", "computers.json", "groups.json",
+                                        "users.json"}));
     // The sets as --save-data writes them, so that --data and a later comparison read them.
-    QCOMPARE(contents(run + "/groups.json"), json_text::setText(sets.groups).toUtf8());
+    QCOMPARE(readFile(run + "/groups.json"), json_text::setText(sets.groups).toUtf8());
     QVERIFY(readSavedRecordSets(run) == sets);
-    QCOMPARE(contents(run + "/2026-12-21T045511.pdf"), QByteArray("%PDF-1.4 report"));
-    // Nothing else is left beside the run.
-    QCOMPARE(QDir(m_dir->filePath("history"))
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"2026-12-21T045511"});
+    QCOMPARE(readFile(run + "/2026-12-21T095511Z.pdf"), QByteArray("%PDF-1.4 report"));
+    QCOMPARE(entries(m_dir->filePath("history")), QStringList{"2026-12-21T095511Z"});
+
+    QCOMPARE(modeOf(m_dir->filePath("history")), 0700);
+    QCOMPARE(modeOf(run), 0700);
+    for (const char *set : {"users.json", "groups.json", "computers.json"})
+        QCOMPARE(modeOf(QDir(run).filePath(QLatin1String(set))), 0600);
+    // The report is not read and written again: the run holds a second name for its file.
+    QCOMPARE(inodeOf(run + "/2026-12-21T095511Z.pdf"), inodeOf(m_report));
 }
 
 void TestRunHistory::newestIsTheLatest() {
     const QString folder = m_dir->filePath("history");
     const RunHistory history(folder);
-    QVERIFY(!history.latest());
+    QVERIFY(!history.latest(at(30)));
     history.keep(at(20), {}, m_report, 12);
     history.keep(at(3), {}, m_report, 12);
+    // A name of an earlier version, in local time: 10:00 in New York is after 09:55 UTC on the
+    // 20th only by its zone.
+    QVERIFY(QDir(folder).mkdir("2026-12-20T050000"));
     // Neither a half-written run nor a folder of another name is a run.
-    QVERIFY(QDir(folder).mkdir(".partial-2026-12-30T000000-abc"));
+    QVERIFY(QDir(folder).mkdir(".partial-2026-12-30T000000Z-abcdef"));
     QVERIFY(QDir(folder).mkdir("2026-12-31T99"));
-    QVERIFY(QDir(folder).mkdir("2026-13-40T000000"));
-    const std::optional<RunHistory::Run> latest = history.latest();
+    QVERIFY(QDir(folder).mkdir("2026-13-40T000000Z"));
+    std::optional<RunHistory::Run> latest = history.latest(at(30));
     QVERIFY(latest);
-    QCOMPARE(latest->folder, folder + "/2026-12-20T045500");
-    QCOMPARE(latest->time, at(20));
+    QCOMPARE(latest->folder, folder + "/2026-12-20T050000");
+    QCOMPARE(latest->time, QDateTime(QDate(2026, 12, 20), QTime(10, 0), Qt::UTC));
+    // Nothing after the present is the newest.
+    latest = history.latest(at(19));
+    QVERIFY(latest);
+    QCOMPARE(latest->folder, folder + "/2026-12-03T095500Z");
 }
 
 void TestRunHistory::oldestBeyondKeepRemoved() {
@@ -95,28 +128,42 @@ void TestRunHistory::oldestBeyondKeepRemoved() {
     const RunHistory history(folder);
     for (int day = 1; day <= 5; ++day)
         history.keep(at(day), {}, m_report, 3);
-    QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
-             QStringList({"2026-12-03T045500", "2026-12-04T045500", "2026-12-05T045500"}));
+    QCOMPARE(entries(folder),
+             QStringList({"2026-12-03T095500Z", "2026-12-04T095500Z", "2026-12-05T095500Z"}));
 }
 
-void TestRunHistory::failedKeepLeavesNothing_data() {
-    QTest::addColumn<bool>("reportMissing");
-    QTest::newRow("the report is not there") << true;
-    QTest::newRow("a run of the same second is there") << false;
+void TestRunHistory::removalNeverFollowsALink() {
+    const QString folder = m_dir->filePath("history");
+    const RunHistory history(folder);
+    const QString oldest = history.keep(at(1), {}, m_report, 12);
+    // Links inside the oldest run, at the top and deeper down, to a folder and a file outside.
+    const QString outside = m_dir->filePath("outside");
+    QVERIFY(QDir().mkpath(outside + "/inner"));
+    writeFile(outside + "/inner/keep.txt", "precious");
+    QVERIFY(QDir().mkpath(oldest + "/deeper"));
+    QVERIFY(QFile::link(outside, oldest + "/to-folder"));
+    QVERIFY(QFile::link(outside + "/inner", oldest + "/deeper/to-inner"));
+    QVERIFY(QFile::link(outside + "/inner/keep.txt", oldest + "/deeper/to-file"));
+
+    history.keep(at(2), {}, m_report, 1);
+    QCOMPARE(entries(folder), QStringList{"2026-12-02T095500Z"});
+    QCOMPARE(entries(outside), QStringList{"inner"});
+    QCOMPARE(readFile(outside + "/inner/keep.txt"), QByteArray("precious"));
 }
 
 void TestRunHistory::failedKeepLeavesNothing() {
-    QFETCH(bool, reportMissing);
     const QString folder = m_dir->filePath("history");
     const RunHistory history(folder);
     history.keep(at(1), setsNamed("first"), m_report, 12);
-    if (reportMissing)
-        QVERIFY(QFile::remove(m_report));
-    QVERIFY_THROWS_EXCEPTION(
-        Error, history.keep(reportMissing ? at(2) : at(1), setsNamed("second"), m_report, 12));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"2026-12-01T045500"});
-    QVERIFY(readSavedRecordSets(folder + "/2026-12-01T045500") == setsNamed("first"));
+    QVERIFY(QFile::remove(m_report));
+    QVERIFY_THROWS_EXCEPTION(Error, history.keep(at(2), setsNamed("second"), m_report, 12));
+    QCOMPARE(entries(folder), QStringList{"2026-12-01T095500Z"});
+    QVERIFY(readSavedRecordSets(folder + "/2026-12-01T095500Z") == setsNamed("first"));
+
+    // Nor is a history folder the failed run would have made left behind.
+    const QString unmade = m_dir->filePath("unmade/history");
+    QVERIFY_THROWS_EXCEPTION(Error, RunHistory(unmade).keep(at(2), {}, m_report, 12));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("unmade")));
 }
 
 QTEST_GUILESS_MAIN(TestRunHistory)

@@ -26,7 +26,7 @@ import sys
 import threading
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
 
 
 def free_port():
@@ -51,6 +51,22 @@ def mailboxes(raw_value):
     unfolded = re.sub(r"\r?\n(?=[ \t])", "", str(raw_value))
     return [[str(email.header.make_header(email.header.decode_header(name))), address]
             for name, address in email.utils.getaddresses([unfolded])]
+
+
+class AnyCaseAuthSMTP(SMTP):
+    """Takes the SASL mechanism of AUTH in any letter case, as RFC 4954 says a server must:
+    .NET's SmtpClient, which the e-mail script drives, sends "AUTH login", and aiosmtpd 1.4
+    knows the mechanisms in capitals only."""
+
+    @syntax("AUTH <mechanism>")
+    async def smtp_AUTH(self, arg):
+        mechanism, _, rest = (arg or "").strip().partition(" ")
+        return await super().smtp_AUTH(" ".join(part for part in (mechanism.upper(), rest) if part))
+
+
+class AnyCaseAuthController(Controller):
+    def factory(self):
+        return AnyCaseAuthSMTP(self.handler, **self.SMTP_kwargs)
 
 
 class SavingHandler:
@@ -144,9 +160,8 @@ def main():
         options.update(auth_require_tls=False)
 
     port = free_port()
-    controller = Controller(SavingHandler(args.maildir, args.silent_quit), hostname="127.0.0.1",
-                            port=port,
-                            **options)
+    controller = AnyCaseAuthController(SavingHandler(args.maildir, args.silent_quit),
+                                       hostname="127.0.0.1", port=port, **options)
     controller.start()
     print("READY", port, flush=True)
 

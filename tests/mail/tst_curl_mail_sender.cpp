@@ -3,6 +3,7 @@
 #include "mail/curl_mail_sender.h"
 #include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
+#include "mock/mail_name_cases.h"
 #include "mock/recording_script_shell.h"
 #include "mock/silent_listener.h"
 #include "mock/smtp_test_server.h"
@@ -18,24 +19,13 @@
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+using quorvel::test::Mailboxes;
+using quorvel::test::mailboxesOf;
+using quorvel::test::strings;
 
 namespace {
 const QString ServerUser = u"reporter@example.com"_s;
 const QString ServerPassword = u"pa\"ss$word; with\nline break"_s;
-
-// Display name and address of each mailbox, as the server's e-mail package read a header.
-using Mailboxes = QList<QStringList>;
-
-Mailboxes mailboxesOf(const QJsonValue &parsed) {
-    Mailboxes mailboxes;
-    for (const QJsonValue &mailbox : parsed.toArray())
-        mailboxes.append(mailbox.toVariant().toStringList());
-    return mailboxes;
-}
-
-QStringList strings(const QJsonValue &array) {
-    return array.toVariant().toStringList();
-}
 } // namespace
 
 class TestCurlMailSender : public QObject {
@@ -55,42 +45,24 @@ private Q_SLOTS:
     void addressBeyondAsciiNeedsSmtpUtf8();
 
 private:
-    [[nodiscard]] QString freshMailFolder();
+    [[nodiscard]] QString freshMailFolder() { return m_bed->freshMailFolder(); }
     [[nodiscard]] MailFields fieldsFor(int port) const;
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<test::MailTestbed> m_bed;
     test::TestCertificates m_certificates;
     test::TestCertificates m_otherAuthority;
     QString m_report;
     QByteArray m_reportBytes;
-    int m_folders = 0;
 };
 
 void TestCurlMailSender::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    const QDir dir(m_dir.path());
-    QVERIFY(dir.mkpath(u"ca"_s) && dir.mkpath(u"other-ca"_s) && dir.mkpath(u"out"_s));
-    m_certificates = test::TestCertificates::make(dir.filePath(u"ca"_s));
-    m_otherAuthority = test::TestCertificates::make(dir.filePath(u"other-ca"_s));
+    m_bed = std::make_unique<test::MailTestbed>();
+    m_certificates = m_bed->certificates();
+    m_otherAuthority = m_bed->otherAuthority();
+    m_report = m_bed->report();
+    m_reportBytes = m_bed->reportBytes();
     // The platform's sender finds the private CA through this setting.
     qputenv("QUORVEL_SMTP_CA_FILE", QFile::encodeName(m_certificates.caFile));
-
-    // Every byte value, so a damaged transfer encoding shows.
-    m_reportBytes = "%PDF-1.4\n";
-    for (int round = 0; round < 64; ++round)
-        for (int byte = 0; byte < 256; ++byte)
-            m_reportBytes.append(static_cast<char>(byte));
-    m_reportBytes.append("\n%%EOF\n");
-    m_report = dir.filePath(u"out/Quorvel.pdf"_s);
-    QFile report(m_report);
-    QVERIFY(report.open(QIODevice::WriteOnly));
-    QCOMPARE(report.write(m_reportBytes), m_reportBytes.size());
-}
-
-QString TestCurlMailSender::freshMailFolder() {
-    const QString folder = m_dir.filePath(u"mail-%1"_s.arg(++m_folders));
-    QDir().mkpath(folder);
-    return folder;
 }
 
 MailFields TestCurlMailSender::fieldsFor(int port) const {
@@ -218,53 +190,10 @@ void TestCurlMailSender::serverThatNeverGreetsTimesOut() {
 }
 
 void TestCurlMailSender::namesReadBackAsTyped_data() {
-    QTest::addColumn<QString>("sender");
-    QTest::addColumn<QString>("recipients");
-    QTest::addColumn<Mailboxes>("from");
-    QTest::addColumn<Mailboxes>("to");
-
-    QTest::newRow("a comma and an address as names")
-        << u"Evil, Inc. <r@example.com>"_s
-        << u"\"Evil, Inc.\" <evil@example.com>, ceo@bank.example <ceo@example.org>"_s
-        << Mailboxes{{u"Evil, Inc."_s, u"r@example.com"_s}}
-        << Mailboxes{{u"Evil, Inc."_s, u"evil@example.com"_s},
-                     {u"ceo@bank.example"_s, u"ceo@example.org"_s}};
-    QTest::newRow("quotes, backslashes, brackets and semicolons")
-        << u"\"Say \\\"hi\\\" \\\\ (now); <ok>\" <r@example.com>"_s
-        << u"Team [IT]: on-call <it@example.com>"_s
-        << Mailboxes{{u"Say \"hi\" \\ (now); <ok>"_s, u"r@example.com"_s}}
-        << Mailboxes{{u"Team [IT]: on-call"_s, u"it@example.com"_s}};
-    QTest::newRow("letters beyond ASCII")
-        << u"J\u00fcrgen Gro\u00df <jg@example.com>"_s
-        << u"Zo\u00eb \u00c5ngstr\u00f6m <zoe@example.com>, \u5c71\u7530\u592a\u90ce "
-           "<yamada@example.jp>, \"M\u00fcller, Anna\" <am@example.com>"_s
-        << Mailboxes{{u"J\u00fcrgen Gro\u00df"_s, u"jg@example.com"_s}}
-        << Mailboxes{{u"Zo\u00eb \u00c5ngstr\u00f6m"_s, u"zoe@example.com"_s},
-                     {u"\u5c71\u7530\u592a\u90ce"_s, u"yamada@example.jp"_s},
-                     {u"M\u00fcller, Anna"_s, u"am@example.com"_s}};
-    QTest::newRow("text that looks like an encoded word")
-        << u"=?UTF-8?B?QWRtaW4=?= <r@example.com>"_s << u"a@example.com"_s
-        << Mailboxes{{u"=?UTF-8?B?QWRtaW4=?="_s, u"r@example.com"_s}}
-        << Mailboxes{{QString(), u"a@example.com"_s}};
-    const QString longName = u"\u00c9quipe "_s.repeated(20) + u"\U0001F4C8"_s.repeated(5);
-    const QString longAscii = u"The quarterly directory review board of the northern region"_s;
-    QTest::newRow("names longer than a line")
-        << longName + u" <r@example.com>"_s << longAscii + u" <board@example.com>"_s
-        << Mailboxes{{longName, u"r@example.com"_s}}
-        << Mailboxes{{longAscii, u"board@example.com"_s}};
-    QString many;
-    Mailboxes manyMailboxes;
-    for (int i = 1; i <= 30; ++i) {
-        many += u"Reader %1 <reader%1@example.com>, "_s.arg(i);
-        manyMailboxes.append({u"Reader %1"_s.arg(i), u"reader%1@example.com"_s.arg(i)});
-    }
-    QTest::newRow("thirty recipients")
-        << u"<r@example.com>"_s << many << Mailboxes{{QString(), u"r@example.com"_s}}
-        << manyMailboxes;
+    test::addMailNameRows();
 }
 
-// What the receiving side reads: Python's e-mail package finds exactly the mailboxes that were
-// typed, whatever the names hold, and the envelope goes to the same addresses.
+// What the receiving side reads of the names as typed.
 void TestCurlMailSender::namesReadBackAsTyped() {
     QFETCH(QString, sender);
     QFETCH(QString, recipients);
@@ -282,17 +211,7 @@ void TestCurlMailSender::namesReadBackAsTyped() {
 
     const QList<QJsonObject> received = smtp.received();
     QCOMPARE(received.size(), 1);
-    const QJsonObject &mail = received.first();
-    QCOMPARE(mailboxesOf(mail[u"fromMailboxes"_s]), from);
-    QCOMPARE(mailboxesOf(mail[u"toMailboxes"_s]), to);
-    QStringList toAddresses;
-    for (const QStringList &mailbox : to)
-        toAddresses << mailbox.at(1);
-    // The stricter header parser finds the same addresses, and the envelope names them too.
-    QCOMPARE(strings(mail[u"fromAddresses"_s]), QStringList{from.first().at(1)});
-    QCOMPARE(strings(mail[u"toAddresses"_s]), toAddresses);
-    QCOMPARE(mail[u"mailFrom"_s].toString(), from.first().at(1));
-    QCOMPARE(strings(mail[u"rcptTos"_s]), toAddresses);
+    test::compareMailNames(received.first(), from, to);
 }
 
 void TestCurlMailSender::addressBeyondAsciiNeedsSmtpUtf8_data() {

@@ -65,6 +65,31 @@ TestCertificates TestCertificates::make(const QString &folder) {
             dir.filePath(QStringLiteral("server.key"))};
 }
 
+MailTestbed::MailTestbed() {
+    const QDir dir(m_dir.path());
+    if (!m_dir.isValid() || !dir.mkpath(QStringLiteral("ca")) ||
+        !dir.mkpath(QStringLiteral("other-ca")) || !dir.mkpath(QStringLiteral("out")))
+        qFatal("cannot make the mail tests' folders in %s", qPrintable(m_dir.path()));
+    m_certificates = TestCertificates::make(dir.filePath(QStringLiteral("ca")));
+    m_otherAuthority = TestCertificates::make(dir.filePath(QStringLiteral("other-ca")));
+
+    m_reportBytes = "%PDF-1.4\n";
+    for (int round = 0; round < 64; ++round)
+        for (int byte = 0; byte < 256; ++byte)
+            m_reportBytes.append(static_cast<char>(byte));
+    m_reportBytes.append("\n%%EOF\n");
+    m_report = dir.filePath(QStringLiteral("out/Quorvel.pdf"));
+    QFile report(m_report);
+    if (!report.open(QIODevice::WriteOnly) || report.write(m_reportBytes) != m_reportBytes.size())
+        qFatal("cannot write %s", qPrintable(m_report));
+}
+
+QString MailTestbed::freshMailFolder() {
+    const QString folder = m_dir.filePath(QStringLiteral("mail-%1").arg(++m_folders));
+    QDir().mkpath(folder);
+    return folder;
+}
+
 SmtpTestServer::SmtpTestServer(const QString &mailFolder, const QString &user,
                                const QString &password, const TestCertificates *certificates,
                                SmtpServerOptions options)

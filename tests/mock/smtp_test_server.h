@@ -2,10 +2,12 @@
 // 127.0.0.1, with a throw-away certificate authority made by the openssl command.
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace quorvel::test {
 
@@ -17,6 +19,29 @@ struct TestCertificates {
 
     // Makes them in `folder`; fails the test run (qFatal) when openssl is missing or fails.
     [[nodiscard]] static TestCertificates make(const QString &folder);
+};
+
+// What the real sends of the mail tests share: a folder of their own, two throw-away
+// certificate authorities (the server's and another one), a report file "Quorvel.pdf" holding
+// every byte value, so a damaged transfer encoding shows, and a fresh mail folder per server.
+// Fails the test run (qFatal) when any of it cannot be made.
+class MailTestbed {
+public:
+    MailTestbed();
+
+    [[nodiscard]] const TestCertificates &certificates() const { return m_certificates; }
+    [[nodiscard]] const TestCertificates &otherAuthority() const { return m_otherAuthority; }
+    [[nodiscard]] const QString &report() const { return m_report; }
+    [[nodiscard]] const QByteArray &reportBytes() const { return m_reportBytes; }
+    [[nodiscard]] QString freshMailFolder();
+
+private:
+    QTemporaryDir m_dir;
+    TestCertificates m_certificates;
+    TestCertificates m_otherAuthority;
+    QString m_report;
+    QByteArray m_reportBytes;
+    int m_folders = 0;
 };
 
 struct SmtpServerOptions {

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void savedFileIsOwnerOnly();
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
+    void saveKeepsATokenThePassphraseCannotOpen_data();
+    void saveKeepsATokenThePassphraseCannotOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -144,10 +146,11 @@ void TestEmailSettings::unreadablePasswordLoadsTheRest_data() {
     QTest::addColumn<QByteArray>("line5");
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("damaged token") << damaged << Passphrase << u"could not be read"_s;
-    QTest::newRow("other passphrase") << token << u"another passphrase"_s << u"could not be read"_s;
+    const QString cannotRead = u"cannot be read with this settings passphrase"_s;
+    QTest::newRow("damaged token") << damaged << Passphrase << cannotRead;
+    QTest::newRow("other passphrase") << token << u"another passphrase"_s << cannotRead;
     QTest::newRow("plain text in place of a token")
-        << QByteArray("hunter2") << Passphrase << u"could not be read"_s;
+        << QByteArray("hunter2") << Passphrase << cannotRead;
     QTest::newRow("unusable passphrase")
         << token << QString(33, u'p') << u"passphrase is unusable"_s;
 }
@@ -166,6 +169,7 @@ void TestEmailSettings::unreadablePasswordLoadsTheRest() {
     QVERIFY2(!loaded, "an unreadable password loaded");
     const QString &message = loaded.failure().message;
     QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains(u"A Save keeps it as it is"_s), qPrintable(message));
     QVERIFY(!message.contains(QString::fromLatin1(line5)));
     QVERIFY(!message.contains(u"S3cret"));
     QVERIFY(!message.contains(passphrase));
@@ -336,6 +340,50 @@ void TestEmailSettings::failedSaveKeepsEarlierFile() {
     QCOMPARE(EmailPwd, u"old pw"_s);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"email-configurations.cnf"_s});
+}
+
+void TestEmailSettings::saveKeepsATokenThePassphraseCannotOpen_data() {
+    const QByteArray token = tokenOf(u"stored pw"_s);
+    QTest::addColumn<QByteArray>("line5");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("other passphrase, nothing typed") << token << u"other"_s << QString() << true;
+    QTest::newRow("unusable passphrase, nothing typed")
+        << token << QString(33, u'p') << QString() << true;
+    QTest::newRow("damaged token, nothing typed")
+        << QByteArray("not a token") << Passphrase << QString() << true;
+    QTest::newRow("other passphrase, a password typed")
+        << token << u"other"_s << u"typed pw"_s << false;
+    QTest::newRow("readable token, nothing typed: encrypted afresh")
+        << token << Passphrase << QString() << false;
+}
+
+void TestEmailSettings::saveKeepsATokenThePassphraseCannotOpen() {
+    QFETCH(QByteArray, line5);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, field);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"email-configurations.cnf"_s);
+    writeFile(path, "old\n25\nFalse\nuser\n" + line5 + "\nr\ns");
+    MailFields settings;
+    QString EmailPwd;
+    static_cast<void>(loadEmailSettings(settings, EmailPwd, passphrase, dir.path()));
+    settings.server = u"new server"_s;
+    test::StdoutCapture out;
+    QUORVEL_VERIFY_OK(saveEmailSettings(settings, EmailPwd, field, passphrase, dir.path()));
+    QCOMPARE(out.text(), QByteArray("Email Config File Created.\n"));
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QByteArray("new server"));
+    if (kept) {
+        QCOMPARE(lines[4], line5);
+        return;
+    }
+    QVERIFY(lines[4] != line5);
+    const QString expected = field.isEmpty() ? EmailPwd : field;
+    QCOMPARE(decrypt_string(QString::fromLatin1(lines[4]), passphrase).value(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestEmailSettings)

@@ -4,6 +4,7 @@
 #include "mail/report_mail.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
+#include "settings/fernet.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/port_field.h"
 #include "settings/tabs/report_settings_tab.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void mailFailureShowsWhereTheClickCameFrom_data();
     void mailFailureShowsWhereTheClickCameFrom();
     void typedPasswordIsSentOnlyAfterSave();
+    void wrongPassphraseSaveKeepsTheStoredToken_data();
+    void wrongPassphraseSaveKeepsTheStoredToken();
 };
 
 void TestEmailPage::portField_data() {
@@ -289,6 +292,44 @@ void TestEmailPage::typedPasswordIsSentOnlyAfterSave() {
     QCOMPARE(window.RptStatus(), u"Email sent: [ alice@example.com, bob@example.org ]"_s);
     QCOMPARE(smtp.received().size(), 2);
     qunsetenv("QUORVEL_SMTP_CA_FILE");
+}
+
+void TestEmailPage::wrongPassphraseSaveKeepsTheStoredToken_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("nothing typed: the token stays") << QString();
+    QTest::newRow("a new password typed: it replaces the token") << u"new pa55"_s;
+}
+
+// A file saved under one passphrase, opened under another: the page says so, and a Save of the
+// other fields must not replace the stored password with an empty one.
+void TestEmailPage::wrongPassphraseSaveKeepsTheStoredToken() {
+    QFETCH(QString, typed);
+    test::WindowFixture fixture;
+    const QByteArray token =
+        encrypt_string(u"stored pa55"_s, u"another passphrase"_s).value().toLatin1();
+    writeFile(fixture.file(u"email-configurations.cnf"_s),
+              "smtp.old.example\n25\nTrue\nreporter\n" + token + "\nadmins@example.com\nq@x");
+    MainWindow &window = fixture.start();
+    EmailSettingsTab *email = window.emailSettingsTab();
+    QVERIFY2(email->status().contains(u"cannot be read with this settings passphrase"_s),
+             qPrintable(email->status()));
+    QVERIFY(email->status().contains(u"A Save keeps it"_s));
+    QCOMPARE(email->text_email_server->text(), u"smtp.old.example"_s);
+
+    email->text_email_server->setText(u"smtp.new.example"_s);
+    QTest::keyClicks(email->text_email_password, typed);
+    QTest::mouseClick(email->button_save, Qt::LeftButton);
+
+    const QList<QByteArray> lines =
+        readFile(fixture.file(u"email-configurations.cnf"_s)).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QByteArray("smtp.new.example"));
+    if (typed.isEmpty()) {
+        QCOMPARE(lines[4], token);
+        return;
+    }
+    QCOMPARE(decrypt_string(QString::fromLatin1(lines[4]), test::Passphrase).value(), typed);
+    QCOMPARE(window.emailPassword(), typed);
 }
 
 QTEST_MAIN(TestEmailPage)

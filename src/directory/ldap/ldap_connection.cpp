@@ -128,16 +128,22 @@ bool LdapError::isNotFoundOrDenied() const {
 }
 
 // The library's connect callback hands the connected socket to the watchdog before any TLS
-// handshake begins.
+// handshake begins. It also withdraws the library's network time-out, which has bounded the TCP
+// connect: with it set, the library runs the TLS handshake on a non-blocking socket and retries
+// a read that would block without waiting for data, a busy loop that burns a core until the
+// deadline when the server never answers. Blocking, the handshake sleeps in the kernel, and the
+// watchdog's shutdown wakes it at the deadline.
 struct LdapConnection::ConnectCallback {
     ldap_conncb callback{};
 
     explicit ConnectCallback(LdapWatchdog &watchdog) {
-        callback.lc_add = [](LDAP *, Sockbuf *sockbuf, LDAPURLDesc *, sockaddr *,
+        callback.lc_add = [](LDAP *ld, Sockbuf *sockbuf, LDAPURLDesc *, sockaddr *,
                              ldap_conncb *context) {
             ber_socket_t socket = -1;
             ber_sockbuf_ctrl(sockbuf, LBER_SB_OPT_GET_FD, &socket);
             static_cast<LdapWatchdog *>(context->lc_arg)->setSocket(socket);
+            const timeval none{-1, 0};
+            ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &none);
             return 0;
         };
         callback.lc_del = [](LDAP *, Sockbuf *, ldap_conncb *context) {

@@ -4,9 +4,16 @@
 
 # Redirected output would otherwise be written in the OEM code page and mangle non-ASCII names.
 [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# Errors in Windows PowerShell's plain layout, whose first line names the failing command, also
+# where a newer PowerShell would draw them in colour over several lines.
+$ErrorView = "NormalView"
+if ($null -ne $PSStyle) { $PSStyle.OutputRendering = "PlainText" }
 
+# Dates are written in the invariant culture: the user's own may put another time separator
+# for ":" or count years in another calendar, and the report reads Lastlogon as a timestamp.
+$Invariant = [Globalization.CultureInfo]::InvariantCulture
 $FinalTable = @()
-$TimeCreated = Get-Date -Format "yyyy-MM-dd HH:mm:ss"
+$TimeCreated = (Get-Date).ToString("yyyy-MM-dd HH:mm:ss", $Invariant)
 $Computers = Get-ADComputer -Filter *
 
 foreach ($Computer in $Computers) {
@@ -19,7 +26,7 @@ foreach ($Computer in $Computers) {
     $FinalTable += New-Object psobject -Property @{
         CompEnabled     = $Details.Enabled
         ComputerName    = $Details.Name
-        Lastlogon       = [DateTime]::FromFileTime($Stamp).ToString("yyyy-MM-dd HH:mm:ss")
+        Lastlogon       = [DateTime]::FromFileTime($Stamp).ToString("yyyy-MM-dd HH:mm:ss", $Invariant)
         TimeCreated     = $TimeCreated
         IPv4Address     = $Details.IPv4Address
         ClientID        = $null

@@ -3,6 +3,10 @@
 
 # Redirected output would otherwise be written in the OEM code page and mangle non-ASCII names.
 [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# Errors in Windows PowerShell's plain layout, whose first line names the failing command, also
+# where a newer PowerShell would draw them in colour over several lines.
+$ErrorView = "NormalView"
+if ($null -ne $PSStyle) { $PSStyle.OutputRendering = "PlainText" }
 
 $FinalTable = @()
 
@@ -21,7 +25,10 @@ $Groups = [ordered]@{
 foreach ($GroupName in $Groups.Keys) {
     $Rows = @()
     try {
+        # Only the members Get-ADUser can read: a computer or a managed service account among
+        # them would stop the whole query, and the group would show as one error row.
         $Members = Get-ADGroupMember -Identity $Groups[$GroupName] -Recursive |
+            Where-Object { $_.objectClass -eq "user" -or $_.objectClass -eq "inetOrgPerson" } |
             Get-ADUser -Property DisplayName |
             Select "GivenName", "Surname", "Name", "DisplayName"
         foreach ($Member in $Members) {

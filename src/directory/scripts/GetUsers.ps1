@@ -3,9 +3,17 @@
 
 # Redirected output would otherwise be written in the OEM code page and mangle non-ASCII names.
 [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# Errors in Windows PowerShell's plain layout, whose first line names the failing command, also
+# where a newer PowerShell would draw them in colour over several lines.
+$ErrorView = "NormalView"
+if ($null -ne $PSStyle) { $PSStyle.OutputRendering = "PlainText" }
 
+# Dates are written in the invariant culture: the user's own would put its time separator for
+# ":" (a Finnish "03.22.41") or count years in its own calendar (a Thai 2570), which no reader
+# of the records takes for a timestamp.
+$Invariant = [Globalization.CultureInfo]::InvariantCulture
 $ClientID = 1
-$TimeCreated = Get-Date -Format "yyyy-MM-dd HH:mm:ss"
+$TimeCreated = (Get-Date).ToString("yyyy-MM-dd HH:mm:ss", $Invariant)
 $Domain = (Get-ADDomainController).DefaultPartition
 $Users = Get-ADUser -Filter * -SearchBase $Domain -Properties *
 $Hours = [byte[]](@(255) * 21)
@@ -71,11 +79,13 @@ foreach ($User in $Users) {
         $DaysAgo = "-1"
         $LastLogonDate = "1900-01-01 00:00:00"
     } else {
-        # Calendar days: both dates lose their time of day before they are compared.
-        $StartDay = Get-Date -Date $LastLogon -Format "MM/dd/yyyy"
-        $Today = Get-Date -Format "MM/dd/yyyy"
+        # Calendar days: both dates lose their time of day before they are compared. They go to
+        # New-TimeSpan as dates, not texts: a text would be read in the user's culture, which
+        # takes "01/02/2027" for the 1st of February wherever the day comes first.
+        $StartDay = ([DateTime]$LastLogon).Date
+        $Today = (Get-Date).Date
         $DaysAgo = (New-TimeSpan -Start $StartDay -End $Today).Days
-        $LastLogonDate = Get-Date -Date $LastLogon -Format "yyyy-MM-dd HH:mm:ss"
+        $LastLogonDate = ([DateTime]$LastLogon).ToString("yyyy-MM-dd HH:mm:ss", $Invariant)
     }
 
     if ("$Enabled" -eq "True") {
