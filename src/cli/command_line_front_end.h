@@ -1,16 +1,28 @@
 // The report job's front end for quorvel-report: the settings come from the command line, the
-// data source and the progress go to standard error, the report's notes and the final status
-// to standard output, and --quiet keeps all of it back.
+// data source and the progress go to standard error, the final status to standard output, and
+// --quiet keeps all of it back.
 #pragma once
 
 #include "cli/progress_line.h"
 #include "job/report_front_end.h"
+#include "job/report_progress.h"
+
+#include <QElapsedTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace quorvel {
 
 class CommandLineFrontEnd : public ReportFrontEnd {
 public:
     CommandLineFrontEnd(ReportSettings settings, bool quiet, ProgressLine progress);
+    ~CommandLineFrontEnd() override;
+
+    CommandLineFrontEnd(const CommandLineFrontEnd &) = delete;
+    CommandLineFrontEnd &operator=(const CommandLineFrontEnd &) = delete;
 
     [[nodiscard]] ReportSettings reportSettings() const override { return m_settings; }
 
@@ -26,12 +38,16 @@ public:
     void showStatus(const QString &text) override { m_status = text; }
 
     void showDataSource(const DataSource &source) override;
+    // On a terminal every update, with a clock that keeps running between them; elsewhere one
+    // line as each step begins.
     void showProgress(const ReportProgress &progress) override;
-    void showNote(const QString &note) override;
+    // "Creating report... " and "Report was created... " say no more than the progress does;
+    // standard output is kept for the report's path, which scripts read.
+    void showNote(const QString &note) override { static_cast<void>(note); }
     void showNotice(const QString &notice) override;
 
     // The run is over: the progress line is taken away for good.
-    void finishProgress() { m_progress.finish(); }
+    void finishProgress();
 
     // "Report created: [ <path> ]" on standard output, once the run has ended.
     void printLastStatus();
@@ -43,6 +59,7 @@ public:
 
 private:
     void print(std::FILE *stream, const QString &line);
+    void tick(std::stop_token stop);
 
     ReportSettings m_settings;
     bool m_quiet;
@@ -50,6 +67,15 @@ private:
     // Whether standard output shares the progress line's terminal, and so must wait for it.
     bool m_outputOnTerminal;
     QString m_status;
+
+    // The clock redraws the last step from its own thread; the mutex keeps its lines and the
+    // run's apart.
+    std::mutex m_lineMutex;
+    std::condition_variable_any m_wake;
+    ReportProgress m_lastStep;
+    QElapsedTimer m_sinceLastStep;
+    bool m_stepShown = false;
+    std::jthread m_clock;
 };
 
 } // namespace quorvel

@@ -18,9 +18,11 @@ LdapSettings ldapLogin(const QString &uri, const QString &bindUser, bool singleD
         const std::optional<QString> password =
             readTerminalPassword(QStringLiteral("Password for %1 on %2: ").arg(settings.user, uri));
         if (!password)
-            throw Error(QStringLiteral("no password for %1: set QUORVEL_LDAP_PASSWORD or run "
-                                       "quorvel-report on a terminal and type it")
-                            .arg(settings.user));
+            throw Error(
+                QStringLiteral(
+                    "no password for %1: set QUORVEL_LDAP_PASSWORD or "
+                    "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type it")
+                    .arg(settings.user));
         settings.password = *password;
     }
     return settings;

@@ -18,6 +18,9 @@ public:
 
     void show(const QString &text);
 
+    // Whether the line is rewritten in place; elsewhere each show() is a line of its own.
+    [[nodiscard]] bool onTerminal() const { return m_terminal; }
+
     // Takes the line off the terminal so that another line can be printed in its place;
     // redraw() puts it back below. Nothing to do without a terminal.
     void clear();

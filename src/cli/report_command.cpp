@@ -8,6 +8,7 @@
 #include "cli/ldap_login.h"
 #include "cli/report_options.h"
 #include "cli/standard_streams.h"
+#include "common/environment_secret.h"
 #include "common/error.h"
 #include "common/seconds_setting.h"
 #include "directory/ldap/ldap_record_source.h"
@@ -85,10 +86,10 @@ int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironme
         // Out of memory included: a failure ends the run with its reason, never with an abort.
         frontEnd.finishProgress();
         if (interrupts.received() != 0) {
-            frontEnd.printError(QStringLiteral("Report failed: ") + kInterrupted);
+            frontEnd.printError(reportFailedText(kInterrupted));
             return interrupts.exitStatus();
         }
-        frontEnd.printError(QStringLiteral("Report failed: ") + failureReason(failure));
+        frontEnd.printError(reportFailedText(failureReason(failure)));
         return ReportFailed;
     }
     frontEnd.printLastStatus();
@@ -124,8 +125,11 @@ int runReportCommand(const QStringList &arguments) {
     MailEnvironment mailEnvironment;
     try {
         options = parseReportOptions(arguments);
-        if (!options.help && !options.version)
+        if (!options.help && !options.version) {
             checkReportFiles(options);
+            if (const std::optional<QString> conflict = environmentSecretConflict())
+                throw UsageError(*conflict);
+        }
         if (options.mail) {
             const Result<MailEnvironment> read = MailEnvironment::read();
             if (!read)

@@ -6,6 +6,7 @@
 #include "build_config.h"
 #include "common/input_file.h"
 #include "common/word_wrap.h"
+#include "directory/ldap/ldap_settings.h"
 #include "mail/mailbox.h"
 #include "pdf/image_file.h"
 #include "security/accepted_risks.h"
@@ -314,6 +315,10 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
         if (addresses == 0)
             throw UsageError(QStringLiteral("option '--mail-to' needs a value (ADDR[,ADDR...])"));
     }
+    if (!options.ldapUri.isEmpty()) {
+        if (const std::optional<QString> problem = ldapUriProblem(options.ldapUri))
+            throw UsageError(QStringLiteral("--ldap: ") + *problem);
+    }
     return options;
 }
 
@@ -376,6 +381,10 @@ QString reportHelpText() {
         {"QUORVEL_SCRIPT_TIMEOUT", "seconds each PowerShell script may take"},
         {"QUORVEL_THREADS", "threads the report is written on (default the cores available)"},
         {"QUORVEL_SETTINGS_PASSPHRASE", "the key of the stored mail password"},
+        {"QUORVEL_..._PASSWORD_FILE", "an owner-only file holding that password (or passphrase, "
+                                      "QUORVEL_SETTINGS_PASSPHRASE_FILE) on its first line"},
+        {"CREDENTIALS_DIRECTORY", "systemd's credentials: ldap-password, smtp-password, "
+                                  "settings-passphrase"},
     };
     for (const auto &[name, text] : environment)
         addEntry(help, QLatin1String(name), QLatin1String(text));

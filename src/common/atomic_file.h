@@ -73,8 +73,6 @@ public:
     [[nodiscard]] bool commitNew();
 
     [[nodiscard]] const QString &path() const { return m_path; }
-    // The hidden file the bytes go to until the commit: ".<name>.<random>.tmp" beside the target.
-    [[nodiscard]] const QString &temporaryPath() const { return m_temporary; }
 
     // The whole file in one call.
     static void write(const QString &path, QByteArrayView bytes, const QString &failure,

@@ -108,6 +108,11 @@ void removeFile(const QString &path) {
     unlink(native(path).constData());
 }
 
+// The mode is given to mkdir(2) itself: the folder is never there with wider permissions.
+bool makeFolder(const QString &path, int permissions) {
+    return mkdir(native(path).constData(), static_cast<mode_t>(permissions)) == 0;
+}
+
 // The rename is in the folder's entry, which reaches the disk with the folder's own fsync.
 void syncFolder(const QString &folder) {
     const int descriptor = open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

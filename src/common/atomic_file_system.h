@@ -41,6 +41,8 @@ bool renameFolder(const QString &from, const QString &to);
 // hard links).
 bool hardLink(const QString &from, const QString &to);
 void removeFile(const QString &path);
+// A new folder that was not there before; `permissions` apply where the platform has them.
+bool makeFolder(const QString &path, int permissions);
 // Makes a rename into `folder` survive a power cut where the platform needs that asked for. The
 // new file is in place already when this runs, so a failure is left unreported.
 void syncFolder(const QString &folder);

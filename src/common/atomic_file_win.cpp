@@ -100,6 +100,12 @@ void removeFile(const QString &path) {
     DeleteFileW(native(path).c_str());
 }
 
+// A new folder inherits the access list of its parent, which in the user's folders is the
+// user's own.
+bool makeFolder(const QString &path, int) {
+    return CreateDirectoryW(native(path).c_str(), nullptr) != 0;
+}
+
 // MOVEFILE_WRITE_THROUGH already waits for the move to reach the disk.
 void syncFolder(const QString &) {}
 

@@ -26,4 +26,9 @@ private:
 // of our own Error, "out of memory" for std::bad_alloc, else the exception's own text.
 [[nodiscard]] QString failureReason(const std::exception &failure);
 
+// "Report failed: " and `reason` worded as the rest of that sentence, whichever step gave it:
+// a first word that is an ordinary capitalised word goes to lower case ("The image…" becomes
+// "the image…"; "LDAP", "GetUsers.ps1" and "Windows" stay), and a final full stop goes.
+[[nodiscard]] QString reportFailedText(const QString &reason);
+
 } // namespace quorvel

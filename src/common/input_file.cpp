@@ -59,7 +59,7 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes, bool m
 } // namespace
 
 InputFileError::InputFileError(const QString &path, QString reason)
-    : Error(QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, reason))
+    : Error(QStringLiteral("the file \"%1\" cannot be read: %2").arg(path, reason))
     , m_reason(std::move(reason)) {}
 
 QByteArray readInputFile(const QString &path, qint64 maxBytes) {

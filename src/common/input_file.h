@@ -14,7 +14,7 @@
 namespace quorvel {
 
 // Why an input file was refused. message() names the file; reason() is the bare cause, for a
-// caller that words the failure in its own terms ("The image … cannot be read: <reason>.").
+// caller that words the failure in its own terms ("the image \"…\" cannot be read: <reason>").
 class InputFileError : public Error {
 public:
     InputFileError(const QString &path, QString reason);

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -55,9 +55,11 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
     return readSet(folder, SavedRecordSets::SecurityFile, &readSecurityRecordsFile);
 }
 
-// The set's text in pieces of about a megabyte, each cut between two records.
+// Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
+// two records.
 template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
     constexpr qsizetype kPieceChars = 1 << 20;
+    file.open();
     QString piece;
     json_text::SetWriter<Record> writer(piece);
     for (const Record &record : records) {
@@ -100,34 +102,31 @@ RecordSets readSavedRecordSets(const QString &folder) {
     return sets;
 }
 
-void writeRecordSets(const QString &folder, const RecordSets &sets, const SetFileOpener &open) {
-    const QDir dir(folder);
-    writeSetFile(open(dir.filePath(SavedRecordSets::UsersFile)), sets.users);
-    writeSetFile(open(dir.filePath(SavedRecordSets::GroupsFile)), sets.groups);
-    writeSetFile(open(dir.filePath(SavedRecordSets::ComputersFile)), sets.computers);
-    if (sets.security)
-        writeSetFile(open(dir.filePath(SavedRecordSets::SecurityFile)), *sets.security);
-}
-
 void saveRecordSets(const QString &folder, const RecordSets &sets) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
-    const QString security = QDir(folder).filePath(SavedRecordSets::SecurityFile);
+    const QDir dir(folder);
+    const QString failure = QStringLiteral("the record set \"%1\" cannot be written: %2");
+    // A folder saved before with a security set keeps none that the new sets do not have.
+    const QString security = dir.filePath(SavedRecordSets::SecurityFile);
     if (!sets.security && QFileInfo::exists(security) && !QFile::remove(security))
         throw Error(
             QStringLiteral("the earlier record set \"%1\" cannot be removed").arg(security));
-    std::vector<std::unique_ptr<AtomicFile>> files;
-    writeRecordSets(folder, sets, [&files](const QString &path) -> AtomicFile & {
-        files.push_back(std::make_unique<AtomicFile>(
-            path, QStringLiteral("the record set \"%1\" cannot be written: %2")));
-        files.back()->open();
-        return *files.back();
-    });
-    std::vector<AtomicFile *> order;
-    for (const auto &file : files)
-        order.push_back(file.get());
-    AtomicFile::commitTogether(order);
+    AtomicFile users(dir.filePath(SavedRecordSets::UsersFile), failure);
+    AtomicFile groups(dir.filePath(SavedRecordSets::GroupsFile), failure);
+    AtomicFile computers(dir.filePath(SavedRecordSets::ComputersFile), failure);
+    writeSetFile(users, sets.users);
+    writeSetFile(groups, sets.groups);
+    writeSetFile(computers, sets.computers);
+    std::vector<AtomicFile *> files{&users, &groups, &computers};
+    std::optional<AtomicFile> securityFile;
+    if (sets.security) {
+        securityFile.emplace(security, failure);
+        writeSetFile(*securityFile, *sets.security);
+        files.push_back(&*securityFile);
+    }
+    AtomicFile::commitTogether(files);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 // Making the missing levels of an output folder, and taking them back.
 #include "job/made_folder.h"
 
+#include "common/atomic_file_system.h"
 #include "common/error.h"
 
 #include <QDir>
@@ -59,9 +60,13 @@ MadeFolder::MadeFolder(const QString &path, const QString &role) {
     checkCanMake(path, role);
     for (const QString &level : levelsOf(path).missing) {
         // Owner-only: the folders of a run hold domain data, whatever the umask would allow.
-        if (!QDir().mkdir(level, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        if (!file_system::makeFolder(level, 0700)) {
+            const QString reason = qt_error_string(file_system::lastError());
             removeMade();
-            throw cannotMake(role.arg(path), QStringLiteral("\"%1\" could not be made").arg(level));
+            throw cannotMake(role.arg(path),
+                             level == QDir::cleanPath(QFileInfo(path).absoluteFilePath())
+                                 ? reason
+                                 : QStringLiteral("\"%1\": %2").arg(level, reason));
         }
         m_made << level;
     }

@@ -99,6 +99,8 @@ public:
 
     void collectingFrom(const DataSource &source) override {
         m_job.m_dataSource = source;
+        m_job.m_fromFiles = source.kind == DataSource::Kind::SampleData ||
+                            source.kind == DataSource::Kind::SavedRecordSets;
         if (source.kind == DataSource::Kind::SampleData) {
             m_job.m_sampleData = true;
             // A report of invented accounts must not pass for the domain's: the front end says
@@ -131,13 +133,29 @@ public:
         : m_job(job) {}
 
     void sectionStarted(const QString &title, qsizetype count, const QString &unit) override {
-        m_job.progress(progressStep(ReportProgress::Step::Drawing, title, count, unit));
+        m_section = progressStep(ReportProgress::Step::Drawing, title, count, unit);
+        m_job.progress(m_section);
+        m_shownAtMs = m_job.m_elapsed.elapsed();
+    }
+    void rowsDrawn(qsizetype done) override {
+        // Twenty updates a second keep a fast section's count moving; more would only cost the
+        // window's event queue.
+        if (m_job.m_elapsed.elapsed() - m_shownAtMs < kRowProgressIntervalMs)
+            return;
+        ReportProgress reached = m_section;
+        reached.done = done;
+        m_job.progress(reached);
+        m_shownAtMs = m_job.m_elapsed.elapsed();
     }
     void writingStarted() override { m_job.progress(progressStep(ReportProgress::Step::Writing)); }
     void progressNote(const QString &line) override { m_job.m_frontEnd.showNote(line); }
 
 private:
+    static constexpr qint64 kRowProgressIntervalMs = 50;
+
     ReportJob &m_job;
+    ReportProgress m_section;
+    qint64 m_shownAtMs = 0;
 };
 
 ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWriter writer)
@@ -159,6 +177,12 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
     document.CreateReport(Logo, Cover, Sets, Output);
 }
 
+QString ReportJob::reportPathIn(const QString &folder) {
+    const bool separated =
+        folder.endsWith(u'/') || (QDir::separator() == u'\\' && folder.endsWith(u'\\'));
+    return separated ? folder + ReportFileName.mid(1) : folder + ReportFileName;
+}
+
 void ReportJob::throwIfStopped() const {
     if (m_stop.stop_requested())
         throw Error(kStopped);
@@ -167,6 +191,7 @@ void ReportJob::throwIfStopped() const {
 void ReportJob::progress(ReportProgress reached) {
     throwIfStopped();
     reached.sampleData = m_sampleData;
+    reached.fromFiles = m_fromFiles;
     reached.elapsedMs = m_elapsed.elapsed();
     m_frontEnd.showProgress(reached);
     // A stop that came while the step was shown holds before the step is taken.
@@ -178,7 +203,7 @@ bool ReportJob::CreateReport() {
         run();
         return true;
     } catch (const std::exception &failure) {
-        const QString text = QStringLiteral("Report failed: ") + failureReason(failure);
+        const QString text = reportFailedText(failureReason(failure));
         m_frontEnd.showStatus(text);
         QTextStream(stderr) << text << Qt::endl;
         return false;
@@ -188,6 +213,7 @@ bool ReportJob::CreateReport() {
 QString ReportJob::run() {
     m_elapsed.start();
     m_sampleData = false;
+    m_fromFiles = false;
     m_usedSampleData = false;
     m_dataSource = {};
     m_reportPath.clear();
@@ -219,7 +245,7 @@ QString ReportJob::runSteps(const char *&step) {
             throw Error(QStringLiteral("no output folder chosen"));
     }
 
-    const QString reportPath = folder + ReportFileName;
+    const QString reportPath = reportPathIn(folder);
     m_frontEnd.showStatus(QStringLiteral("Generating Report... [ ") + reportPath +
                           QStringLiteral(" ]"));
 
@@ -250,8 +276,8 @@ QString ReportJob::runSteps(const char *&step) {
             if (m_extras.failOn)
                 throw Error(QStringLiteral("--fail-on has nothing to judge: the record sets hold "
                                            "no security data"));
-            m_frontEnd.showNote(QStringLiteral("Note: the record sets hold no security data, so "
-                                               "no security check could be evaluated."));
+            m_frontEnd.showNotice(QStringLiteral("Note: the record sets hold no security data, so "
+                                                 "no security check could be evaluated."));
         }
     }
     std::optional<RunHistory> history;

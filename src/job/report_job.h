@@ -71,6 +71,9 @@ public:
     [[nodiscard]] const QString &reportPath() const { return m_reportPath; }
 
     static inline const QString ReportFileName = QStringLiteral("/Quorvel.pdf");
+    // The report file in `folder`, the folder as given: "out" and "out/" give "out/Quorvel.pdf",
+    // "/" gives "/Quorvel.pdf".
+    [[nodiscard]] static QString reportPathIn(const QString &folder);
     static inline const QString DefaultCover = QStringLiteral("Covers\\Cover-01.png");
     static inline const QString DefaultLogo = QStringLiteral("Images\\logo.png");
     // Written to standard error by default (and shown by the window) when usedSampleData()
@@ -109,6 +112,7 @@ private:
     std::stop_token m_stop;
     QElapsedTimer m_elapsed;
     bool m_sampleData = false;
+    bool m_fromFiles = false; // saved sets or the sample: read, not collected
     bool m_usedSampleData = false;
     QString m_reportPath;
 };

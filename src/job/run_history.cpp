@@ -93,6 +93,12 @@ void RunHistory::notice(const QString &line) const {
     }
 }
 
+void RunHistory::noticeLater(const QString &run) const {
+    notice(QStringLiteral("Note: the run \"%1\" in the history is dated after this run; it is "
+                          "not taken for the newest run and is left alone.")
+               .arg(QDir::toNativeSeparators(run)));
+}
+
 std::vector<RunHistory::Entry> RunHistory::runs() const {
     std::vector<Entry> found;
     const QDir history(m_folder);
@@ -131,9 +137,7 @@ std::optional<RunHistory::Run> RunHistory::latest(const QDateTime &now) const {
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         if (it->time <= now)
             return Run{it->path, it->time};
-        notice(QStringLiteral("Note: the run \"%1\" in the history is dated after this run; it "
-                              "is not taken for the newest run and is left alone.")
-                   .arg(QDir::toNativeSeparators(it->path)));
+        noticeLater(it->path);
     }
     return std::nullopt;
 }
@@ -254,9 +258,7 @@ void RunHistory::removeOldest(const QString &newest, int keep) const {
         if (entry.path == newest)
             continue;
         if (last < entry) {
-            notice(QStringLiteral("Note: the run \"%1\" in the history is dated after this run; "
-                                  "it is left alone.")
-                       .arg(QDir::toNativeSeparators(entry.path)));
+            noticeLater(entry.path);
             continue;
         }
         older.push_back(entry);

@@ -89,6 +89,8 @@ private:
     [[nodiscard]] std::vector<Entry> runs() const;
     void removeStalePartials(const QDateTime &now) const;
     void notice(const QString &line) const;
+    // The notice of a run dated after the present one.
+    void noticeLater(const QString &run) const;
 
     QString m_folder;
     Notice m_notice;

@@ -1,6 +1,8 @@
 // Reading the QUORVEL_SMTP_* variables.
 #include "mail/mail_environment.h"
 
+#include "common/environment_secret.h"
+
 #include <algorithm>
 
 namespace quorvel {
@@ -21,7 +23,11 @@ Result<MailEnvironment> MailEnvironment::read() {
     environment.server = variable("QUORVEL_SMTP_SERVER");
     environment.port = variable("QUORVEL_SMTP_PORT");
     environment.user = variable("QUORVEL_SMTP_USER");
-    environment.password = variable("QUORVEL_SMTP_PASSWORD");
+    try {
+        environment.password = readEnvironmentSecret(kSmtpPasswordSecret);
+    } catch (const Error &error) {
+        return Failure{error.message()};
+    }
     environment.sender = variable("QUORVEL_SMTP_FROM");
     environment.recipients = variable("QUORVEL_SMTP_TO");
     if (environment.port) {

@@ -2,6 +2,8 @@
 // it is to be made, compresses it with its own compressor and marks it done.
 #include "pdf/flate_pool.h"
 
+#include "pdf/quiet_threads.h"
+
 namespace quorvel {
 
 FlatePool::FlatePool(int threads) {
@@ -9,8 +11,10 @@ FlatePool::FlatePool(int threads) {
     for (int i = 0; i < workers; ++i)
         m_compressors.push_back(std::make_unique<FlateCompressor>());
     try {
-        for (const std::unique_ptr<FlateCompressor> &compressor : m_compressors)
-            m_workers.emplace_back([this, &compressor] { work(*compressor); });
+        startQuietThreads([this] {
+            for (const std::unique_ptr<FlateCompressor> &compressor : m_compressors)
+                m_workers.emplace_back([this, &compressor] { work(*compressor); });
+        });
     } catch (...) {
         // A thread that cannot start must not leave the started ones running.
         stop();

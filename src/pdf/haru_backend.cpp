@@ -112,7 +112,7 @@ public:
     void save(const QString &path) override {
         HPDF_SaveToStream(m_pdf);
         check(QStringLiteral("assembling the PDF document"));
-        AtomicFile file(path, QStringLiteral("The report file %1 cannot be written: %2."));
+        AtomicFile file(path, QStringLiteral("the report file \"%1\" cannot be written: %2"));
         file.open();
         std::vector<HPDF_BYTE> buffer(1 << 20);
         for (;;) {
@@ -218,7 +218,7 @@ private:
             image = loadDecoded(file.pixels);
         if (!image || HPDF_GetError(m_pdf) != HPDF_OK) {
             HPDF_ResetError(m_pdf);
-            throw Error(QStringLiteral("The image %1 cannot be read.").arg(path));
+            throw Error(QStringLiteral("the image \"%1\" cannot be read").arg(path));
         }
         m_images.insert(path, image);
         return image;

@@ -37,7 +37,7 @@ ImageFile decode(const QByteArray &bytes) {
 
 ImageFile readImageFile(const QString &path) {
     const auto unreadable = [&](const QString &reason) {
-        return Error(QStringLiteral("The image %1 cannot be read: %2.").arg(path, reason));
+        return Error(QStringLiteral("the image \"%1\" cannot be read: %2").arg(path, reason));
     };
     try {
         return decode(readInputFile(path, kMaxImageFileBytes));

@@ -27,7 +27,7 @@ struct ImageFile {
     DecodedImage pixels;                // Png and Gif
 };
 
-// Throws Error "The image <path> cannot be read: <reason>." when the file is missing, not a
+// Throws Error "the image \"<path>\" cannot be read: <reason>" when the file is missing, not a
 // regular file, too large, not a PNG, JPEG or GIF, damaged, or declares a size beyond the
 // bounds.
 [[nodiscard]] ImageFile readImageFile(const QString &path);

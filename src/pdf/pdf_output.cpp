@@ -46,7 +46,7 @@ void PdfOutput::commit(const QString &path) {
     if (!m_file.flush())
         throw Error(QStringLiteral("The report could not be written to a temporary file: %1.")
                         .arg(m_file.errorString()));
-    AtomicFile target(path, QStringLiteral("The report file %1 cannot be written: %2."));
+    AtomicFile target(path, QStringLiteral("the report file \"%1\" cannot be written: %2"));
     target.open();
     if (!m_file.seek(0))
         throw Error(QStringLiteral("The report's temporary file cannot be read back: %1.")

@@ -57,6 +57,7 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status,
     const QString unchecked = checkBoxImage(false);
     bool first = true;
     for (const UserRecord *account : Data) {
+        rowDrawn();
         const auto field = [account](RecordValue UserRecord::*member) {
             return fieldText(*account, member);
         };

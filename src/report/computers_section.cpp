@@ -108,6 +108,7 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
     for (const ComputerRecord *computer : Computers) {
+        rowDrawn();
         const auto field = [computer](RecordValue ComputerRecord::*member) {
             return fieldText(*computer, member);
         };

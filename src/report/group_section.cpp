@@ -78,6 +78,7 @@ void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Gr
 
     int page = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        rowDrawn();
         const MemberSlot &slot = plan.slots[static_cast<std::size_t>(i)];
         for (; page < slot.page; ++page) {
             addPage(Orientation::Landscape);

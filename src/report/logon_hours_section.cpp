@@ -37,6 +37,7 @@ void ReportDocument::printLogonHours(const RecordList<UserRecord> &accounts) {
     int blockInColumn = 1;
     int columnOnPage = 1;
     for (const UserRecord *account : accounts) {
+        rowDrawn();
         PrintTimeRestriction(x, y, fieldText(*account, &UserRecord::logonHours));
         setXY(x - 20, y - 36);
         setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);

@@ -123,19 +123,27 @@ void ReportDocument::printAccountSections(const RecordList<UserRecord> &accounts
         else if (state == u"False")
             disabled.push_back(account);
     }
-    sectionStarted(QStringLiteral("Enabled Accounts"), static_cast<qsizetype>(enabled.size()),
+    sectionStarted(QStringLiteral("Enabled accounts"), static_cast<qsizetype>(enabled.size()),
                    QStringLiteral("account"));
     markSectionPage(QStringLiteral("Enabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Enable"), enabled);
-    sectionStarted(QStringLiteral("Disabled Accounts"), static_cast<qsizetype>(disabled.size()),
+    sectionStarted(QStringLiteral("Disabled accounts"), static_cast<qsizetype>(disabled.size()),
                    QStringLiteral("account"));
     markSectionPage(QStringLiteral("Disabled Accounts"));
     PrintEnableDisableAccounts(QStringLiteral("Disable"), disabled);
 }
 
 void ReportDocument::sectionStarted(const QString &title, qsizetype count, const QString &unit) {
+    m_rowsDrawn = 0;
     if (m_observer)
         m_observer->sectionStarted(title, count, unit);
+}
+
+void ReportDocument::rowDrawn() {
+    // The observer is told every so many rows: a row is drawn in microseconds.
+    constexpr qsizetype kRowsPerCall = 64;
+    if (++m_rowsDrawn % kRowsPerCall == 0 && m_observer)
+        m_observer->rowsDrawn(m_rowsDrawn);
 }
 
 void ReportDocument::progressNote(const char *line) {
@@ -164,7 +172,8 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
     // Every block reads the same set: it is sorted and grouped here once, not per block.
     const GroupMembers members = groupMembers(groups);
     for (const QString &groupName : groupNames) {
-        sectionStarted(groupName, memberCounts.value(groupName), QStringLiteral("member"));
+        sectionStarted(QStringLiteral("Group ") + groupName, memberCounts.value(groupName),
+                       QStringLiteral("member"));
         PrintGroup(groupName, members);
     }
 }
@@ -226,7 +235,7 @@ void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const 
     RecordList<UserRecord> accounts = sort_json_by_key(Sets.users, &UserRecord::account);
     printAccountSections(accounts);
     printGroupSection(Sets.groups);
-    sectionStarted(QStringLiteral("Logon Hours"), static_cast<qsizetype>(accounts.size()),
+    sectionStarted(QStringLiteral("Logon hours"), static_cast<qsizetype>(accounts.size()),
                    QStringLiteral("account"));
     printLogonHours(accounts);
 

@@ -150,11 +150,14 @@ private:
 
     const ResourceResolver &m_resources;
     void sectionStarted(const QString &title, qsizetype count, const QString &unit);
+    // One more row (an account, a member, a computer) of the section is drawn.
+    void rowDrawn();
     // A progress note: to the observer when there is one, else a line on standard output.
     void progressNote(const char *line);
 
     const Clock &m_clock;
     ReportObserver *m_observer = nullptr;
+    qsizetype m_rowsDrawn = 0; // of the section begun last
     const ReportFindings *m_findings = nullptr;
     std::optional<QDateTime> m_reportTime;
     // The summary block in hand, whose heading a page it goes on over repeats.

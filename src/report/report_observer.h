@@ -14,10 +14,14 @@ public:
     // "Creating report... " and "Report was created... ", which are the watcher's to show.
     virtual void progressNote(const QString &line) = 0;
 
-    // A section begins: its title ("Enabled Accounts", a group's name, "Logon Hours",
-    // "Computers") and how many of `unit` (one of them: "account", "member", "computer") it
-    // lists.
+    // A section begins: its step name ("Enabled accounts", "Group Domain Admins", "Logon
+    // hours", "Computers") and how many of `unit` (one of them: "account", "member",
+    // "computer") it lists.
     virtual void sectionStarted(const QString &title, qsizetype count, const QString &unit) = 0;
+
+    // `done` of the section's count are drawn; told every few rows, so that a long section
+    // shows how far it has come.
+    virtual void rowsDrawn(qsizetype done) { static_cast<void>(done); }
 
     // Every page is drawn; the report file is written next.
     virtual void writingStarted() = 0;

@@ -4,6 +4,7 @@
 #include "settings/fernet.h"
 #include "settings/only_numbers.h"
 #include "settings/settings_file.h"
+#include "settings/stored_password.h"
 
 #include <cstdio>
 
@@ -11,27 +12,8 @@ namespace quorvel {
 
 namespace {
 
-// What the user is told when the stored password cannot be made or read, and what to do.
 Failure passwordFailure(FernetFailure failure) {
-    switch (failure) {
-    case FernetFailure::UnusableKey:
-        return {QStringLiteral(
-            "The settings passphrase is unusable: it must be at most 32 characters, all of them "
-            "ASCII. Set QUORVEL_SETTINGS_PASSPHRASE or the installation's passphrase file "
-            "to the passphrase the e-mail settings were saved under.")};
-    case FernetFailure::InvalidToken:
-    case FernetFailure::NotText:
-        return {QStringLiteral(
-            "The stored e-mail password could not be read (wrong settings passphrase or damaged "
-            "file). Enter the password again and save the e-mail settings.")};
-    case FernetFailure::NoRandomIv:
-        return {QStringLiteral("Could not encrypt the e-mail password: the system's random "
-                               "number source failed. The settings were not saved.")};
-    case FernetFailure::CipherFailed:
-        break;
-    }
-    return {QStringLiteral("Could not encrypt the e-mail password: the cryptographic library "
-                           "failed. The settings were not saved.")};
+    return storedPasswordFailure(failure, QLatin1StringView("e-mail"), QLatin1StringView("e-mail"));
 }
 
 // What the window says when the stored token does not open: why, and that nothing is lost.

@@ -2,6 +2,7 @@
 #include "settings/settings_passphrase.h"
 
 #include "common/atomic_file.h"
+#include "common/environment_secret.h"
 #include "common/error.h"
 #include "common/input_file.h"
 #include "settings/fernet_crypto.h"
@@ -90,9 +91,13 @@ QString userPassphraseFile() {
 }
 
 Result<QString> settingsPassphrase(const QString &installationFile) {
-    const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SETTINGS_PASSPHRASE");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+    try {
+        if (std::optional<QString> fromEnvironment =
+                readEnvironmentSecret(kSettingsPassphraseSecret))
+            return std::move(*fromEnvironment);
+    } catch (const Error &error) {
+        return Failure{error.message()};
+    }
     if (inputFilePresent(installationFile))
         return readPassphraseFile(installationFile);
     const QString userFile = userPassphraseFile();

@@ -15,10 +15,10 @@ namespace quorvel {
 [[nodiscard]] QString userPassphraseFile();
 
 // The settings passphrase, taken from the first of: the environment variable
-// QUORVEL_SETTINGS_PASSPHRASE (when not empty); the first line of `installationFile` (when it
-// exists); the per-user passphrase file, created with a random passphrase on first use and
-// readable by its owner only. Fails when the chosen source cannot be used. The value is never
-// printed.
+// QUORVEL_SETTINGS_PASSPHRASE (when not empty), its file or its systemd credential; the first line
+// of `installationFile` (when it exists); the per-user passphrase file, created with a random
+// passphrase on first use and readable by its owner only. Fails when the chosen source cannot be
+// used. The value is never printed.
 [[nodiscard]] Result<QString>
 settingsPassphrase(const QString &installationFile = installationPassphraseFile());
 

@@ -6,16 +6,19 @@
 
 #include "common/error.h"
 #include "common/input_file.h"
+#include "directory/ldap/ldap_connection_check.h"
 #include "job/domain_record_source.h"
 #include "job/process_script_shell.h"
 #include "job/report_job.h"
 #include "mail/platform_mail_sender.h"
 #include "mail/report_mail.h"
+#include "settings/directory_settings.h"
 #include "settings/email_settings.h"
 #include "settings/report_settings.h"
 #include "settings/settings_file.h"
 #include "settings/settings_passphrase.h"
 #include "settings/tabs/dialog_path_chooser.h"
+#include "settings/tabs/directory_settings_tab.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/report_settings_tab.h"
 #include "settings/tabs/status_line.h"
@@ -108,6 +111,7 @@ MainWindow::MainWindow(Seams seams, QString settingsFolder)
 
     LoadRptConfigurations();
     LoadEmailConfigurations();
+    LoadDirectoryConfigurations();
 }
 
 MainWindow::~MainWindow() {
@@ -153,9 +157,9 @@ void MainWindow::create_main_widgets() {
     grid->setRowStretch(1, 1);
 
     const QString titles[] = {QStringLiteral("Report Creation"), QStringLiteral("Report Settings"),
-                              QStringLiteral("Email Configurations")};
-    QWidget *pages[3];
-    for (int index = 0; index < 3; ++index) {
+                              QStringLiteral("Email Configurations"), QStringLiteral("Directory")};
+    QWidget *pages[4];
+    for (int index = 0; index < 4; ++index) {
         pages[index] = new QWidget(m_notebook);
         m_notebook->addTab(pages[index], titles[index]);
     }
@@ -164,6 +168,7 @@ void MainWindow::create_main_widgets() {
     create_tab_main(pages[0]);
     create_tab_Settings(pages[1]);
     create_tab_EmaiCofigurations(pages[2]);
+    create_tab_Directory(pages[3]);
 }
 
 void MainWindow::create_tab_main(QWidget *page) {
@@ -253,6 +258,14 @@ void MainWindow::create_tab_EmaiCofigurations(QWidget *page) {
             &MainWindow::onSendTestEmail);
 }
 
+void MainWindow::create_tab_Directory(QWidget *page) {
+    m_directoryTab = new DirectorySettingsTab(page, *m_chooser);
+    connect(m_directoryTab, &DirectorySettingsTab::saveRequested, this,
+            &MainWindow::onSaveDirectorySettings);
+    connect(m_directoryTab, &DirectorySettingsTab::testConnectionRequested, this,
+            &MainWindow::TestConnection);
+}
+
 ReportSettings MainWindow::reportSettings() const {
     return m_reportTab->settings();
 }
@@ -288,6 +301,7 @@ void MainWindow::setCommandsEnabled(bool enabled) {
     m_createAction->setEnabled(enabled);
     m_reportTab->setCommandsEnabled(enabled);
     m_emailTab->setCommandsEnabled(enabled);
+    m_directoryTab->setCommandsEnabled(enabled);
 }
 
 void MainWindow::onCommandRunning(bool running) {
@@ -312,10 +326,11 @@ void MainWindow::CreateReport() {
     // Everything the job reads of the window or shows in it goes through the GUI thread.
     BackgroundCommand *const command = m_command.get();
     ScriptShell *const shell = m_shell;
+    std::optional<LdapSettings> directory = directoryLdapSettings();
     static_cast<void>(m_command->start(
-        [this, command, shell, outcome] {
+        [this, command, shell, outcome, directory] {
             WorkerFrontEnd frontEnd(*this, *command);
-            DomainRecordSource source(*shell);
+            DomainRecordSource source(*shell, directory);
             ReportJob job(frontEnd, source);
             job.setStopToken(command->stopToken());
             if (job.CreateReport())
@@ -324,7 +339,7 @@ void MainWindow::CreateReport() {
         },
         [this, outcome](const QString &failure) {
             if (!failure.isEmpty()) {
-                const QString text = QStringLiteral("Report failed: ") + failure;
+                const QString text = reportFailedText(failure);
                 showStatus(text);
                 reportOnStandardError(text);
                 return;
@@ -339,7 +354,7 @@ bool MainWindow::TestEmail(const std::function<void(const MailOutcome &outcome)>
     if (isBusy())
         return false;
     const MailFields fields = m_emailTab->settings();
-    const QString reportPath = m_reportTab->settings().outputFolder + ReportJob::ReportFileName;
+    const QString reportPath = ReportJob::reportPathIn(m_reportTab->settings().outputFolder);
     // The password is the one in memory: a typed one counts only after "Save".
     const QString password = EmailPwd;
     const auto outcome = std::make_shared<MailOutcome>();
@@ -385,6 +400,86 @@ void MainWindow::LoadEmailConfigurations() {
     m_emailTab->clearPasswordField();
 }
 
+void MainWindow::LoadDirectoryConfigurations() {
+    if (!inputFilePresent(settings_file::pathIn(m_settingsFolder, DirectorySettingsFileName)))
+        return;
+    DirectorySettings settings = m_directoryTab->settings();
+    const Result<std::optional<QString>> token = readDirectorySettings(settings, m_settingsFolder);
+    std::optional<Failure> failure;
+    if (!token) {
+        failure = token.failure();
+    } else if (token->has_value()) {
+        // Without a stored password there is nothing to decrypt, so no passphrase is needed.
+        const Result<QString> passphrase = settingsPassphrase();
+        const Result<QString> password = passphrase ? decryptDirectoryPassword(**token, *passphrase)
+                                                    : Result<QString>(passphrase.failure());
+        if (password)
+            m_directoryPassword = *password;
+        else
+            failure = password.failure();
+    }
+    // A password that does not decrypt still leaves the other lines loaded.
+    m_directoryTab->setSettings(settings);
+    if (failure) {
+        m_directoryTab->showStatus(failure->message);
+        reportOnStandardError(failure->message);
+    }
+}
+
+Result<void> MainWindow::SaveDirectoryConfigurations() {
+    const DirectorySettings settings = m_directoryTab->settings();
+    const QString typed = m_directoryTab->passwordText();
+    if (typed.isEmpty() && m_directoryPassword.isEmpty())
+        return saveDirectorySettings(settings, m_directoryPassword, typed, QString(),
+                                     m_settingsFolder);
+    const Result<QString> passphrase = settingsPassphrase();
+    if (!passphrase)
+        return passphrase.failure();
+    return saveDirectorySettings(settings, m_directoryPassword, typed, *passphrase,
+                                 m_settingsFolder);
+}
+
+std::optional<LdapSettings> MainWindow::directoryLdapSettings() const {
+    const DirectorySettings directory = m_directoryTab->settings();
+    if (directory.uri.isEmpty())
+        return std::nullopt;
+    LdapSettings settings;
+    settings.uri = directory.uri;
+    settings.user = directory.user;
+    const QString typed = m_directoryTab->passwordText();
+    settings.password = typed.isEmpty() ? m_directoryPassword : typed;
+    settings.caFile = directory.caFile;
+    settings.everyDomainController = !directory.singleDc;
+    return settings;
+}
+
+bool MainWindow::TestConnection() {
+    if (isBusy())
+        return false;
+    const std::optional<LdapSettings> directory = directoryLdapSettings();
+    const auto outcome = std::make_shared<QString>();
+    const bool started = m_command->start(
+        [directory, outcome] {
+            const std::optional<LdapSettings> settings = chosenLdapSettings(directory);
+            if (!settings)
+                throw Error(QStringLiteral("no LDAP server: enter its address, ldaps://HOST or "
+                                           "ldap://HOST"));
+            *outcome = connectionCheckText(checkLdapConnection(*settings));
+        },
+        [this, outcome](const QString &failure) {
+            if (failure.isEmpty()) {
+                m_directoryTab->showStatus(*outcome);
+                return;
+            }
+            const QString text = QStringLiteral("Connection failed: ") + failure;
+            m_directoryTab->showStatus(text);
+            reportOnStandardError(text);
+        });
+    if (started)
+        m_directoryTab->showStatus(QStringLiteral("Testing the connection..."));
+    return started;
+}
+
 Result<void> MainWindow::SaveEmailConfigurations() {
     MailFields fields = m_emailTab->settings();
     fields.tls = ChkBoxEmailTLS;
@@ -414,6 +509,17 @@ void MainWindow::onSaveEmailSettings() {
         return;
     }
     m_emailTab->showStatus(saved.failure().message);
+    reportOnStandardError(saved.failure().message);
+}
+
+void MainWindow::onSaveDirectorySettings() {
+    const Result<void> saved = SaveDirectoryConfigurations();
+    if (saved) {
+        m_directoryTab->clearPasswordField();
+        m_directoryTab->showStatus(QString());
+        return;
+    }
+    m_directoryTab->showStatus(saved.failure().message);
     reportOnStandardError(saved.failure().message);
 }
 

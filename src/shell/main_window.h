@@ -1,4 +1,4 @@
-// The main window: menus, the notebook of three pages, and the front end of the report job,
+// The main window: menus, the notebook of four pages, and the front end of the report job,
 // the settings files and the report e-mail. The report job and the mail send run off the GUI
 // thread, one command at a time, while the window keeps redrawing.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGridLayout;
@@ -20,8 +21,10 @@ class QTabWidget;
 namespace quorvel {
 
 class BackgroundCommand;
+class DirectorySettingsTab;
 class EmailSettingsTab;
 class MailSender;
+struct LdapSettings;
 struct MailOutcome;
 class PathChooser;
 class ReportSettingsTab;
@@ -70,6 +73,15 @@ public:
     bool TestEmail(const std::function<void(const MailOutcome &outcome)> &ended);
     void LoadRptConfigurations();
     void LoadEmailConfigurations();
+    void LoadDirectoryConfigurations();
+    // Fails when the file cannot be written; the earlier file and the stored password then stay.
+    [[nodiscard]] Result<void> SaveDirectoryConfigurations();
+    // Starts binding to the directory the "Directory" page names, as "Create Report" would,
+    // unless a command is running; the outcome shows in the page's status line.
+    bool TestConnection();
+    // The LDAP server, user, password (typed, else the stored one), CA file and single-DC
+    // choice of the "Directory" page; nothing when it names no server.
+    [[nodiscard]] std::optional<LdapSettings> directoryLdapSettings() const;
     // Fails when the file cannot be written; the earlier file and `EmailPwd` then stay.
     [[nodiscard]] Result<void> SaveEmailConfigurations();
     void open_new_window();
@@ -92,6 +104,7 @@ public:
     [[nodiscard]] QTabWidget *notebook() const { return m_notebook; }
     [[nodiscard]] ReportSettingsTab *reportSettingsTab() const { return m_reportTab; }
     [[nodiscard]] EmailSettingsTab *emailSettingsTab() const { return m_emailTab; }
+    [[nodiscard]] DirectorySettingsTab *directorySettingsTab() const { return m_directoryTab; }
     // The About window while it is open.
     [[nodiscard]] Show_About_Window *aboutWindow() const;
 
@@ -108,11 +121,13 @@ private:
     void create_tab_main(QWidget *page);
     void create_tab_Settings(QWidget *page);
     void create_tab_EmaiCofigurations(QWidget *page);
+    void create_tab_Directory(QWidget *page);
 
     // The button handlers: they catch what the command throws and show it in one line, on the
     // page where the click came from.
     void onSaveReportSettings();
     void onSaveEmailSettings();
+    void onSaveDirectorySettings();
     void onSendReportByEmail();
     void onSendTestEmail();
     // "Sending Email..." and then the outcome's text, through `show`.
@@ -127,6 +142,8 @@ private:
     // Created first, before the window's title, size or any widget.
     bool ChkBoxEmailTLS = false;
     QString EmailPwd;
+    // The stored directory bind password, in clear in memory only.
+    QString m_directoryPassword;
 
     QString m_settingsFolder;
     std::unique_ptr<PathChooser> m_ownChooser;
@@ -149,6 +166,7 @@ private:
     QAction *m_createAction = nullptr;
     ReportSettingsTab *m_reportTab = nullptr;
     EmailSettingsTab *m_emailTab = nullptr;
+    DirectorySettingsTab *m_directoryTab = nullptr;
     QPointer<Show_About_Window> m_about;
 
     // The job's last status text, which its progress follows in the status line.

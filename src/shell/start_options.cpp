@@ -4,6 +4,7 @@
 #include "common/error.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@ StartOptions startOptionsFromArguments(const QStringList &arguments) {
     parser.setApplicationDescription(
         QStringLiteral("Quorvel: the Active Directory health report, in a window."));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption folder(
         QStringLiteral("settings-dir"),
         QStringLiteral("Keep configurations.cnf and email-configurations.cnf in DIR instead of "
@@ -33,6 +35,9 @@ StartOptions startOptionsFromArguments(const QStringList &arguments) {
         throw Error(parser.errorText());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return {QString(), parser.helpText()};
+    if (parser.isSet(version))
+        return {QString(),
+                QStringLiteral("quorvel %1\n").arg(QCoreApplication::applicationVersion())};
     if (!parser.positionalArguments().isEmpty())
         throw Error(QStringLiteral("unexpected argument %1")
                         .arg(parser.positionalArguments().constFirst()));

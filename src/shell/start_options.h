@@ -17,7 +17,7 @@ namespace quorvel {
 struct StartOptions {
     // Empty for the working directory.
     QString settingsFolder;
-    // Set when --help was given: the program prints it and ends.
+    // Set when --help or --version was given: the program prints it and ends.
     QString helpText;
 };
 

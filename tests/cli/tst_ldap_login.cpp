@@ -84,8 +84,9 @@ void TestLdapLogin::passwordOnlyWhereItIsNeeded() {
             QFAIL("a bind user without a password was let through");
         } catch (const quorvel::Error &error) {
             QCOMPARE(error.message(),
-                     u"no password for %1: set QUORVEL_LDAP_PASSWORD or run quorvel-report on a "
-                     "terminal and type it"_s.arg(user));
+                     u"no password for %1: set QUORVEL_LDAP_PASSWORD or "
+                     "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type "
+                     "it"_s.arg(user));
         }
     } else {
         const quorvel::LdapSettings settings = quorvel::ldapLogin(uri, bindUser);

@@ -223,7 +223,7 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(lastLine(outcome.err)
                  .startsWith(QLatin1String(
-                     "Report failed: The user collection script (GetUsers) printed nothing")),
+                     "Report failed: the user collection script (GetUsers) printed nothing")),
              qPrintable(outcome.err));
     QVERIFY(outcome.err.contains(QLatin1String("Get-ADDomainController")));
     QVERIFY(outcome.err.contains(QLatin1String("Active Directory module")));
@@ -273,10 +273,10 @@ void TestQuorvelReport::hostileValuesQuotedShort_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("a megabyte of last logon in a saved set")
         << "data"
-        << "Report failed: A computer's \"Lastlogon\" (";
+        << "Report failed: a computer's \"Lastlogon\" (";
     QTest::newRow("a megabyte line of script errors")
         << "powershell"
-        << "Report failed: The user collection script (GetUsers) printed nothing "
+        << "Report failed: the user collection script (GetUsers) printed nothing "
            "(PowerShell said: ";
 }
 
@@ -634,7 +634,7 @@ void TestQuorvelReport::hostileImagesFail() {
     } else {
         QCOMPARE(outcome.exitCode, 1);
         QCOMPARE(outcome.err,
-                 u"Report failed: The image %1 cannot be read: %2.\n"_s.arg(path, reason));
+                 u"Report failed: the image \"%1\" cannot be read: %2\n"_s.arg(path, reason));
     }
     QVERIFY(!QFileInfo::exists(out));
 }
@@ -656,7 +656,7 @@ void TestQuorvelReport::recordSetsThatAreNoFilesFail_data() {
     // nothing of the zeros and refuses them as JSON.
     QTest::newRow("2 GiB of zeros, ulimit -v 2000000")
         << u"oversized"_s << (qint64(2) << 30)
-        << u"The users set is not valid JSON (illegal number)."_s << true;
+        << u"the users set is not valid JSON (illegal number)"_s << true;
 }
 
 // Before, a pipe held the run forever and /dev/zero filled the memory.

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void initTestCase();
     void exitStatusAndFirstLine_data();
     void exitStatusAndFirstLine();
+    void reportPathAsGiven();
     void helpNamesOurOptionsAndStatuses();
 
 private:
@@ -74,10 +75,15 @@ void TestReportCommandLine::initTestCase() {
                             dir.filePath(u"sets/%1.json"_s.arg(name))));
     quorvel::test::writeFile(dir.filePath(u"file"_s), "not a folder");
     QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600) == 0);
+    for (const char *name : {"secret", "open-secret"})
+        quorvel::test::writeFile(dir.filePath(QLatin1String(name)), "s3cret\n");
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"secret"_s)).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"open-secret"_s)).constData(), 0644) == 0);
 }
 
 QString TestReportCommandLine::expand(QString text) const {
-    for (const char *name : {"out", "sets", "copy", "empty", "file", "folder", "pipe"})
+    for (const char *name :
+         {"out", "sets", "copy", "empty", "file", "folder", "pipe", "secret", "open-secret"})
         text.replace(u"{%1}"_s.arg(QLatin1String(name)),
                      QDir(m_dir.path()).filePath(QLatin1String(name)));
     return text;
@@ -154,6 +160,14 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--sample and --data cannot be used together"_s);
     usage("saved sets and LDAP", {u"--data"_s, u"{sets}"_s, u"--ldap"_s, u"ldaps://dc1"_s},
           u"--data and --ldap cannot be used together"_s);
+    // An LDAP address is checked before anything is said about collecting from it.
+    usage("LDAP server without its scheme", {u"--ldap"_s, u"dc1.example.com"_s},
+          u"--ldap: LDAP server \"dc1.example.com\": the address must begin with ldaps:// or "
+          "ldap:// (which is then secured with StartTLS)"_s);
+    usage("LDAP address without a host", {u"--ldap"_s, u"ldaps://:636"_s},
+          u"--ldap: LDAP server \"ldaps://:636\": the address names no host"_s);
+    usage("two LDAP servers", {u"--ldap"_s, u"ldaps://dc1 ldaps://dc2"_s},
+          u"--ldap: LDAP server \"ldaps://dc1 ldaps://dc2\": give one server address"_s);
     usage("saved sets saved over themselves",
           {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{sets}/."_s},
           u"--data and --save-data name the same folder \"{sets}/.\""_s);
@@ -191,12 +205,40 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
         u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
         "a folder"_s);
+    // The system's own reason, where the system refused.
+    row("output folder the system refuses",
+        {u"-q"_s, u"--sample"_s, u"--output"_s, u"/proc/quorvel/new"_s}, 1,
+        u"Report failed: the output folder \"/proc/quorvel/new\" cannot be created: "
+        "\"/proc/quorvel\": No such file or directory"_s);
+    row("logo that is no image",
+        {u"-q"_s, u"--sample"_s, u"--logo"_s, u"{file}"_s, u"--output"_s, u"{out}"_s}, 1,
+        u"Report failed: the image \"{file}\" cannot be read: it is not a PNG, JPEG or GIF "
+        "file"_s);
     row("LDAP password without a terminal",
         {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
          u"--output"_s, u"{out}"_s},
         1,
-        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
-        "quorvel-report on a terminal and type it"_s);
+        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or "
+        "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type it"_s);
+    // Secrets from files: one source for each, and only a file no one else can read.
+    row("LDAP password as a value and as a file", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 2,
+        u"quorvel-report: QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_PASSWORD_FILE are both set: set "
+        "only one of them"_s,
+        {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD=x"_s, u"QUORVEL_LDAP_PASSWORD_FILE={secret}"_s});
+    row("LDAP password file that others can read",
+        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+         u"--output"_s, u"{out}"_s},
+        1,
+        u"Report failed: the file of QUORVEL_LDAP_PASSWORD_FILE \"{open-secret}\" can be read or "
+        "changed by others than its owner (mode 0644): make it owner-only, for example with "
+        "chmod 600"_s,
+        {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD_FILE={open-secret}"_s});
+    row("mail password file that others can read",
+        {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 2,
+        u"quorvel-report: the file of QUORVEL_SMTP_PASSWORD_FILE \"{open-secret}\" can be read "
+        "or changed by others than its owner (mode 0644): make it owner-only, for example with "
+        "chmod 600"_s,
+        {}, Stream::None, {u"QUORVEL_SMTP_PASSWORD_FILE={open-secret}"_s});
     // The report and its CSV files come together or not at all.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
@@ -244,7 +286,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : environment.keys()) {
         if (name.startsWith(u"QUORVEL_LDAP_") || name.startsWith(u"QUORVEL_SMTP_") ||
-            name == u"QUORVEL_SETTINGS_PASSPHRASE")
+            name.startsWith(u"QUORVEL_SETTINGS_PASSPHRASE") || name == u"CREDENTIALS_DIRECTORY")
             environment.remove(name);
     }
     QTemporaryDir config;
@@ -252,7 +294,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
     environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
     for (const QString &variable : std::as_const(variables))
-        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        environment.insert(variable.section(u'=', 0, 0), expand(variable.section(u'=', 1)));
 
     const Outcome outcome = run(arguments, environment, Stream(full));
     QVERIFY2(outcome.exitCode == exitStatus,
@@ -272,6 +314,16 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
         QVERIFY2(!QFileInfo::exists(out), qPrintable(out));
     // Nothing of the mail settings was needed, so no passphrase was made.
     QVERIFY(QDir(config.path()).isEmpty());
+}
+
+// The report's path is said as the folder was given, with no doubled separator.
+void TestReportCommandLine::reportPathAsGiven() {
+    const QString out = expand(u"{out}"_s);
+    const Outcome outcome =
+        run({u"--sample"_s, u"--output"_s, out + u'/'}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.out, u"Report created: [ %1/Quorvel.pdf ]\n"_s.arg(out));
+    QVERIFY(QFile::remove(out + u"/Quorvel.pdf"_s) && QDir().rmdir(out));
 }
 
 // --help lists our options alone, with the statuses a script can act on.

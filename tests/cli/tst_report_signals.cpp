@@ -94,7 +94,7 @@ void TestReportSignals::signalEndsTheRunCleanly_data() {
     } signals_[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     // Collecting, drawing, and with the report drawn: the CSV files, the sets and the history's
     // run still to write.
-    const char *moments[] = {"collecting groups", "Logon Hours", "writing the report file"};
+    const char *moments[] = {"Reading groups", "Logon hours", "Writing the report file"};
     bool fresh = false;
     for (const auto &signal : signals_) {
         for (const char *moment : moments) {

@@ -4,6 +4,10 @@
 #include "mock/fake_powershell_path.h"
 #include "mock/test_paths.h"
 
+#ifdef QUORVEL_SYNTHETIC_DOMAIN
+#include "bench/synthetic_domain.h"
+#endif
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,8 +47,9 @@ bool sleepsInRead(pid_t pid) {
 // standard output goes to a file when one is named, else to the terminal too.
 class TerminalRun {
 public:
-    TerminalRun(const QStringList &arguments, int columns, const QString &outputFile = {}) {
-        QList<QByteArray> argv{QByteArray(QUORVEL_REPORT_PROGRAM)};
+    TerminalRun(const QStringList &arguments, int columns, const QString &outputFile = {},
+                const char *program = QUORVEL_REPORT_PROGRAM) {
+        QList<QByteArray> argv{QByteArray(program)};
         for (const QString &argument : arguments)
             argv << QFile::encodeName(argument);
         QList<QByteArray> environment;
@@ -118,11 +123,11 @@ public:
         return true;
     }
 
-    // Reads to the end and waits for the program; its wait status, or nothing after 60 s.
-    std::optional<int> finish() {
+    // Reads to the end and waits for the program; its wait status, or nothing after `limitMs`.
+    std::optional<int> finish(qint64 limitMs = 60000) {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 60000) {
+        while (timer.elapsed() < limitMs) {
             readSome(100);
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -157,13 +162,26 @@ private:
 
 // The steps of a run of the test sets, as the progress words them without the elapsed time.
 const QStringList Steps{
-    u"collecting users"_s,          u"collected 3 users"_s,    u"collecting groups"_s,
-    u"collected 4 group members"_s, u"collecting computers"_s, u"collected 2 computers"_s,
+    u"Reading users"_s,        u"Read 3 users"_s,      u"Reading groups"_s,
+    u"Read 4 group members"_s, u"Reading computers"_s, u"Read 2 computers"_s,
 };
 
+// The clock at the end of each step's line: "(0:07)", "(1:02:03)".
+const QString Clock = u" \\((\\d+:)?\\d+:\\d\\d\\)"_s;
+
 QString withoutTime(const QString &step) {
-    static const QRegularExpression time(u" \\(\\d+ s\\)$"_s);
+    static const QRegularExpression time(Clock + u'$');
     return QString(step).remove(time);
+}
+
+// Whether `drawn` is `step` at any time of the clock, or the start of it that a narrow terminal
+// leaves.
+bool drawnAs(const QString &drawn, const QString &step) {
+    const QRegularExpression shown(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(withoutTime(step)) + Clock));
+    const QRegularExpressionMatch match =
+        shown.match(drawn, 0, QRegularExpression::PartialPreferCompleteMatch);
+    return match.hasMatch() || match.hasPartialMatch();
 }
 
 } // namespace
@@ -175,6 +193,7 @@ private Q_SLOTS:
     void initTestCase();
     void progressRewrittenOnATerminal_data();
     void progressRewrittenOnATerminal();
+    void progressWithinALongStep();
     void progressOneLinePerStepElsewhere();
     void passwordPromptGivesTheTerminalBack_data();
     void passwordPromptGivesTheTerminalBack();
@@ -238,24 +257,70 @@ void TestReportTerminal::progressRewrittenOnATerminal() {
         if (!part.trimmed().isEmpty())
             drawn << part.trimmed();
     }
-    QStringList expected;
-    for (const QString &step : std::as_const(m_expectedSteps))
-        expected << step.left(columns - 1).trimmed();
-    QStringList distinct;
+    // Each step in the order of the plain run; the clock may draw one more than once.
+    qsizetype next = 0;
     for (const QString &step : std::as_const(drawn)) {
-        if (distinct.isEmpty() || distinct.last() != step)
-            distinct << step;
+        if (next > 0 && drawnAs(step, m_expectedSteps.at(next - 1)))
+            continue;
+        QVERIFY2(next < m_expectedSteps.size() && drawnAs(step, m_expectedSteps.at(next)),
+                 qPrintable(step));
+        ++next;
     }
-    QCOMPARE(distinct, expected);
+    QCOMPARE(next, m_expectedSteps.size());
     // Once done, the line is blanked for what comes after.
     QVERIFY(progress.endsWith(u'\r'));
     QVERIFY(progress.section(u'\r', -2, -2).trimmed().isEmpty());
 
+    // Standard output keeps the report's path alone, for scripts to read.
     QFile stdoutFile(out);
     QVERIFY(stdoutFile.open(QIODevice::ReadOnly));
-    QCOMPARE(stdoutFile.readAll(),
-             "Creating report... \nReport was created... \nReport created: [ " +
-                 QFile::encodeName(m_dir.filePath(u"tty"_s)) + "/Quorvel.pdf ]\n");
+    QCOMPARE(stdoutFile.readAll(), "Report created: [ " +
+                                       QFile::encodeName(m_dir.filePath(u"tty"_s)) +
+                                       "/Quorvel.pdf ]\n");
+}
+
+// A long section shows how far it has come, and the clock runs between its counts.
+void TestReportTerminal::progressWithinALongStep() {
+#ifndef QUORVEL_SYNTHETIC_DOMAIN
+    QSKIP("built without the synthetic domain generator (QUORVEL_BUILD_BENCH=OFF)");
+#else
+    const QString sets = m_dir.filePath(u"large"_s);
+    QVERIFY(QDir().mkpath(sets));
+    const quorvel::bench::SyntheticDomain domain = quorvel::bench::generateSyntheticDomain(100000);
+    const std::pair<const char *, const QString *> files[] = {
+        {"users", &domain.users}, {"groups", &domain.groups}, {"computers", &domain.computers}};
+    for (const auto &[name, text] : files) {
+        QFile file(QDir(sets).filePath(u"%1.json"_s.arg(QLatin1String(name))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(text->toUtf8()) > 0);
+    }
+    TerminalRun run({u"--data"_s, sets, u"--output"_s, m_dir.filePath(u"large-out"_s)}, 200,
+                    m_dir.filePath(u"large-stdout"_s), QUORVEL_UNSANITIZED_REPORT_PROGRAM);
+    QVERIFY(run.started());
+    const std::optional<int> status = run.finish(600000);
+    QVERIFY(status);
+    QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 0, run.screen().right(2000).constData());
+
+    static const QRegularExpression within(u"^Logon hours ([\\d,]+) / 100,000 (\\d+) %"_s + Clock +
+                                           u'$');
+    QSet<QString> counts;
+    QStringList clocks;
+    for (const QString &part : QString::fromLocal8Bit(run.screen()).split(u'\r')) {
+        const QRegularExpressionMatch match = within.match(part.trimmed());
+        if (!match.hasMatch())
+            continue;
+        counts << match.captured(1);
+        const qsizetype done = QString(match.captured(1)).remove(u',').toLongLong();
+        QCOMPARE(match.captured(2).toLongLong(), done * 100 / 100000);
+        clocks << part.trimmed().section(u'(', -1);
+    }
+    QVERIFY2(counts.size() >= 3,
+             qPrintable(QStringList(counts.cbegin(), counts.cend()).join(u' ')));
+    QVERIFY(!clocks.isEmpty());
+    QStringList seen(counts.cbegin(), counts.cend());
+    seen.sort();
+    qInfo("counts within the logon-hours step: %s", qPrintable(seen.join(u", "_s)));
+#endif
 }
 
 void TestReportTerminal::progressOneLinePerStepElsewhere() {
@@ -263,12 +328,12 @@ void TestReportTerminal::progressOneLinePerStepElsewhere() {
     for (const QString &step : std::as_const(m_expectedSteps))
         steps << withoutTime(step);
     QCOMPARE(steps.mid(0, Steps.size()), Steps);
-    QCOMPARE(steps.last(), u"writing the report file"_s);
-    QVERIFY(steps.contains(u"Logon Hours: 3 accounts"_s));
+    QCOMPARE(steps.last(), u"Writing the report file"_s);
+    QVERIFY(steps.contains(u"Logon hours: 3 accounts"_s));
     QCOMPARE(QSet<QString>(steps.cbegin(), steps.cend()).size(), steps.size());
     for (const QString &step : std::as_const(m_expectedSteps)) {
         QVERIFY2(!step.contains(u'\r'), qPrintable(step));
-        QVERIFY2(QRegularExpression(u" \\(\\d+ s\\)$"_s).match(step).hasMatch(), qPrintable(step));
+        QVERIFY2(QRegularExpression(Clock + u'$').match(step).hasMatch(), qPrintable(step));
     }
 }
 
@@ -277,7 +342,8 @@ void TestReportTerminal::passwordPromptGivesTheTerminalBack_data() {
     QTest::addColumn<int>("signal");       // the signal that ends the run, or 0
     QTest::addColumn<QString>("nextLine"); // the line after the prompt's
     const QString refused = u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD "
-                            "or run quorvel-report on a terminal and type it"_s;
+                            "or QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal "
+                            "and type it"_s;
     // The password is taken: the run goes on (and fails at the server that is not there).
     QTest::newRow("answered") << QByteArray("pa55-w0rd\n") << 0
                               << u"Collecting from ldaps://127.0.0.1:1 as reporter"_s;
@@ -339,7 +405,7 @@ void TestReportTerminal::signalClearsTheLineAndEndsTheScript() {
     const QString out = m_dir.filePath(u"stopped"_s);
     TerminalRun run({u"--output"_s, out}, 80);
     QVERIFY(run.started());
-    QVERIFY2(run.waitFor("collecting users"), run.screen().constData());
+    QVERIFY2(run.waitFor("Collecting users"), run.screen().constData());
     QTRY_VERIFY_WITH_TIMEOUT(!fake.starts().isEmpty() && fake.starts().constLast().helperPid > 0,
                              10000);
     const quorvel::test::FakePowershellPath::Start script = fake.starts().constLast();

@@ -163,8 +163,10 @@ void TestSecurityCli::failOnWithoutSecurityData() {
     const Outcome outcome =
         runReport({"--sample", "--output", dir.path(), "--security", "--findings-json", json});
     QCOMPARE(outcome.exitCode, 0);
-    // The note that says why goes with the other notes.
-    QVERIFY(outcome.out.contains("no security check could be evaluated"));
+    // The note that says why goes to standard error with the other notices.
+    QVERIFY2(outcome.err.contains("Note: the record sets hold no security data, so no security "
+                                  "check could be evaluated."),
+             qPrintable(outcome.err));
     const QString text = pdfText(dir.filePath("Quorvel.pdf"));
     QVERIFY(text.contains(QRegularExpression("kerberoast +not evaluated +could not be checked: "
                                              "the security data was not collected")));

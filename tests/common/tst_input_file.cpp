@@ -100,7 +100,7 @@ void TestInputFile::refusesWithReason() {
             QCOMPARE(error.reason(), reason);
             QCOMPARE(
                 error.message(),
-                QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, error.reason()));
+                QStringLiteral("the file \"%1\" cannot be read: %2").arg(path, error.reason()));
         }
     }
 }

@@ -490,7 +490,8 @@ void TestLdapDomain::refusedConnections_data() {
                                << u"LDAP server ldaps://127.0.0.12: connecting"_qs;
     QTest::newRow("not an LDAP address")
         << u"http://dc1.quorvel.test"_qs << true << true
-        << u"LDAP server \"http://dc1.quorvel.test\": the address must begin with ldaps://"_qs;
+        << u"--ldap: LDAP server \"http://dc1.quorvel.test\": the address must begin with "
+           u"ldaps://"_qs;
 }
 
 void TestLdapDomain::refusedConnections() {
@@ -507,8 +508,11 @@ void TestLdapDomain::refusedConnections() {
                                     rightPassword ? m_dc->adminPassword() : u"wrong-Pass-1"_qs,
                                     ownCa ? m_dc->caFile() : QString());
     qInfo("%s", qPrintable(run.err.trimmed()));
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(u"Report failed: "_qs + message), qPrintable(run.err));
+    // An address that is no LDAP address is refused on the command line, before any connection.
+    const bool usage = message.startsWith(u"--ldap: "_qs);
+    QCOMPARE(run.exitCode, usage ? 2 : 1);
+    QVERIFY2(run.err.contains((usage ? u"quorvel-report: "_qs : u"Report failed: "_qs) + message),
+             qPrintable(run.err));
     // A failed run leaves the earlier report as it was.
     QFile earlier(out.filePath(u"Quorvel.pdf"_qs));
     QVERIFY(earlier.open(QIODevice::ReadOnly));

@@ -137,7 +137,7 @@ void TestJobUnderPwsh::withoutTheModuleTheReportFailsNamingIt() {
     const test::ProgramOutcome outcome = runReport({u"--output"_s, dir.path()});
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(outcome.err.contains(
-                 u"Report failed: The user collection script (GetUsers) printed nothing "
+                 u"Report failed: the user collection script (GetUsers) printed nothing "
                  "(PowerShell said: Get-ADDomainController : The term 'Get-ADDomainController' "
                  "is not recognized"_s),
              qPrintable(outcome.err));

@@ -371,8 +371,9 @@ void TestReportJob::reportPathNotNormalised() {
     auto &[fake, frontEnd, shell, source, call] = rig;
     answerWorkstation(fake);
     QVERIFY(rig.run());
-    const QString path = folder + QStringLiteral("/Quorvel.pdf");
-    QVERIFY(path.endsWith(QLatin1String("/.//Quorvel.pdf")));
+    // As given, but without a doubled separator after the folder's own final one.
+    const QString path = folder + QStringLiteral("Quorvel.pdf");
+    QVERIFY(path.endsWith(QLatin1String("/./Quorvel.pdf")));
     QCOMPARE(call.output, path);
     QCOMPARE(frontEnd.statuses.last(),
              QStringLiteral("Report created: [ ") + path + QStringLiteral(" ]"));
@@ -425,7 +426,7 @@ void TestReportJob::unreadableCollectionFailsAtOnce() {
     QCOMPARE(fake.roles(), DomainRun.mid(0, 2));
     QCOMPARE(call.count, 0);
     QVERIFY2(frontEnd.statuses.last().startsWith(
-                 QLatin1String("Report failed: The users set is not valid JSON")),
+                 QLatin1String("Report failed: the users set is not valid JSON")),
              qPrintable(frontEnd.statuses.last()));
 }
 
@@ -437,7 +438,7 @@ void TestReportJob::failedHostCheckRunsNoScript() {
     QVERIFY(!rig.run());
     QCOMPARE(fake.roles(), QStringList{QStringLiteral("HOST")});
     QCOMPARE(call.count, 0);
-    QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: The host check")));
+    QVERIFY(frontEnd.statuses.last().startsWith(QLatin1String("Report failed: the host check")));
     QVERIFY(frontEnd.statuses.last().contains(QLatin1String("exit status 5")));
 }
 
@@ -507,7 +508,7 @@ void TestReportJob::scriptTimeoutSetting() {
         QVERIFY(!done);
         QCOMPARE(frontEnd.statuses.last(),
                  QStringLiteral("Report failed: QUORVEL_SCRIPT_TIMEOUT is \"%1\": set it to a "
-                                "whole number of seconds from 1 to 86400.")
+                                "whole number of seconds from 1 to 86400")
                      .arg(QString::fromLatin1(setting)));
         QVERIFY(shell.hostChecks.isEmpty());
         QVERIFY(shell.runs.isEmpty());
@@ -600,7 +601,7 @@ void TestReportJob::childThatReadsOrNeverEnds() {
     }
     QVERIFY(!done);
     QCOMPARE(call.count, 0);
-    QCOMPARE(frontEnd.statuses.last(), QStringLiteral("Report failed: ") + failure);
+    QCOMPARE(frontEnd.statuses.last(), quorvel::reportFailedText(failure));
     for (const FakePowershellPath::Start &start : fake.starts()) {
         QVERIFY(!FakePowershellPath::isRunning(start.pid));
         QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
@@ -639,20 +640,20 @@ void TestReportJob::progressOfADomainRun() {
     };
     const qsizetype computers = records(u"domain-computers.json"_qs).size();
     QStringList expected{
-        u"collecting users"_qs,
-        u"collected "_qs + counted(users.size(), u"user"_qs),
-        u"collecting groups"_qs,
-        u"collected "_qs +
+        u"Collecting users"_qs,
+        u"Collected "_qs + counted(users.size(), u"user"_qs),
+        u"Collecting groups"_qs,
+        u"Collected "_qs +
             counted(records(QStringLiteral("domain-groups.json")).size(), u"group member"_qs),
-        u"collecting computers"_qs,
-        u"collected "_qs + counted(computers, u"computer"_qs),
-        u"Enabled Accounts: "_qs + counted(enabled, u"account"_qs),
-        u"Disabled Accounts: "_qs + counted(users.size() - enabled, u"account"_qs)};
+        u"Collecting computers"_qs,
+        u"Collected "_qs + counted(computers, u"computer"_qs),
+        u"Enabled accounts: "_qs + counted(enabled, u"account"_qs),
+        u"Disabled accounts: "_qs + counted(users.size() - enabled, u"account"_qs)};
     for (const QString &group : groupNames)
-        expected << group + u": "_qs + counted(members[group], u"member"_qs);
-    expected << u"Logon Hours: "_qs + counted(users.size(), u"account"_qs)
+        expected << u"Group "_qs + group + u": "_qs + counted(members[group], u"member"_qs);
+    expected << u"Logon hours: "_qs + counted(users.size(), u"account"_qs)
              << u"Computers: "_qs + counted(computers, u"computer"_qs)
-             << u"writing the report file"_qs;
+             << u"Writing the report file"_qs;
     QStringList seen;
     qint64 elapsed = 0;
     for (const ReportProgress &step : rig.frontEnd.progress) {
@@ -724,9 +725,9 @@ void TestReportJob::sampleDataIsSaid() {
 void TestReportJob::stopEndsTheRunAndLeavesNoFile_data() {
     QTest::addColumn<QString>("stopAt");
     QTest::addColumn<QStringList>("roles");
-    QTest::newRow("collecting") << QStringLiteral("collecting groups") << DomainRun.mid(0, 2);
+    QTest::newRow("collecting") << QStringLiteral("Collecting groups") << DomainRun.mid(0, 2);
     QTest::newRow("drawing") << QStringLiteral("Computers") << DomainRun;
-    QTest::newRow("writing") << QStringLiteral("writing the report file") << DomainRun;
+    QTest::newRow("writing") << QStringLiteral("Writing the report file") << DomainRun;
 }
 
 // A stop takes the failure path: the earlier report stays as it was, and neither a new report

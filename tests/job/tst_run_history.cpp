@@ -60,6 +60,7 @@ private Q_SLOTS:
     void runKeptWholeAndOwnerOnly();
     void newestIsTheLatest();
     void oldestBeyondKeepRemoved();
+    void reportCopiedAcrossDevices();
     void removalNeverFollowsALink();
     void failedKeepLeavesNothing();
 
@@ -130,6 +131,26 @@ void TestRunHistory::oldestBeyondKeepRemoved() {
         history.keep(at(day), {}, m_report, 3);
     QCOMPARE(entries(folder),
              QStringList({"2026-12-03T095500Z", "2026-12-04T095500Z", "2026-12-05T095500Z"}));
+}
+
+void TestRunHistory::reportCopiedAcrossDevices() {
+    // No hard link reaches another file system: the report is copied there instead.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tst_run_history-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(m_dir->path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        QSKIP("no second file system at /dev/shm");
+    const QString report = elsewhere.filePath("Quorvel.pdf");
+    QByteArray bytes("%PDF-1.4 ");
+    bytes += QByteArray(5 * 1024 * 1024, 'x'); // more than one piece of the copy
+    writeFile(report, bytes);
+    const QString run = RunHistory(m_dir->filePath("history")).keep(at(21), {}, report, 12);
+    const QString copy = run + "/2026-12-21T095500Z.pdf";
+    QCOMPARE(readFile(copy), bytes);
+    QVERIFY(inodeOf(copy) != inodeOf(report));
+    QCOMPARE(modeOf(copy), 0600);
 }
 
 void TestRunHistory::removalNeverFollowsALink() {

@@ -184,9 +184,9 @@ void TestImageFile::hostileImagesRefused() {
         static_cast<void>(readImageFile(path));
         QFAIL("the image was read");
     } catch (const Error &error) {
-        const QString start = QStringLiteral("The image %1 cannot be read: ").arg(path);
+        const QString start = QStringLiteral("the image \"%1\" cannot be read: ").arg(path);
         QVERIFY2(error.message().startsWith(start + reason), qPrintable(error.message()));
-        QVERIFY(error.message().endsWith(u'.'));
+        QVERIFY(!error.message().endsWith(u'.'));
     }
 }
 

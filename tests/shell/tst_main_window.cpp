@@ -111,10 +111,11 @@ void TestMainWindow::windowIsFixedAndCentred() {
     QCOMPARE(window.pos(), centredTopLeft(screen, QSize(700, 223)));
 
     const QTabWidget *notebook = window.notebook();
-    QCOMPARE(notebook->count(), 3);
+    QCOMPARE(notebook->count(), 4);
     QCOMPARE(notebook->tabText(0), u"Report Creation"_s);
     QCOMPARE(notebook->tabText(1), u"Report Settings"_s);
     QCOMPARE(notebook->tabText(2), u"Email Configurations"_s);
+    QCOMPARE(notebook->tabText(3), u"Directory"_s);
     QCOMPARE(notebook->currentIndex(), 0);
 
     // The two buttons of the first page share its height below the status line.

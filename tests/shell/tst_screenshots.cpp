@@ -9,6 +9,7 @@
 #include "mock/recording_mail_sender.h"
 #include "mock/recording_script_shell.h"
 #include "mock/recording_url_opener.h"
+#include "settings/tabs/directory_settings_tab.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/report_settings_tab.h"
 #include "shell/main_window.h"
@@ -124,6 +125,7 @@ void TestScreenshots::pagesFitTheWindow_data() {
     QTest::newRow("Report Creation") << 0 << "report-creation.png";
     QTest::newRow("Report Settings") << 1 << "report-settings.png";
     QTest::newRow("Email Configurations") << 2 << "email-configurations.png";
+    QTest::newRow("Directory") << 3 << "directory.png";
 }
 
 void TestScreenshots::pagesFitTheWindow() {
@@ -141,6 +143,11 @@ void TestScreenshots::pagesFitTheWindow() {
                                             u"Quorvel <reports@example.com>"_s});
     window.showStatus(u"Report created: [ C:/Reports/Quorvel.pdf ]"_s);
     window.emailSettingsTab()->showStatus(u"Email sent: [ admin@example.com ]"_s);
+    window.directorySettingsTab()->setSettings({u"ldaps://dc1.example.com"_s,
+                                                u"reporter@example.com"_s,
+                                                u"/etc/ssl/certs/example-ca.pem"_s, false});
+    window.directorySettingsTab()->showStatus(
+        u"Connected to ldaps://dc1.example.com: 1,204 accounts in DC=example,DC=com"_s);
     window.notebook()->setCurrentIndex(page);
     QApplication::processEvents();
 
@@ -159,7 +166,7 @@ void TestScreenshots::reportInProgress() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.reportSettingsTab()->setSettings({QString(), QString(), u"Reports"_s});
     QTest::mouseClick(window.findChild<QPushButton *>(u"button_create_report"_s), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return window.RptStatus().contains(u"collecting computers"_s); },
+    QVERIFY(QTest::qWaitFor([&] { return window.RptStatus().contains(u"Collecting computers"_s); },
                             30000));
     QApplication::processEvents();
 

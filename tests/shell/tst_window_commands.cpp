@@ -150,8 +150,8 @@ void TestWindowCommands::reportRunKeepsTheWindowResponsive() {
     const QStringList steps = statuses.mid(1, statuses.size() - 2);
     for (const QString &step : steps)
         QVERIFY2(step.startsWith(generating + u" - "_s), qPrintable(step));
-    for (const char *expected : {"collecting users", "collecting computers",
-                                 "Enabled Accounts: ", "Logon Hours: ", "writing the report file"})
+    for (const char *expected : {"Collecting users", "Collecting computers",
+                                 "Enabled accounts: ", "Logon hours: ", "Writing the report file"})
         QVERIFY2(steps.join(u'\n').contains(QLatin1String(expected)), expected);
     QVERIFY(QFileInfo(path).size() > 0);
 

@@ -24,7 +24,7 @@ namespace quorvel {
 
 namespace {
 
-const QString kUserFilter = QStringLiteral("(&(objectCategory=person)(objectClass=user))");
+const QString kUserFilter = QString(LdapCollector::UserFilter);
 
 // The relative ID that ends a SID of the domain, nothing for a SID outside it.
 std::optional<qint64> relativeId(const QString &sid, const QString &domainSid) {

@@ -25,6 +25,9 @@ class LdapConnection;
 
 class LdapCollector {
 public:
+    // The accounts the users set lists.
+    static constexpr QLatin1StringView UserFilter{"(&(objectCategory=person)(objectClass=user))"};
+
     // A host name's IPv4 address, nothing when it does not resolve.
     using Resolver = std::function<std::optional<QString>(const QString &hostName)>;
     // A line for the person running the collection that does not stop it (standard error).

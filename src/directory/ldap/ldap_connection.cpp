@@ -158,15 +158,10 @@ LdapConnection::LdapConnection(const LdapSettings &settings)
     , m_timeoutSeconds(settings.timeoutSeconds)
     , m_watchdog(std::make_unique<LdapWatchdog>(std::chrono::seconds(settings.timeoutSeconds)))
     , m_connectCallback(std::make_unique<ConnectCallback>(*m_watchdog)) {
+    if (const std::optional<QString> problem = ldapUriProblem(settings.uri))
+        throw Error(*problem);
     const bool ldaps = settings.uri.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive);
-    const bool startTls = settings.uri.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive);
-    if (!ldaps && !startTls)
-        throw Error(QStringLiteral("LDAP server \"%1\": the address must begin with ldaps:// or "
-                                   "ldap:// (which is then secured with StartTLS)")
-                        .arg(settings.uri));
-    if (settings.uri.contains(u' '))
-        throw Error(
-            QStringLiteral("LDAP server \"%1\": give one server address").arg(settings.uri));
+    const bool startTls = !ldaps; // ldap://, which is never read in the clear
     if (!settings.caFile.isEmpty())
         checkCaFile(m_server, settings.caFile);
     if (!settings.user.isEmpty() && settings.password.isEmpty())

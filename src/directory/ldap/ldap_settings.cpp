@@ -2,6 +2,7 @@
 // one place that reads the QUORVEL_LDAP_* variables.
 #include "directory/ldap/ldap_settings.h"
 
+#include "common/environment_secret.h"
 #include "common/error.h"
 
 #include <QProcessEnvironment>
@@ -28,16 +29,46 @@ int timeoutFrom(const QString &text) {
 
 } // namespace
 
+std::optional<QString> ldapUriProblem(const QString &uri) {
+    const bool ldaps = uri.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive);
+    const bool startTls = uri.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive);
+    if (!ldaps && !startTls)
+        return QStringLiteral("LDAP server \"%1\": the address must begin with ldaps:// or "
+                              "ldap:// (which is then secured with StartTLS)")
+            .arg(uri);
+    if (uri.contains(u' '))
+        return QStringLiteral("LDAP server \"%1\": give one server address").arg(uri);
+    const QString rest = uri.mid(uri.indexOf(QLatin1String("://")) + 3);
+    if (rest.isEmpty() || rest.startsWith(u':') || rest.startsWith(u'/'))
+        return QStringLiteral("LDAP server \"%1\": the address names no host").arg(uri);
+    return std::nullopt;
+}
+
 LdapSettings ldapSettingsOfEnvironment() {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     LdapSettings settings;
     settings.uri = environment.value(QStringLiteral("QUORVEL_LDAP_URI")).trimmed();
     settings.user = environment.value(QStringLiteral("QUORVEL_LDAP_USER"));
-    settings.password = environment.value(QStringLiteral("QUORVEL_LDAP_PASSWORD"));
+    settings.password = readEnvironmentSecret(kLdapPasswordSecret).value_or(QString());
     settings.caFile = environment.value(QStringLiteral("QUORVEL_LDAP_CA_FILE"));
     settings.timeoutSeconds =
         timeoutFrom(environment.value(QStringLiteral("QUORVEL_LDAP_TIMEOUT")));
     return settings;
+}
+
+LdapSettings environmentOver(LdapSettings configured) {
+    const LdapSettings environment = ldapSettingsOfEnvironment();
+    if (!environment.uri.isEmpty())
+        configured.uri = environment.uri;
+    if (!environment.user.isEmpty())
+        configured.user = environment.user;
+    if (!environment.password.isEmpty())
+        configured.password = environment.password;
+    if (!environment.caFile.isEmpty())
+        configured.caFile = environment.caFile;
+    if (!qEnvironmentVariable("QUORVEL_LDAP_TIMEOUT").trimmed().isEmpty())
+        configured.timeoutSeconds = environment.timeoutSeconds;
+    return configured;
 }
 
 std::optional<LdapSettings> ldapSettingsFromEnvironment() {

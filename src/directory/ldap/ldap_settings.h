@@ -26,10 +26,20 @@ struct LdapSettings {
     bool everyDomainController = true;
 };
 
-// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD, QUORVEL_LDAP_CA_FILE and
-// QUORVEL_LDAP_TIMEOUT as they are set, the URI possibly empty. Throws Error when
-// QUORVEL_LDAP_TIMEOUT is set but is not a whole number of seconds from 1 up.
+// Why `uri` cannot name the LDAP server (not ldaps:// or ldap://, no host, more than one
+// address), or nothing when it can.
+[[nodiscard]] std::optional<QString> ldapUriProblem(const QString &uri);
+
+// QUORVEL_LDAP_URI, QUORVEL_LDAP_USER, QUORVEL_LDAP_PASSWORD (or its file or credential),
+// QUORVEL_LDAP_CA_FILE and QUORVEL_LDAP_TIMEOUT as they are set, the URI possibly empty. Throws
+// Error when QUORVEL_LDAP_TIMEOUT is set but is not a whole number of seconds from 1 up, and
+// when the password's file cannot be used.
 [[nodiscard]] LdapSettings ldapSettingsOfEnvironment();
+
+// `configured` (the window's directory settings) with every QUORVEL_LDAP_* variable that is set
+// in place of its value: the environment wins, as it does over the whole settings when
+// QUORVEL_LDAP_URI is set. Throws as ldapSettingsOfEnvironment() does.
+[[nodiscard]] LdapSettings environmentOver(LdapSettings configured);
 
 // The same, but nothing when QUORVEL_LDAP_URI is unset or empty.
 [[nodiscard]] std::optional<LdapSettings> ldapSettingsFromEnvironment();

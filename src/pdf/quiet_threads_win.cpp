@@ -1,0 +1,10 @@
+// Windows delivers no POSIX signals to threads: nothing to block.
+#include "pdf/quiet_threads.h"
+
+namespace quorvel {
+
+void startQuietThreads(const std::function<void()> &start) {
+    start();
+}
+
+} // namespace quorvel

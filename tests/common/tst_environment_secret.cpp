@@ -1,0 +1,152 @@
+// Where a secret comes from: its variable, the file its _FILE variable names, or the systemd
+// credential of its name; and the files that are refused.
+#include "common/environment_secret.h"
+#include "common/error.h"
+#include "mock/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+class TestEnvironmentSecret : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sources_data();
+    void sources();
+    void conflictIsFoundForEverySecret();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr const char *kVariables[] = {"QUORVEL_LDAP_PASSWORD", "QUORVEL_LDAP_PASSWORD_FILE",
+                                      "CREDENTIALS_DIRECTORY"};
+
+} // namespace
+
+void TestEnvironmentSecret::init() {
+    QVERIFY(m_dir.isValid());
+    QDir dir(m_dir.path());
+    // Each case starts with no secret file and an empty credentials folder.
+    QVERIFY(dir.removeRecursively() && dir.mkpath(u"credentials"_s));
+    for (const char *name : kVariables)
+        qunsetenv(name);
+}
+
+void TestEnvironmentSecret::cleanup() {
+    for (const char *name : kVariables)
+        qunsetenv(name);
+}
+
+void TestEnvironmentSecret::sources_data() {
+    QTest::addColumn<QString>("value");   // QUORVEL_LDAP_PASSWORD
+    QTest::addColumn<QByteArray>("file"); // the bytes of the file QUORVEL_LDAP_PASSWORD_FILE names
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QByteArray>("credential"); // the bytes of credentials/ldap-password
+    QTest::addColumn<QString>("expected");      // the secret, "<none>", or the error's text
+
+    const QByteArray none;
+    QTest::newRow("nothing set") << QString() << none << 0600 << none << u"<none>"_s;
+    QTest::newRow("the variable") << u"s3cret"_s << none << 0600 << none << u"s3cret"_s;
+    QTest::newRow("a file, its first line")
+        << QString() << QByteArray("pass word\r\nsecond line\n") << 0600 << none << u"pass word"_s;
+    QTest::newRow("a read-only file") << QString() << QByteArray("ro") << 0400 << none << u"ro"_s;
+    QTest::newRow("the credential")
+        << QString() << none << 0600 << QByteArray("from-systemd\n") << u"from-systemd"_s;
+    QTest::newRow("the file over the credential")
+        << QString() << QByteArray("file") << 0600 << QByteArray("credential") << u"file"_s;
+    QTest::newRow("the variable over the credential")
+        << u"value"_s << none << 0600 << QByteArray("credential") << u"value"_s;
+    QTest::newRow("value and file")
+        << u"value"_s << QByteArray("file") << 0600 << none
+        << u"QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_PASSWORD_FILE are both set: set only one of "
+           "them"_s;
+    QTest::newRow("file readable by the group")
+        << QString() << QByteArray("x") << 0640 << none
+        << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" can be read or changed by "
+           "others than its owner (mode 0640): make it owner-only, for example with chmod 600"_s;
+    QTest::newRow("file writable by others")
+        << QString() << QByteArray("x") << 0602 << none
+        << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" can be read or changed by "
+           "others than its owner (mode 0602): make it owner-only, for example with chmod 600"_s;
+    QTest::newRow("empty file") << QString() << QByteArray("\n") << 0600 << none
+                                << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" is "
+                                   "empty: write the secret on its first line"_s;
+    QTest::newRow("missing file") << QString() << QByteArray("<missing>") << 0600 << none
+                                  << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" "
+                                     "cannot be read: it does not exist"_s;
+    QTest::newRow("credential readable by others")
+        << QString() << none << 0600 << QByteArray("x") << u"<others>"_s;
+}
+
+void TestEnvironmentSecret::sources() {
+    QFETCH(QString, value);
+    QFETCH(QByteArray, file);
+    QFETCH(int, fileMode);
+    QFETCH(QByteArray, credential);
+    QFETCH(QString, expected);
+
+    const QDir dir(m_dir.path());
+    if (!value.isEmpty())
+        qputenv("QUORVEL_LDAP_PASSWORD", value.toUtf8());
+    if (!file.isNull()) {
+        const QString path = dir.filePath(u"secret"_s);
+        if (file != "<missing>") {
+            quorvel::test::writeFile(path, file);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        }
+        qputenv("QUORVEL_LDAP_PASSWORD_FILE", QFile::encodeName(path));
+    }
+    const QString credentialPath = dir.filePath(u"credentials/ldap-password"_s);
+    quorvel::test::writeFile(dir.filePath(u"credentials/smtp-password"_s), "not this one");
+    if (!credential.isNull()) {
+        quorvel::test::writeFile(credentialPath, credential);
+        const mode_t mode = expected == u"<others>"_s ? 0644 : 0400;
+        QCOMPARE(::chmod(QFile::encodeName(credentialPath).constData(), mode), 0);
+    }
+    qputenv("CREDENTIALS_DIRECTORY", QFile::encodeName(dir.filePath(u"credentials"_s)));
+    if (expected == u"<others>"_s)
+        expected = u"the credential ldap-password \"%1\" can be read or changed by others than "
+                   "its owner (mode 0644): make it owner-only, for example with chmod 600"_s.arg(
+                       credentialPath);
+
+    QString got;
+    try {
+        const std::optional<QString> secret =
+            quorvel::readEnvironmentSecret(quorvel::kLdapPasswordSecret);
+        got = secret ? *secret : u"<none>"_s;
+    } catch (const quorvel::Error &error) {
+        got = error.message();
+    }
+    QCOMPARE(got, expected.replace(u"{dir}"_s, m_dir.path()));
+}
+
+void TestEnvironmentSecret::conflictIsFoundForEverySecret() {
+    QCOMPARE(quorvel::environmentSecretConflict(), std::nullopt);
+    for (const quorvel::EnvironmentSecret &secret :
+         {quorvel::kLdapPasswordSecret, quorvel::kSmtpPasswordSecret,
+          quorvel::kSettingsPassphraseSecret}) {
+        const QByteArray name(secret.variable);
+        const QByteArray fileName = name + "_FILE";
+        qputenv(name.constData(), "value");
+        qputenv(fileName.constData(), "/nonexistent");
+        QCOMPARE(quorvel::environmentSecretConflict(),
+                 u"%1 and %1_FILE are both set: set only one of them"_s.arg(
+                     QLatin1String(secret.variable)));
+        qunsetenv(name.constData());
+        qunsetenv(fileName.constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEnvironmentSecret)
+#include "tst_environment_secret.moc"
