@@ -9,6 +9,7 @@
 // each.
 #include "bench/collection_clock.h"
 #include "bench/hostile_cases.h"
+#include "bench/job_runs.h"
 #include "bench/phase_timing_backend.h"
 #include "bench/reader_cases.h"
 #include "bench/synthetic_domain.h"
@@ -466,9 +467,11 @@ int runReaderCases(const QList<int> &mebibytes, QTextStream &out) {
 }
 
 // Measures one domain at every size on each number of cores, each run in a child process, and
-// prints its two tables; returns the number of runs that failed.
+// prints its two tables (with `wholeRuns`, each size's whole quorvel-report runs below its row);
+// returns the number of runs that failed.
 int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> &coreCounts,
-              const QString &backendName, const QString &keepFolder, QTextStream &out) {
+              bool wholeRuns, const QString &backendName, const QString &keepFolder,
+              QTextStream &out) {
     out << "Domain \"" << kind.name << "\": " << kind.description << '.' << Qt::endl;
     const auto cores = [](int count) {
         return count == 1 ? QStringLiteral("1 core") : QStringLiteral("%1 cores").arg(count);
@@ -557,6 +560,8 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> 
                     << " pages, but " << result.value(QStringLiteral("drawn_pages"))
                     << " were drawn" << Qt::endl;
         }
+        if (wholeRuns && !bench::printJobRuns(setFolder.path(), allowedCpus().value(0, -1), out))
+            ++failures;
     }
     if (results.isEmpty()) {
         out << Qt::endl;
@@ -592,7 +597,7 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> 
 }
 
 int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
-           const QList<int> &coreCounts, const QStringList &caseNames,
+           const QList<int> &coreCounts, bool wholeRuns, const QStringList &caseNames,
            const QList<int> &readerSizes, const QString &backendName, const QString &keepFolder) {
     makeBackend(backendName); // refuses an unknown name before any child starts
     QTextStream out(stdout);
@@ -623,7 +628,7 @@ int runAll(const QList<const DomainKind *> &domains, const QList<int> &sizes,
 
     int failures = 0;
     for (const DomainKind *kind : domains)
-        failures += runDomain(*kind, sizes, coreCounts, backendName, keepFolder, out);
+        failures += runDomain(*kind, sizes, coreCounts, wholeRuns, backendName, keepFolder, out);
     if (!caseNames.isEmpty())
         failures += runCases(caseNames, out);
     if (!readerSizes.isEmpty())
@@ -732,6 +737,10 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Synthetic domains, comma-separated: shared (a few logon-hours patterns) "
                        "and distinct (each enabled account its own)."),
         QStringLiteral("NAME,..."), QStringLiteral("shared,distinct"));
+    const QCommandLineOption noWholeRuns(
+        QStringLiteral("no-whole-runs"),
+        QStringLiteral("Leave out the whole quorvel-report runs (plain against --summary "
+                       "--history --csv) below each size."));
     const QCommandLineOption caseList(
         QStringLiteral("cases"),
         QStringLiteral("Hostile-input cases: all, none, or names from %1.")
@@ -765,8 +774,8 @@ int main(int argc, char *argv[]) {
                                       QStringLiteral("Its size in MiB (used internally)."),
                                       QStringLiteral("N"));
     readerCaseSize.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({sizes, domains, cores, one, generate, setsFolder, backend, keep, caseList,
-                       oneCase, readerSizes, oneReaderCase, readerCaseSize});
+    parser.addOptions({sizes, domains, cores, one, generate, setsFolder, backend, keep, noWholeRuns,
+                       caseList, oneCase, readerSizes, oneReaderCase, readerCaseSize});
     parser.process(app);
 
     // Children start in the resource folder, so the folder to keep reports in is made absolute
@@ -805,7 +814,7 @@ int main(int argc, char *argv[]) {
         }
         const QString readerList = parser.value(readerSizes);
         return runAll(kinds, parseSizes(parser.value(sizes)), parseCores(parser.value(cores)),
-                      parseCases(parser.value(caseList)),
+                      !parser.isSet(noWholeRuns), parseCases(parser.value(caseList)),
                       readerList == u"none" ? QList<int>() : parseSizes(readerList),
                       parser.value(backend), keepFolder);
     } catch (const Error &error) {
