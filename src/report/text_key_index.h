@@ -1,13 +1,12 @@
-// Records of one set looked up by a text key made from their fields. The index holds a hash of
-// each key and the record's place, not the key itself: sixteen bytes a record, so that comparing
-// two runs of a million accounts does not hold every name twice more. A lookup makes the keys of
-// the few records under the hash again to tell them apart.
+// Records of one set looked up by a text key made from their fields. The index holds part of a
+// hash of each key and the record's place, not the key itself: ten to twenty bytes a record, so
+// that comparing two runs of a million accounts does not hold every name twice more. A lookup
+// makes the key of a record whose hash matches again to tell them apart.
 #pragma once
 
 #include <QHashFunctions>
 #include <QString>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,67 +25,67 @@ public:
     TextKeyIndex(const std::vector<Record> &records, KeyOf keyOf,
                  RepeatedKey repeated = RepeatedKey::FirstCounts, Counts counts = nullptr)
         : m_records(&records)
-        , m_keyOf(keyOf)
-        , m_repeated(repeated) {
-        m_entries.reserve(records.size());
+        , m_keyOf(keyOf) {
+        // At most four slots in five taken, so that a probe meets an empty slot soon.
+        std::size_t capacity = 16;
+        while (capacity < records.size() + records.size() / 4)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!counts || counts(records[i]))
-                m_entries.push_back({hashOf(keyOf(records[i])), static_cast<std::uint32_t>(i)});
+            if (counts && !counts(records[i]))
+                continue;
+            const QString key = keyOf(records[i]);
+            const std::size_t hash = hashOf(key);
+            Slot &slot = m_slots[slotOf(key, hash)];
+            if (slot.place == kEmpty)
+                slot = {check(hash), static_cast<std::uint32_t>(i)};
+            else if (repeated == RepeatedKey::LastCounts)
+                slot.place = static_cast<std::uint32_t>(i);
         }
-        std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
-            return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
-        });
     }
 
     // The record that answers to `key`; null when none does.
     [[nodiscard]] const Record *find(const QString &key) const {
-        const std::size_t hash = hashOf(key);
-        auto [first, last] =
-            std::equal_range(m_entries.begin(), m_entries.end(), Entry{hash, 0},
-                             [](const Entry &a, const Entry &b) { return a.hash < b.hash; });
-        const Record *found = nullptr;
-        for (auto it = first; it != last; ++it) {
-            const Record &record = (*m_records)[it->place];
-            if (m_keyOf(record) == key) {
-                found = &record;
-                if (m_repeated == RepeatedKey::FirstCounts)
-                    break;
-            }
-        }
-        return found;
+        const Slot &slot = m_slots[slotOf(key, hashOf(key))];
+        return slot.place == kEmpty ? nullptr : &(*m_records)[slot.place];
     }
 
     // Calls `visit` with each record that answers to its key, in no particular order.
     template <typename Visit> void forEach(Visit visit) const {
-        for (auto run = m_entries.begin(); run != m_entries.end();) {
-            auto end = std::find_if(run, m_entries.end(),
-                                    [&](const Entry &entry) { return entry.hash != run->hash; });
-            if (end - run == 1) {
-                visit((*m_records)[run->place]);
-            } else {
-                // Keys that share a hash: each key once, by the record that answers to it.
-                for (auto it = run; it != end; ++it) {
-                    const Record &record = (*m_records)[it->place];
-                    if (find(m_keyOf(record)) == &record)
-                        visit(record);
-                }
-            }
-            run = end;
+        for (const Slot &slot : m_slots) {
+            if (slot.place != kEmpty)
+                visit((*m_records)[slot.place]);
         }
     }
 
 private:
-    struct Entry {
-        std::size_t hash;
-        std::uint32_t place;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFU;
+    // A record's place and the high bits of its key's hash, which tell most keys apart without
+    // making them again.
+    struct Slot {
+        std::uint32_t check = 0;
+        std::uint32_t place = kEmpty;
     };
 
     static std::size_t hashOf(const QString &key) { return qHash(key, QHashSeed::globalSeed()); }
+    static std::uint32_t check(std::size_t hash) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
+
+    // The slot of the record with `key`, else the empty slot where it belongs.
+    [[nodiscard]] std::size_t slotOf(const QString &key, std::size_t hash) const {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.place == kEmpty ||
+                (slot.check == check(hash) && m_keyOf((*m_records)[slot.place]) == key))
+                return i;
+        }
+    }
 
     const std::vector<Record> *m_records;
     KeyOf m_keyOf;
-    RepeatedKey m_repeated;
-    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
 };
 
 } // namespace quorvel
