@@ -78,7 +78,8 @@ void appendValue(QString &out, const RecordValue &value) {
         out += QStringLiteral("null");
         return;
     case RecordValue::Kind::Boolean:
-        out += value.text() == u"True" ? QStringLiteral("true") : QStringLiteral("false");
+        out += value.textIs(QLatin1StringView("True")) ? QStringLiteral("true")
+                                                       : QStringLiteral("false");
         return;
     case RecordValue::Kind::Number:
     case RecordValue::Kind::Composite:

@@ -184,6 +184,9 @@ private:
 // the next piece is there; only the unread end of a piece (a record cut in two) is kept.
 template <typename Record> class PlainSetReader {
 public:
+    explicit PlainSetReader(FieldSelection<Record> kept = {})
+        : m_kept(kept) {}
+
     // Reads the whole records of the text so far and `piece`; `last` when nothing follows.
     // False once the text is not in the plain form.
     bool feed(QByteArrayView piece, bool last) {
@@ -341,13 +344,14 @@ private:
                 return false;
             skipSpace();
             const std::size_t field = fieldOf(key, expected);
+            const bool kept = field < kFields && m_kept.keeps(field);
             RecordValue value;
-            if (!readValue(value, field))
+            if (!readValue(value, kept ? field : kFields))
                 return false;
-            if (field < kFields) {
-                record.*RecordForm<Record>::fields[field].value = std::move(value);
+            if (field < kFields)
                 expected = field + 1;
-            }
+            if (kept)
+                record.*RecordForm<Record>::fields[field].value = std::move(value);
             skipSpace();
         } while (take(','));
         return take('}');
@@ -595,6 +599,7 @@ private:
     std::size_t m_retryAt = 0;
     std::vector<Record> m_records;
     std::string m_unescaped;
+    FieldSelection<Record> m_kept;
     RecordValueArena m_arena;
     std::array<TextPool, kFields> m_pools;
 };
@@ -611,9 +616,10 @@ template <typename Record> std::optional<std::vector<Record>> readPlainSet(QByte
 // other form, which is then known after the first piece that breaks it.
 template <typename Record>
 std::optional<std::vector<Record>> readPlainSetFile(const QString &path, qint64 maxBytes,
-                                                    qsizetype pieceBytes) {
+                                                    qsizetype pieceBytes,
+                                                    FieldSelection<Record> kept) {
     struct NotPlain {};
-    PlainSetReader<Record> reader;
+    PlainSetReader<Record> reader(kept);
     try {
         readInputFileInPieces(
             path, maxBytes,
@@ -638,10 +644,26 @@ std::vector<Record> readCompacted(JsonCompactor &&compactor,
     return readText(QString::fromUtf8(std::move(compactor).text()));
 }
 
+// Leaves the fields out of `kept` missing.
+template <typename Record>
+std::vector<Record> selectFields(std::vector<Record> records, FieldSelection<Record> kept) {
+    if (kept.keepsAll())
+        return records;
+    constexpr auto &fields = RecordForm<Record>::fields;
+    for (Record &record : records) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!kept.keeps(i))
+                record.*fields[i].value = RecordValue();
+        }
+    }
+    return records;
+}
+
 template <typename Record>
 std::vector<Record> readSetFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
+                                FieldSelection<Record> kept,
                                 std::vector<Record> (*readText)(const QString &)) {
-    if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes))
+    if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes, kept))
         return std::move(*records);
     struct Enough {};
     JsonCompactor compactor(RecordForm<Record>::setName);
@@ -655,7 +677,7 @@ std::vector<Record> readSetFile(const QString &path, qint64 maxBytes, qsizetype 
             pieceBytes);
     } catch (const Enough &) {
     }
-    return readCompacted(std::move(compactor), readText);
+    return selectFields(readCompacted(std::move(compactor), readText), kept);
 }
 
 template <typename Record>
@@ -670,18 +692,21 @@ std::vector<Record> readSetText(QByteArrayView utf8,
 
 } // namespace
 
-std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes) {
-    return readSetFile<UserRecord>(path, maxBytes, pieceBytes, &readUsers);
+std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
+                                      FieldSelection<UserRecord> kept) {
+    return readSetFile<UserRecord>(path, maxBytes, pieceBytes, kept, &readUsers);
 }
 
 std::vector<GroupMemberRecord> readGroupMembersFile(const QString &path, qint64 maxBytes,
-                                                    qsizetype pieceBytes) {
-    return readSetFile<GroupMemberRecord>(path, maxBytes, pieceBytes, &readGroupMembers);
+                                                    qsizetype pieceBytes,
+                                                    FieldSelection<GroupMemberRecord> kept) {
+    return readSetFile<GroupMemberRecord>(path, maxBytes, pieceBytes, kept, &readGroupMembers);
 }
 
 std::vector<ComputerRecord> readComputersFile(const QString &path, qint64 maxBytes,
-                                              qsizetype pieceBytes) {
-    return readSetFile<ComputerRecord>(path, maxBytes, pieceBytes, &readComputers);
+                                              qsizetype pieceBytes,
+                                              FieldSelection<ComputerRecord> kept) {
+    return readSetFile<ComputerRecord>(path, maxBytes, pieceBytes, kept, &readComputers);
 }
 
 QString textForm(const QJsonValue &value) {
@@ -730,7 +755,7 @@ std::vector<SecurityRecord> readSecurityRecords(QByteArrayView utf8) {
 
 std::vector<SecurityRecord> readSecurityRecordsFile(const QString &path, qint64 maxBytes,
                                                     qsizetype pieceBytes) {
-    return readSetFile<SecurityRecord>(path, maxBytes, pieceBytes, &readSecurityRecords);
+    return readSetFile<SecurityRecord>(path, maxBytes, pieceBytes, {}, &readSecurityRecords);
 }
 
 RecordSets readRecordSets(const QString &users, const QString &groups, const QString &computers) {

@@ -11,6 +11,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace quorvel {
@@ -34,15 +36,48 @@ namespace quorvel {
 [[nodiscard]] std::vector<GroupMemberRecord> readGroupMembers(QByteArrayView utf8);
 [[nodiscard]] std::vector<ComputerRecord> readComputers(QByteArrayView utf8);
 
+// The fields of a form that a reader keeps; the others are read and checked as before but left
+// missing, so that a reader that needs a few fields of a large set holds only those.
+template <typename Record> class FieldSelection {
+public:
+    // Every field.
+    FieldSelection() = default;
+    // These fields alone.
+    FieldSelection(std::initializer_list<RecordValue Record::*> kept)
+        : m_bits(0) {
+        for (RecordValue Record::*member : kept)
+            keep(member);
+    }
+    void keep(RecordValue Record::*member) {
+        for (std::size_t i = 0; i < RecordForm<Record>::fields.size(); ++i) {
+            if (RecordForm<Record>::fields[i].value == member)
+                m_bits |= std::uint32_t{1} << i;
+        }
+    }
+    // Whether the form's field `index` is kept.
+    [[nodiscard]] bool keeps(std::size_t index) const { return (m_bits >> index & 1U) != 0; }
+    [[nodiscard]] bool keepsAll() const { return m_bits == kAll; }
+
+private:
+    static_assert(RecordForm<Record>::fields.size() < 32);
+    static constexpr std::uint32_t kAll =
+        (std::uint32_t{1} << RecordForm<Record>::fields.size()) - 1;
+    std::uint32_t m_bits = kAll;
+};
+
 // The same from a file, read `pieceBytes` at a time, so that the whole text of a large set is
-// never in memory at once; a file in another form is read again whole and taken as above. Throws
-// InputFileError as readInputFile does, and Error as the readers above.
+// never in memory at once; a file in another form is read again whole and taken as above. Only
+// the fields in `kept` are held. Throws InputFileError as readInputFile does, and Error as the
+// readers above.
 [[nodiscard]] std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes,
-                                                    qsizetype pieceBytes = kInputPieceBytes);
+                                                    qsizetype pieceBytes = kInputPieceBytes,
+                                                    FieldSelection<UserRecord> kept = {});
 [[nodiscard]] std::vector<GroupMemberRecord>
-readGroupMembersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes);
+readGroupMembersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes,
+                     FieldSelection<GroupMemberRecord> kept = {});
 [[nodiscard]] std::vector<ComputerRecord>
-readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes);
+readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes,
+                  FieldSelection<ComputerRecord> kept = {});
 
 // The security set, read as the other three.
 [[nodiscard]] std::vector<SecurityRecord> readSecurityRecords(const QString &text);

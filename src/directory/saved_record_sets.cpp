@@ -25,34 +25,41 @@ constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 // The records of one saved set, read from the file a piece at a time: a large set's text is
 // never in memory whole.
 template <typename Record>
-std::vector<Record> readSet(const QString &folder, const QString &name,
-                            std::vector<Record> (*readFile)(const QString &, qint64, qsizetype)) {
+std::vector<Record> readSet(const QString &folder, const QString &name, FieldSelection<Record> kept,
+                            std::vector<Record> (*readFile)(const QString &, qint64, qsizetype,
+                                                            FieldSelection<Record>)) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes);
+        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes, kept);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
     }
 }
 
-std::vector<UserRecord> savedUsers(const QString &folder) {
-    return readSet(folder, SavedRecordSets::UsersFile, &readUsersFile);
+std::vector<UserRecord> savedUsers(const QString &folder, FieldSelection<UserRecord> kept = {}) {
+    return readSet(folder, SavedRecordSets::UsersFile, kept, &readUsersFile);
 }
 
-std::vector<GroupMemberRecord> savedGroupMembers(const QString &folder) {
-    return readSet(folder, SavedRecordSets::GroupsFile, &readGroupMembersFile);
+std::vector<GroupMemberRecord> savedGroupMembers(const QString &folder,
+                                                 FieldSelection<GroupMemberRecord> kept = {}) {
+    return readSet(folder, SavedRecordSets::GroupsFile, kept, &readGroupMembersFile);
 }
 
-std::vector<ComputerRecord> savedComputers(const QString &folder) {
-    return readSet(folder, SavedRecordSets::ComputersFile, &readComputersFile);
+std::vector<ComputerRecord> savedComputers(const QString &folder,
+                                           FieldSelection<ComputerRecord> kept = {}) {
+    return readSet(folder, SavedRecordSets::ComputersFile, kept, &readComputersFile);
 }
 
 // The security set when the folder holds one; a folder saved without it was not collected.
 std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) {
     if (!QFileInfo::exists(QDir(folder).filePath(SavedRecordSets::SecurityFile)))
         return std::nullopt;
-    return readSet(folder, SavedRecordSets::SecurityFile, &readSecurityRecordsFile);
+    return readSet<SecurityRecord>(folder, SavedRecordSets::SecurityFile, {},
+                                   [](const QString &path, qint64 maxBytes, qsizetype pieceBytes,
+                                      FieldSelection<SecurityRecord>) {
+                                       return readSecurityRecordsFile(path, maxBytes, pieceBytes);
+                                   });
 }
 
 // Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
@@ -93,11 +100,11 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     return sets;
 }
 
-RecordSets readSavedRecordSets(const QString &folder) {
+RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept) {
     RecordSets sets;
-    sets.users = savedUsers(folder);
-    sets.groups = savedGroupMembers(folder);
-    sets.computers = savedComputers(folder);
+    sets.users = savedUsers(folder, kept.users);
+    sets.groups = savedGroupMembers(folder, kept.groups);
+    sets.computers = savedComputers(folder, kept.computers);
     sets.security = savedSecurity(folder);
     return sets;
 }

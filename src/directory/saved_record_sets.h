@@ -2,6 +2,7 @@
 // security.json in one folder: written by --save-data, read back as the record source of --data.
 #pragma once
 
+#include "directory/record_reader.h"
 #include "directory/record_source.h"
 
 #include <QString>
@@ -30,9 +31,17 @@ private:
     QString m_folder;
 };
 
-// The sets kept in `folder`, read without telling anyone: an earlier run to compare with.
-// Throws Error as collect() does.
-[[nodiscard]] RecordSets readSavedRecordSets(const QString &folder);
+// The fields held of each set.
+struct RecordSetFields {
+    FieldSelection<UserRecord> users;
+    FieldSelection<GroupMemberRecord> groups;
+    FieldSelection<ComputerRecord> computers;
+};
+
+// The sets kept in `folder`, read without telling anyone: an earlier run to compare with,
+// of which only the compared fields need be held. Throws Error as collect() does.
+[[nodiscard]] RecordSets readSavedRecordSets(const QString &folder,
+                                             const RecordSetFields &kept = {});
 
 // Writes the three sets as users.json, groups.json and computers.json into `folder` (created when
 // missing), and the security set as security.json when `sets` holds one, through the record set

@@ -402,7 +402,7 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
         }
     }
     if (!earlier.isEmpty()) {
-        const RecordSets before = readSavedRecordSets(earlier);
+        const RecordSets before = readSavedRecordSets(earlier, comparedFields());
         found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
     }
     return found;

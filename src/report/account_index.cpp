@@ -4,30 +4,29 @@
 namespace quorvel {
 
 namespace {
-// The first of two accounts with one name counts.
-void insertFirst(QHash<QString, const UserRecord *> &index, const QString &key,
-                 const UserRecord *user) {
-    if (!index.contains(key))
-        index.insert(key, user);
+QString foldedAccount(const UserRecord &user) {
+    return user.account.text().toCaseFolded();
+}
+QString foldedDisplayName(const UserRecord &user) {
+    return user.displayName.text().toCaseFolded();
+}
+bool hasDisplayName(const UserRecord &user) {
+    return user.displayName.isText();
 }
 } // namespace
 
-AccountIndex::AccountIndex(const std::vector<UserRecord> &users) {
-    m_byAccount.reserve(static_cast<qsizetype>(users.size()));
-    for (const UserRecord &user : users) {
-        insertFirst(m_byAccount, user.account.text().toCaseFolded(), &user);
-        if (user.displayName.isText())
-            insertFirst(m_byDisplayName, user.displayName.text().toCaseFolded(), &user);
-    }
-}
+// Of two accounts with one name the first counts.
+AccountIndex::AccountIndex(const std::vector<UserRecord> &users)
+    : m_byAccount(users, foldedAccount)
+    , m_byDisplayName(users, foldedDisplayName, RepeatedKey::FirstCounts, hasDisplayName) {}
 
 const UserRecord *AccountIndex::find(const GroupMemberRecord &member) const {
     if (member.account.isText())
-        return m_byAccount.value(member.account.text().toCaseFolded());
+        return m_byAccount.find(member.account.text().toCaseFolded());
     const QString name = member.accountName.text().toCaseFolded();
-    if (const UserRecord *user = m_byAccount.value(name))
+    if (const UserRecord *user = m_byAccount.find(name))
         return user;
-    return m_byDisplayName.value(name);
+    return m_byDisplayName.find(name);
 }
 
 } // namespace quorvel

@@ -3,7 +3,8 @@
 
 #include "directory/record_forms.h"
 
-#include <QHash>
+#include "report/text_key_index.h"
+
 #include <QString>
 
 #include <vector>
@@ -21,8 +22,8 @@ public:
     [[nodiscard]] const UserRecord *find(const GroupMemberRecord &member) const;
 
 private:
-    QHash<QString, const UserRecord *> m_byAccount;
-    QHash<QString, const UserRecord *> m_byDisplayName;
+    TextKeyIndex<UserRecord> m_byAccount;
+    TextKeyIndex<UserRecord> m_byDisplayName;
 };
 
 } // namespace quorvel

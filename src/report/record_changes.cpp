@@ -7,8 +7,7 @@
 #include "report/record_sort.h"
 #include "report/record_state.h"
 #include "report/summary_figures.h"
-
-#include <QHash>
+#include "report/text_key_index.h"
 
 #include <algorithm>
 
@@ -50,23 +49,19 @@ std::size_t groupRank(const QString &group) {
     return kPrivilegedGroups.size();
 }
 
-template <typename Record, typename Key>
-QHash<Key, const Record *> byKey(const std::vector<Record> &records, Key (*key)(const Record &)) {
-    QHash<Key, const Record *> index;
-    for (const Record &record : records)
-        if (const Key k = key(record); !index.contains(k))
-            index.insert(k, &record); // the first of two records with one key counts
-    return index;
-}
-
 QString userKey(const UserRecord &user) {
     return user.account.text();
 }
 QString computerKey(const ComputerRecord &computer) {
     return computer.computerName.text();
 }
-std::pair<QString, QString> memberKey(const GroupMemberRecord &member) {
-    return {member.group.text(), member.accountName.text()};
+// The group and the member's name, the group's length first so that no two pairs run together.
+QString memberKey(const GroupMemberRecord &member) {
+    const QString group = member.group.text();
+    return QString::number(group.size()) + u':' + group + member.accountName.text();
+}
+bool isMember(const GroupMemberRecord &member) {
+    return !isErrorRow(member);
 }
 
 } // namespace
@@ -103,6 +98,18 @@ QString changeKindText(Change::Kind kind) {
     return {};
 }
 
+RecordSetFields comparedFields() {
+    RecordSetFields kept;
+    // The account's name, its state, its flags and its last logon; the display name too, which
+    // a member may name its account by.
+    kept.users = {&UserRecord::account,     &UserRecord::givenName, &UserRecord::surname,
+                  &UserRecord::displayName, &UserRecord::enabled,   &UserRecord::daysAgo};
+    for (const Flag &flag : kFlags)
+        kept.users.keep(flag.value);
+    kept.computers = {&ComputerRecord::computerName, &ComputerRecord::compEnabled};
+    return kept;
+}
+
 std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets &after,
                                       int staleDays) {
     std::vector<Change> changes;
@@ -110,47 +117,41 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
         changes.push_back({kind, std::move(subject), std::move(detail), std::move(key)});
     };
 
-    const auto usersBefore = byKey<UserRecord, QString>(before.users, userKey);
-    const auto usersAfter = byKey<UserRecord, QString>(after.users, userKey);
-    for (const UserRecord *user : usersAfter) {
-        const UserRecord *earlier = usersBefore.value(userKey(*user));
+    const TextKeyIndex<UserRecord> usersBefore(before.users, userKey);
+    const TextKeyIndex<UserRecord> usersAfter(after.users, userKey);
+    usersAfter.forEach([&](const UserRecord &user) {
+        const UserRecord *earlier = usersBefore.find(userKey(user));
         if (!earlier) {
-            add(Change::Kind::AccountAdded, userKey(*user), accountName(*user));
-            continue;
+            add(Change::Kind::AccountAdded, userKey(user), accountName(user));
+            return;
         }
-        if (isTrue(earlier->enabled) != isTrue(user->enabled))
-            add(isTrue(user->enabled) ? Change::Kind::AccountEnabled
-                                      : Change::Kind::AccountDisabled,
-                userKey(*user), accountName(*user));
+        if (isTrue(earlier->enabled) != isTrue(user.enabled))
+            add(isTrue(user.enabled) ? Change::Kind::AccountEnabled : Change::Kind::AccountDisabled,
+                userKey(user), accountName(user));
         for (const Flag &flag : kFlags) {
             const bool was = isTrue((*earlier).*flag.value);
-            const bool is = isTrue((*user).*flag.value);
+            const bool is = isTrue(user.*flag.value);
             if (was != is)
-                add(is ? Change::Kind::FlagSet : Change::Kind::FlagCleared, userKey(*user),
-                    accountName(*user), QString::fromUtf16(flag.label));
+                add(is ? Change::Kind::FlagSet : Change::Kind::FlagCleared, userKey(user),
+                    accountName(user), QString::fromUtf16(flag.label));
         }
         const qint64 wasDays = daysSinceLastLogon(earlier->daysAgo);
-        const qint64 isDays = daysSinceLastLogon(user->daysAgo);
+        const qint64 isDays = daysSinceLastLogon(user.daysAgo);
         if (wasDays >= 0 && wasDays <= staleDays && isDays > staleDays)
-            add(Change::Kind::BecameStale, userKey(*user), accountName(*user),
+            add(Change::Kind::BecameStale, userKey(user), accountName(user),
                 QStringLiteral("last logon ") + countText(isDays, QStringLiteral("day")) +
                     QStringLiteral(" ago"));
-    }
-    for (const UserRecord *user : usersBefore) {
-        if (!usersAfter.contains(userKey(*user)))
-            add(Change::Kind::AccountRemoved, userKey(*user), accountName(*user));
-    }
+    });
+    usersBefore.forEach([&](const UserRecord &user) {
+        if (!usersAfter.find(userKey(user)))
+            add(Change::Kind::AccountRemoved, userKey(user), accountName(user));
+    });
 
-    QHash<std::pair<QString, QString>, const GroupMemberRecord *> membersBefore;
-    QHash<std::pair<QString, QString>, const GroupMemberRecord *> membersAfter;
-    for (const GroupMemberRecord &member : before.groups) {
-        if (!isErrorRow(member))
-            membersBefore.insert(memberKey(member), &member);
-    }
-    for (const GroupMemberRecord &member : after.groups) {
-        if (!isErrorRow(member))
-            membersAfter.insert(memberKey(member), &member);
-    }
+    // Of two rows of one member the last counts.
+    const TextKeyIndex<GroupMemberRecord> membersBefore(before.groups, memberKey,
+                                                        RepeatedKey::LastCounts, isMember);
+    const TextKeyIndex<GroupMemberRecord> membersAfter(after.groups, memberKey,
+                                                       RepeatedKey::LastCounts, isMember);
     // A member is named as its account's rows name it, from the run that lists the member.
     const AccountIndex accountsBefore(before.users);
     const AccountIndex accountsAfter(after.users);
@@ -161,35 +162,35 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
         else
             add(kind, member.accountName.text(), memberName(member), member.group.text());
     };
-    for (auto it = membersAfter.cbegin(); it != membersAfter.cend(); ++it) {
-        if (!membersBefore.contains(it.key()))
-            addMember(Change::Kind::MemberAdded, **it, accountsAfter);
-    }
-    for (auto it = membersBefore.cbegin(); it != membersBefore.cend(); ++it) {
-        if (!membersAfter.contains(it.key()))
-            addMember(Change::Kind::MemberRemoved, **it, accountsBefore);
-    }
+    membersAfter.forEach([&](const GroupMemberRecord &member) {
+        if (!membersBefore.find(memberKey(member)))
+            addMember(Change::Kind::MemberAdded, member, accountsAfter);
+    });
+    membersBefore.forEach([&](const GroupMemberRecord &member) {
+        if (!membersAfter.find(memberKey(member)))
+            addMember(Change::Kind::MemberRemoved, member, accountsBefore);
+    });
 
-    const auto computersBefore = byKey<ComputerRecord, QString>(before.computers, computerKey);
-    const auto computersAfter = byKey<ComputerRecord, QString>(after.computers, computerKey);
-    for (const ComputerRecord *computer : computersAfter) {
-        const ComputerRecord *earlier = computersBefore.value(computerKey(*computer));
+    const TextKeyIndex<ComputerRecord> computersBefore(before.computers, computerKey);
+    const TextKeyIndex<ComputerRecord> computersAfter(after.computers, computerKey);
+    computersAfter.forEach([&](const ComputerRecord &computer) {
+        const ComputerRecord *earlier = computersBefore.find(computerKey(computer));
         if (!earlier) {
-            add(Change::Kind::ComputerAdded, computerKey(*computer), computerKey(*computer));
-            continue;
+            add(Change::Kind::ComputerAdded, computerKey(computer), computerKey(computer));
+            return;
         }
         const bool was = isEnabledComputer(earlier->compEnabled);
-        const bool is = isEnabledComputer(computer->compEnabled);
+        const bool is = isEnabledComputer(computer.compEnabled);
         if (was != is)
             add(is ? Change::Kind::ComputerEnabled : Change::Kind::ComputerDisabled,
-                computerKey(*computer), computerKey(*computer));
-    }
-    for (const ComputerRecord *computer : computersBefore) {
-        if (!computersAfter.contains(computerKey(*computer)))
-            add(Change::Kind::ComputerRemoved, computerKey(*computer), computerKey(*computer));
-    }
+                computerKey(computer), computerKey(computer));
+    });
+    computersBefore.forEach([&](const ComputerRecord &computer) {
+        if (!computersAfter.find(computerKey(computer)))
+            add(Change::Kind::ComputerRemoved, computerKey(computer), computerKey(computer));
+    });
 
-    // The hashes gave no order: topic by topic, the groups in their order, then by key as the
+    // The indexes gave no order: topic by topic, the groups in their order, then by key as the
     // account lists sort it.
     std::vector<QString> keys;
     keys.reserve(changes.size());

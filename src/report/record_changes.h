@@ -3,6 +3,7 @@
 #pragma once
 
 #include "directory/record_sets.h"
+#include "directory/saved_record_sets.h"
 
 #include <QDateTime>
 #include <QString>
@@ -71,6 +72,9 @@ struct Changes {
 // sort (case folded, then code points), then by kind and detail.
 [[nodiscard]] std::vector<Change> compareRecordSets(const RecordSets &before,
                                                     const RecordSets &after, int staleDays);
+
+// The fields compareRecordSets reads of the earlier run: all it needs to hold of it.
+[[nodiscard]] RecordSetFields comparedFields();
 
 // How many changes of each topic.
 [[nodiscard]] std::array<qsizetype, kChangeTopicCount>

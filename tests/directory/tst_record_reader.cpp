@@ -266,6 +266,14 @@ void TestRecordReader::readsInPiecesAsWhole() {
 
     std::optional<std::vector<UserRecord>> whole;
     const QString wholeFailure = failureOf([&] { whole = readUsers(QString::fromUtf8(set)); });
+    // A reader that keeps two fields reads and refuses as the whole one, the others left missing.
+    const FieldSelection<UserRecord> kept{&UserRecord::account, &UserRecord::surname};
+    std::vector<UserRecord> wholeKept;
+    for (const UserRecord &user : whole.value_or(std::vector<UserRecord>{})) {
+        UserRecord &keptUser = wholeKept.emplace_back();
+        keptUser.account = user.account;
+        keptUser.surname = user.surname;
+    }
     for (const qsizetype pieceBytes : {1, 2, 3, 7, 64, 1 << 20}) {
         std::vector<UserRecord> pieces;
         const QString failure =
@@ -273,6 +281,11 @@ void TestRecordReader::readsInPiecesAsWhole() {
         QCOMPARE(failure, wholeFailure);
         if (whole)
             QCOMPARE(pieces, *whole);
+        std::vector<UserRecord> keptPieces;
+        QCOMPARE(failureOf([&] { keptPieces = readUsersFile(path, 1 << 20, pieceBytes, kept); }),
+                 wholeFailure);
+        if (whole)
+            QCOMPARE(keptPieces, wholeKept);
     }
     if (whole && whole->size() == 2)
         QCOMPARE(whole->front().surname.text(), QString::fromUcs4(U"Grü€\U0001F600n"));

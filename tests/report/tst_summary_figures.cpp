@@ -1,11 +1,14 @@
 // The summary's figures counted from small record sets: who counts as a privileged account, the
 // groups that could not be read, the computers' basis, the mail domain, the logon bands of a
-// threshold; and the order in which the changes between two runs are listed.
+// threshold; and the order in which the changes between two runs are listed, and that the
+// earlier run's compared fields alone give the same changes.
 #include "directory/record_reader.h"
+#include "directory/saved_record_sets.h"
 #include "report/record_changes.h"
 #include "report/summary_figures.h"
 #include "report_fixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvel;
@@ -72,6 +75,8 @@ private Q_SLOTS:
     void bandsFollowTheThreshold();
     void badComputerLogonFails();
     void changesInReadingOrder();
+    void changesFromTheComparedFields_data();
+    void changesFromTheComparedFields();
 };
 
 void TestSummaryFigures::privilegedAccountsCountedOnce() {
@@ -250,6 +255,62 @@ void TestSummaryFigures::changesInReadingOrder() {
                  "Flag set Bo Smart card", "Account gone stale carl last logon 100 days ago",
                  "Computer removed PC1 ", "Computer removed PC2 ", "Computer added PC3 "}));
     QCOMPARE(countByTopic(changes), (std::array<qsizetype, kChangeTopicCount>{4, 3, 1, 1, 3}));
+}
+
+void TestSummaryFigures::changesFromTheComparedFields_data() {
+    QTest::addColumn<bool>("comparedFieldsOnly");
+    QTest::newRow("whole earlier sets") << false;
+    QTest::newRow("compared fields of the saved sets") << true;
+}
+
+// Repeated keys, a member found by its account's display name, an error row, an account with no
+// change but its logon hours: each matched as the report matches them, whichever fields of the
+// earlier run are held.
+void TestSummaryFigures::changesFromTheComparedFields() {
+    QFETCH(bool, comparedFieldsOnly);
+    using namespace RecordKey;
+    const QJsonArray usersBefore{
+        userRecord("anna", loggedOn(10)),
+        userRecord("anna", loggedOn(10, {{Enabled, false}})), // the first "anna" counts
+        userRecord("bo", loggedOn(10, {{DisplayName, "Bo Display"}})),
+        userRecord("gone", loggedOn(1, {{GivenName, "Gone"}, {Surname, "Away"}})),
+        userRecord("hours", loggedOn(1, {{LogonHours, QString(168, u'0')}}))};
+    const QJsonArray usersAfter{userRecord("anna", loggedOn(10)),
+                                userRecord("bo", loggedOn(200, {{PasswordNeverExpires, true}})),
+                                userRecord("hours", loggedOn(1))};
+    const QJsonArray groupsBefore{memberRecord("Domain Admins", QJsonValue::Null, "bo display"),
+                                  memberRecord("Schema Admins", QJsonValue::Null, "ghost"),
+                                  QJsonObject{{Account, QJsonValue::Null},
+                                              {Group, "Schema Admins"},
+                                              {GivenName, "Last"},
+                                              {AccountName, "ghost"},
+                                              {Surname, "Row"}}, // the last "ghost" counts
+                                  errorRecord("Enterprise Admins")};
+    const QJsonArray groupsAfter{errorRecord("Schema Admins")};
+    const QJsonArray computersBefore{computerRecord("PC1"), computerRecord("PC2")};
+    const QJsonArray computersAfter{computerRecord("PC1", {{CompEnabled, false}}),
+                                    computerRecord("PC2", {{OperatingSystem, "Other"}})};
+
+    RecordSets before = sets(usersBefore, groupsBefore, computersBefore);
+    if (comparedFieldsOnly) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        saveRecordSets(folder.path(), before);
+        before = readSavedRecordSets(folder.path(), comparedFields());
+        QVERIFY(before.users.front().logonHours.isMissing());
+    }
+    const std::vector<Change> changes =
+        compareRecordSets(before, sets(usersAfter, groupsAfter, computersAfter), 90);
+    QStringList order;
+    for (const Change &change : changes)
+        order << changeKindText(change.kind) + u'|' + change.key + u'|' + change.subject + u'|' +
+                     change.detail;
+    QCOMPARE(order, (QStringList{"Member removed|bo|Given Surname (bo)|Domain Admins",
+                                 "Member removed|ghost|Last Row (ghost)|Schema Admins",
+                                 "Account removed|gone|Gone Away (gone)|",
+                                 "Flag set|bo|Given Surname (bo)|Password never expires",
+                                 "Account gone stale|bo|Given Surname (bo)|last logon 200 days ago",
+                                 "Computer disabled|PC1|PC1|"}));
 }
 
 QTEST_GUILESS_MAIN(TestSummaryFigures)
