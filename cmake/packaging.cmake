@@ -75,4 +75,7 @@ if(NOT WIN32)
     endif()")
 endif()
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
+endif()
 include(${CMAKE_SOURCE_DIR}/packaging/cpack_settings.cmake)

@@ -5,6 +5,7 @@
 #include "mock/program_run.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -238,7 +239,7 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
             environment.remove(name);
     }
     QTemporaryDir config;
-    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(QLatin1String(quorvel::test::userConfigVariable()), config.path());
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
     environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
     for (const QString &variable : std::as_const(variables))

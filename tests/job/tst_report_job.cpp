@@ -292,12 +292,16 @@ void TestReportJob::imageFallbacks_data() {
     QTest::newRow("folder") << QDir::tempPath() << false;
     QTest::newRow("existing file")
         << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
-    const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
-    QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
-    QTest::newRow("link to nothing") << dangling << false;
+    if (test::platformHas(QStringLiteral("link"))) {
+        const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
+        QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
+        QTest::newRow("link to nothing") << dangling << false;
+    }
     // There but no image: handed on, so the report says what is wrong instead of quietly
     // drawing the default.
     for (const char *kind : {"pipe", "loop"}) {
+        if (!test::platformHas(QString::fromLatin1(kind)))
+            continue;
         const QString path = m_out.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
         test::makeOddFile(QString::fromLatin1(kind), path);
         QTest::newRow(kind) << path << true;

@@ -96,9 +96,11 @@ void TestReportSettings::unreadableFileChangesNothing_data() {
     QTest::newRow("not UTF-8") << u"content"_s << QByteArray("A\n\xff\xfe\nC")
                                << u"it is not text in the system's encoding"_s;
     // A pipe without a writer would hold the window's start forever, /dev/zero fill its memory.
-    for (const char *kind : {"pipe", "device", "loop"})
-        QTest::newRow(kind) << QString::fromLatin1(kind) << QByteArray()
-                            << test::oddFileReason(QString::fromLatin1(kind));
+    for (const char *kind : {"pipe", "device", "loop"}) {
+        if (test::platformHas(QString::fromLatin1(kind)))
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QByteArray()
+                                << test::oddFileReason(QString::fromLatin1(kind));
+    }
     QTest::newRow("beyond 1 MiB") << u"content"_s << QByteArray(1024 * 1024 + 1, '\n')
                                   << u"it is larger than 1 MiB"_s;
 }

@@ -1,6 +1,7 @@
 // Where the settings passphrase comes from: the environment, the installation's file, else a
 // random per-user passphrase made once, readable by its owner only.
 #include "mock/test_files.h"
+#include "mock/test_platform.h"
 #include "settings/fernet.h"
 #include "settings/settings_passphrase.h"
 
@@ -44,7 +45,7 @@ private:
 // Nothing may touch the real home or the real installation file.
 void TestSettingsPassphrase::init() {
     qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_home.filePath(u"config"_s)));
     qunsetenv("QUORVEL_SETTINGS_PASSPHRASE");
     QDir(m_home.filePath(u"config"_s)).removeRecursively();
     m_missing = m_home.filePath(u"no-such-installation-file"_s);
@@ -107,7 +108,7 @@ void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
     QCOMPARE(passphraseOf(m_missing), first);
 
     // Another user (another configuration folder) gets another passphrase.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"other-user"_s)));
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_home.filePath(u"other-user"_s)));
     QVERIFY(passphraseOf(m_missing) != first);
 }
 

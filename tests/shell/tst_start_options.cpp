@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 #include "shell/start_options.h"
 
 #include <QDir>
@@ -30,17 +31,17 @@ private:
 };
 
 void TestStartOptions::init() {
-    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    m_oldConfigHome = qgetenv(test::userConfigVariable());
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_config.path()));
 }
 
 void TestStartOptions::cleanup() {
-    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    qputenv(test::userConfigVariable(), m_oldConfigHome);
 }
 
 void TestStartOptions::settingsFolder_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("folder"); // "@user" for $XDG_CONFIG_HOME/quorvel
+    QTest::addColumn<QString>("folder"); // "@user" for the user's configuration folder/quorvel
     QTest::addColumn<QString>("failure");
 
     QTest::newRow("started by hand: the working directory") << QStringList() << ""
