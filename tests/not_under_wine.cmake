@@ -4,11 +4,12 @@ set(_quorvel_not_under_wine
   tst_ldap_domain "needs a Samba AD DC of the build machine, and this build collects through PowerShell only"
   tst_ldap_domain_controllers "the LDAP collector (OpenLDAP, DNS look-ups) is not in this build"
   tst_curl_mail_sender "this build mails through the e-mail script, not libcurl"
-  tst_report_pdf "compares with the libharu backend and reads the PDF with poppler and qpdf; the Windows sample report is compared with the Linux one byte for byte instead"
+  tst_report_pdf "compares with the libharu backend and reads the PDF with poppler and qpdf (the Windows sample report is compared with the Linux one byte for byte instead)"
   tst_backend_pixels "compares with the libharu backend, which this build does not hold"
+  tst_quorvel_report "mails to an aiosmtpd server of the build machine and runs quorvel-report under a POSIX ulimit (its exit statuses and messages run under Wine in tst_report_command_line)"
   tst_report_terminal "drives quorvel-report through a POSIX pseudo-terminal"
   tst_output_faults "mounts a full tmpfs and plants symbolic links on the build machine's file system"
-  tst_package "builds and checks the Debian package; make windows-package builds the installer"
+  tst_package "builds and checks the Debian package (make windows-package builds and checks the installer)"
   ps1_syntax "runs Node.js of the build machine over the scripts, the same check as the Linux build's"
   formatting "a check of the source tree, the same as the Linux build's")
 

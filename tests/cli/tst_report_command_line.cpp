@@ -2,6 +2,7 @@
 // its exit status and the first line it prints on standard error, and no output folder left by
 // a run that failed before its report was written.
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
 #include "mock/program_run.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
@@ -17,9 +18,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,13 +28,13 @@ using Outcome = quorvel::test::ProgramOutcome;
 
 enum class Stream { None, OutputFull, ErrorFull };
 
-// Without a controlling terminal (setsid), as under cron: nothing can be asked.
+// Without a terminal or console, as under cron or the task scheduler: nothing can be asked.
 Outcome run(const QStringList &arguments, const QProcessEnvironment &environment,
             Stream full = Stream::None) {
     return quorvel::test::runProgram(QString::fromUtf8(QUORVEL_REPORT_PROGRAM), arguments,
                                      [&](QProcess &process) {
                                          process.setProcessEnvironment(environment);
-                                         process.setChildProcessModifier([] { ::setsid(); });
+                                         quorvel::test::startWithoutTerminal(process);
                                          if (full == Stream::OutputFull)
                                              process.setStandardOutputFile(u"/dev/full"_s);
                                          if (full == Stream::ErrorFull)
@@ -74,7 +72,8 @@ void TestReportCommandLine::initTestCase() {
         QVERIFY(QFile::copy(quorvel::test::fixturePath(u"job/domain-%1.json"_s.arg(name)),
                             dir.filePath(u"sets/%1.json"_s.arg(name))));
     quorvel::test::writeFile(dir.filePath(u"file"_s), "not a folder");
-    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600) == 0);
+    if (quorvel::test::platformHas(u"pipe"_s))
+        quorvel::test::makeOddFile(u"pipe"_s, dir.filePath(u"pipe"_s));
 }
 
 QString TestReportCommandLine::expand(QString text) const {
@@ -92,10 +91,12 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     QTest::addColumn<int>("full");              // the stream that goes to /dev/full
     QTest::addColumn<QStringList>("variables"); // NAME=value set for the run
 
+    // Windows has no device that is always full.
     const auto row = [](const char *name, const QStringList &arguments, int status,
                         const QString &line, const QString &host = {}, Stream full = Stream::None,
                         const QStringList &variables = {}) {
-        QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
+        if (full == Stream::None || quorvel::test::platformHas(u"full device"_s))
+            QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
     };
     const auto usage = [&](const char *name, const QStringList &arguments, const QString &line) {
         row(name, arguments, 2, u"quorvel-report: "_s + line);
@@ -154,8 +155,9 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--logo \"/nonexistent.png\" cannot be read: it does not exist"_s);
     usage("cover that is a folder", {u"--cover"_s, u"{folder}"_s},
           u"--cover \"{folder}\" cannot be read: it is a folder, not a file"_s);
-    usage("logo that is a pipe", {u"--logo"_s, u"{pipe}"_s},
-          u"--logo \"{pipe}\" cannot be read: it is a named pipe, not a regular file"_s);
+    if (quorvel::test::platformHas(u"pipe"_s))
+        usage("logo that is a pipe", {u"--logo"_s, u"{pipe}"_s},
+              u"--logo \"{pipe}\" cannot be read: it is a named pipe, not a regular file"_s);
 
     // The data source is said before anything is collected.
     row("sample asked for", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, sampleAsked);

@@ -4,6 +4,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quorvel::test {
 
 bool processIsRunning(qint64 pid) {
@@ -22,8 +27,43 @@ bool placeProgram(const QString &program, const QString &path) {
     return QFile::link(program, path);
 }
 
+bool placeFolder(const QString &folder, const QString &path) {
+    return QFile::link(folder, path);
+}
+
+void startWithoutTerminal(QProcess &process) {
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
 const char *userConfigVariable() {
     return "XDG_CONFIG_HOME";
+}
+
+int fileMode(const QString &path) {
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0
+               ? static_cast<int>(status.st_mode & 07777)
+               : -1;
+}
+
+int platformMode(int posixMode) {
+    return posixMode;
+}
+
+bool setFileMode(const QString &path, int mode) {
+    return chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+QString missingFolderReason() {
+    return QStringLiteral("No such file or directory");
+}
+
+} // namespace quorvel::test
+
+namespace quorvel::test {
+
+void endTestProgram(int status) {
+    std::exit(status);
 }
 
 } // namespace quorvel::test

@@ -3,6 +3,7 @@
 // window mid-run, and the written report opened from the status line.
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/gui_test_main.h"
 #include "mock/silent_listener.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
@@ -297,5 +298,5 @@ void TestWindowCommands::reportOpensFromTheStatusLine() {
     QCOMPARE(fixture.opener.opened.size(), 3);
 }
 
-QTEST_MAIN(TestWindowCommands)
+QUORVEL_GUI_TEST_MAIN(TestWindowCommands)
 #include "tst_window_commands.moc"
