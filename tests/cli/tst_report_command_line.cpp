@@ -243,7 +243,8 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
     QTemporaryDir config;
     environment.insert(QLatin1String(quorvel::test::userConfigVariable()), config.path());
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
-    environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
+    environment.insert(
+        u"PATH"_s, quorvel::test::searchPathOnly(fake ? fake->folder() : m_noPowershell.path()));
     for (const QString &variable : std::as_const(variables))
         environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
 

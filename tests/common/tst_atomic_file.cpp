@@ -17,7 +17,6 @@
 using namespace quorvel;
 using quorvel::test::fileMode;
 using quorvel::test::platformHas;
-using quorvel::test::platformMode;
 using quorvel::test::readFile;
 using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
@@ -92,7 +91,8 @@ void TestAtomicFile::replacesTheFile() {
     const QByteArray bytes(3 << 20, 'x'); // several writes' worth
     AtomicFile::write(path, bytes, Failure, access);
     QCOMPARE(readFile(path), bytes);
-    QCOMPARE(fileMode(path), platformMode(expectedMode));
+    if (platformHas(u"modes"_s))
+        QCOMPARE(fileMode(path), expectedMode);
     QCOMPARE(entries(dir.path()), QStringList{u"report.pdf"_s});
 }
 
@@ -133,7 +133,8 @@ void TestAtomicFile::refusesWhatIsInItsPlace() {
          {AtomicFile::Access::Kept, AtomicFile::Access::OwnerOnly}) {
         const QString message =
             failureOf([&] { AtomicFile::write(path, "new content", Failure, access); });
-        QVERIFY2(message.startsWith(u"Cannot write \"%1\": "_s.arg(path)), qPrintable(message));
+        QVERIFY2(message.startsWith(u"Cannot write \"%1\": "_s.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(entries(dir.path()), before);
         QCOMPARE(readFile(victim), QByteArray("the link's target"));
@@ -242,7 +243,8 @@ void TestAtomicFile::commitNewNeverReplaces() {
     QVERIFY(first.commitNew());
     QVERIFY(!second.commitNew());
     QCOMPARE(readFile(path), QByteArray("first\n"));
-    QCOMPARE(fileMode(path), platformMode(0600));
+    if (platformHas(u"modes"_s))
+        QCOMPARE(fileMode(path), 0600);
     QCOMPARE(entries(dir.path()), QStringList{u"settings-passphrase"_s});
 }
 

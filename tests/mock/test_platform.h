@@ -21,17 +21,22 @@ void startWithoutTerminal(QProcess &process);
 // files on Windows.
 [[nodiscard]] bool placeFolder(const QString &folder, const QString &path);
 
+// Sets the environment variable `name` to `value` as the platform's programs see text: UTF-8 on
+// POSIX, UTF-16 on Windows (where the 8-bit environment is the ANSI code page's).
+void setEnvironment(const char *name, const QString &value);
+
+// The program search path of a child that is to find programs in `folder` and nowhere else the
+// tests put one: `folder` alone on POSIX; on Windows `folder` before this program's own path,
+// which holds the DLL folders and Windows' own, but no PowerShell.
+[[nodiscard]] QString searchPathOnly(const QString &folder);
+
 // The environment variable that names the user's configuration folder: XDG_CONFIG_HOME on
 // POSIX, LOCALAPPDATA on Windows.
 [[nodiscard]] const char *userConfigVariable();
 
-// A file's permissions as POSIX modes: on Windows 0600 for a file whose protected access list
-// lets its user alone in, else 0666 (others may do what the folder's list allows); -1 when the
-// file cannot be looked at.
+// A file's POSIX mode, or -1 when it cannot be looked at or the platform has no modes (Windows,
+// whose access lists Wine does not keep for files).
 [[nodiscard]] int fileMode(const QString &path);
-
-// The mode fileMode() reports on this platform for a file given `posixMode`.
-[[nodiscard]] int platformMode(int posixMode);
 
 // Sets a file's mode where the platform has modes; does nothing on Windows.
 [[nodiscard]] bool setFileMode(const QString &path, int mode);

@@ -35,6 +35,14 @@ void startWithoutTerminal(QProcess &process) {
     process.setChildProcessModifier([] { ::setsid(); });
 }
 
+void setEnvironment(const char *name, const QString &value) {
+    qputenv(name, value.toUtf8());
+}
+
+QString searchPathOnly(const QString &folder) {
+    return folder;
+}
+
 const char *userConfigVariable() {
     return "XDG_CONFIG_HOME";
 }
@@ -44,10 +52,6 @@ int fileMode(const QString &path) {
     return lstat(QFile::encodeName(path).constData(), &status) == 0
                ? static_cast<int>(status.st_mode & 07777)
                : -1;
-}
-
-int platformMode(int posixMode) {
-    return posixMode;
 }
 
 bool setFileMode(const QString &path, int mode) {

@@ -1,5 +1,4 @@
-// The tests' platform on Windows: process handles, copied programs, the local AppData folder and
-// access lists.
+// The tests' platform on Windows: process handles, copied programs and the local AppData folder.
 #include "mock/test_platform.h"
 
 #include <QDir>
@@ -8,12 +7,9 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <cstdlib>
 
 #include <windows.h>
-
-#include <aclapi.h>
 
 namespace quorvel::test {
 
@@ -52,56 +48,20 @@ void startWithoutTerminal(QProcess &process) {
         [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NO_WINDOW; });
 }
 
+void setEnvironment(const char *name, const QString &value) {
+    _wputenv_s(QString::fromLatin1(name).toStdWString().c_str(), value.toStdWString().c_str());
+}
+
+QString searchPathOnly(const QString &folder) {
+    return QDir::toNativeSeparators(folder) + QDir::listSeparator() + qEnvironmentVariable("PATH");
+}
+
 const char *userConfigVariable() {
     return "LOCALAPPDATA";
 }
 
-namespace {
-
-// The SID of this process's user, as bytes.
-std::vector<unsigned char> processUser() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> user(size);
-    const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
-    CloseHandle(token);
-    if (!known)
-        return {};
-    const PSID sid = reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid;
-    const auto *bytes = static_cast<const unsigned char *>(sid);
-    return {bytes, bytes + GetLengthSid(sid)};
-}
-
-} // namespace
-
-int fileMode(const QString &path) {
-    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
-        return -1;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    bool ownerOnly = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
-                     (control & SE_DACL_PROTECTED) != 0 && list != nullptr && list->AceCount == 1;
-    if (ownerOnly) {
-        void *entry = nullptr;
-        std::vector<unsigned char> user = processUser();
-        ownerOnly = GetAce(list, 0, &entry) &&
-                    static_cast<ACE_HEADER *>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
-                    !user.empty() &&
-                    EqualSid(&static_cast<ACCESS_ALLOWED_ACE *>(entry)->SidStart, user.data());
-    }
-    LocalFree(descriptor);
-    return ownerOnly ? 0600 : 0666;
-}
-
-int platformMode(int posixMode) {
-    return (posixMode & 077) == 0 ? 0600 : 0666;
+int fileMode(const QString &) {
+    return -1;
 }
 
 bool setFileMode(const QString &, int) {

@@ -1,5 +1,6 @@
 // Where the settings passphrase comes from: the environment, the installation's file, else a
 // random per-user passphrase made once, readable by its owner only.
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
 #include "mock/test_platform.h"
 #include "settings/fernet.h"
@@ -99,11 +100,14 @@ void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
     QCOMPARE(first.size(), 32);
     QVERIFY(fernetKeyFromPassphrase(first));
     QVERIFY(QFile::exists(userFile));
-    QCOMPARE(QFile::permissions(userFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(QFile::permissions(QFileInfo(userFile).path()) &
-                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Owner-only: modes on POSIX; Windows' access lists are not kept for files under Wine.
+    if (test::platformHas(u"modes"_s)) {
+        QCOMPARE(QFile::permissions(userFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(QFileInfo(userFile).path()) &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     QCOMPARE(passphraseOf(m_missing), first);
 

@@ -1,6 +1,7 @@
 // The desktop program's command line: where it keeps its settings, and that the installed
 // desktop entry starts it with the user's own settings folder.
 #include "common/error.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "mock/test_platform.h"
@@ -98,8 +99,10 @@ void TestStartOptions::desktopEntryUsesTheUserFolder() {
     QCOMPARE(folder, m_config.filePath(u"quorvel"_s));
     prepareSettingsFolder(folder);
     QVERIFY(QFileInfo(folder).isDir());
-    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-             QFileDevice::Permissions());
+    if (test::platformHas(u"modes"_s))
+        QCOMPARE(QFileInfo(folder).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)
