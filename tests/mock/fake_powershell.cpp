@@ -87,6 +87,7 @@ void copyTo(const QByteArray &fileVariable, FILE *stream) {
 int main(int argc, char **argv) {
     if (argc == 2 && qstrcmp(argv[1], quorvel::test::FakePowershellHelperArgument) == 0)
         quorvel::test::waitForever();
+    quorvel::test::useBinaryOutput();
     QStringList all;
     for (int i = 0; i < argc; ++i)
         all << QString::fromLocal8Bit(argv[i]);

@@ -12,6 +12,10 @@ inline constexpr char FakePowershellHelperArgument[] = "--fake-powershell-helper
 // started with FakePowershellHelperArgument) and returns its process id, 0 when none started.
 qint64 startWaitingHelper(const char *program);
 
+// Makes standard output and standard error carry the answer files' bytes as they are (Windows'
+// C library would turn each line feed into CR LF).
+void useBinaryOutput();
+
 // Waits until the process is ended from outside.
 [[noreturn]] void waitForever();
 

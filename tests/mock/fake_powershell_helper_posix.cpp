@@ -12,6 +12,8 @@ qint64 startWaitingHelper(const char *) {
     return helper > 0 ? helper : 0;
 }
 
+void useBinaryOutput() {}
+
 void waitForever() {
     for (;;)
         ::pause();

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <string>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <windows.h>
 
@@ -26,6 +30,11 @@ qint64 startWaitingHelper(const char *) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return process.dwProcessId;
+}
+
+void useBinaryOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void waitForever() {

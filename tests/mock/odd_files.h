@@ -10,7 +10,8 @@ namespace quorvel::test {
 // Whether this platform can put the thing named `kind` ("folder", "pipe", "loop", "device",
 // "oversized", or "link" for a symbolic link) in a folder, gives files POSIX permission bits
 // ("modes"), has a device that is always full ("full device", /dev/full) and lets a test start
-// the build machine's own programs ("build machine programs", such as Python): Windows has no
+// the build machine's own programs ("build machine programs", such as Python), and mails over
+// libcurl ("mail over libcurl", not the e-mail script): Windows has no
 // named pipes or devices among a folder's entries, its symbolic links need a right ordinary
 // users lack, access lists stand in for modes, and under Wine a Linux program is no child.
 [[nodiscard]] bool platformHas(const QString &kind);

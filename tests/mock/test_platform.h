@@ -30,6 +30,10 @@ void setEnvironment(const char *name, const QString &value);
 // which holds the DLL folders and Windows' own, but no PowerShell.
 [[nodiscard]] QString searchPathOnly(const QString &folder);
 
+// What a child wrote to a text stream, as text with line feeds: on Windows its C library ends
+// each line it writes with CR LF.
+[[nodiscard]] QString textOfStream(const QByteArray &bytes);
+
 // The environment variable that names the user's configuration folder: XDG_CONFIG_HOME on
 // POSIX, LOCALAPPDATA on Windows.
 [[nodiscard]] const char *userConfigVariable();

@@ -43,6 +43,10 @@ QString searchPathOnly(const QString &folder) {
     return folder;
 }
 
+QString textOfStream(const QByteArray &bytes) {
+    return QString::fromUtf8(bytes);
+}
+
 const char *userConfigVariable() {
     return "XDG_CONFIG_HOME";
 }

@@ -56,6 +56,10 @@ QString searchPathOnly(const QString &folder) {
     return QDir::toNativeSeparators(folder) + QDir::listSeparator() + qEnvironmentVariable("PATH");
 }
 
+QString textOfStream(const QByteArray &bytes) {
+    return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 const char *userConfigVariable() {
     return "LOCALAPPDATA";
 }

@@ -542,7 +542,7 @@ void TestMainWindow::settingsLiveInTheFolderGiven() {
         fixture.chooser.folder = out;
         QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
         QVERIFY(test::finished(window));
-        QCOMPARE(readFile(folder + u"/configurations.cnf"_s), ("\n\n" + out).toUtf8());
+        QCOMPARE(readFile(folder + u"/configurations.cnf"_s), savedLines({"", "", out.toUtf8()}));
         QTest::keyClicks(window.emailSettingsTab()->text_email_server, u"smtp.example.com"_s);
         QTest::mouseClick(window.emailSettingsTab()->button_save, Qt::LeftButton);
         QVERIFY(window.emailSettingsTab()->status().isEmpty());

@@ -4,6 +4,7 @@
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/gui_test_main.h"
+#include "mock/odd_files.h"
 #include "mock/silent_listener.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
@@ -183,6 +184,8 @@ void TestWindowCommands::closingStopsTheCommand() {
     FakePowershellPath fake;
     answerSlowDomain(fake, 0);
     fake.sleep("USERS", 600000);
+    // Windows mails through the e-mail script: there the fake PowerShell is what never answers.
+    fake.sleep("SCRIPT", 600000);
     test::SilentListener silent;
     QVERIFY(silent.port() > 0);
 
@@ -204,7 +207,10 @@ void TestWindowCommands::closingStopsTheCommand() {
                             u"admin@example.com"_s, u"reports@example.com"_s});
         window.notebook()->setCurrentIndex(2);
         QTest::mouseClick(email->button_test_email, Qt::LeftButton);
-        QVERIFY(silent.waitForClient(30000));
+        if (test::platformHas(u"mail over libcurl"_s))
+            QVERIFY(silent.waitForClient(30000));
+        else
+            QVERIFY(QTest::qWaitFor([&] { return fake.roles().contains(u"SCRIPT"_s); }, 30000));
     } else {
         QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return fake.roles().contains(u"USERS"_s); }, 30000));
