@@ -1,6 +1,7 @@
 // quorvel-report's command-line conventions, run as a scheduler runs it: each command line with
 // its exit status and the first line it prints on standard error, and no output folder left by
 // a run that failed before its report was written.
+#include "directory/ldap/ldap_record_source.h"
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
 #include "mock/program_run.h"
@@ -171,8 +172,15 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("saved sets copied elsewhere",
         {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{copy}"_s, u"--output"_s, u"{out}"_s}, 0,
         u"Reading the saved record sets in {sets}"_s);
-    row("LDAP with Kerberos", {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, 1,
-        u"Collecting from ldaps://127.0.0.1:1 with the Kerberos ticket of this user"_s);
+    // A build without the LDAP collector (Windows) refuses every run that would use it, at once.
+    const QString noLdap = quorvel::ldapCollectorMissing();
+    if (noLdap.isEmpty())
+        row("LDAP with Kerberos",
+            {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, 1,
+            u"Collecting from ldaps://127.0.0.1:1 with the Kerberos ticket of this user"_s);
+    else
+        usage("LDAP in a build without it",
+              {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, noLdap);
 
     // Failures: status 1, and --quiet leaves the reason as the only line.
     row("quiet success", {u"--quiet"_s, u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, {});
@@ -184,12 +192,17 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
         u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
         "a folder"_s);
-    row("LDAP password without a terminal",
-        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
-         u"--output"_s, u"{out}"_s},
-        1,
-        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
-        "quorvel-report on a terminal and type it"_s);
+    if (noLdap.isEmpty())
+        row("LDAP password without a terminal",
+            {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+             u"--output"_s, u"{out}"_s},
+            1,
+            u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or run "
+            "quorvel-report on a terminal and type it"_s);
+    else
+        row("LDAP server from the environment in a build without LDAP",
+            {u"-q"_s, u"--output"_s, u"{out}"_s}, 2, u"quorvel-report: "_s + noLdap, {},
+            Stream::None, {u"QUORVEL_LDAP_URI=ldaps://127.0.0.1:1"_s});
     // Written, but what follows the report failed: the report is kept.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,

@@ -740,6 +740,9 @@ void TestReportJob::domainReportEndToEnd() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
     QVERIFY(rig.runAndDraw());
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("The report was written; reading it back needs poppler, a program of the build "
+              "machine, which Wine cannot start");
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     for (const char *expected :
          {"Administrator", "jgross", "Jürgen", "Groß", "OldService", "Domain Admins", "GPO-ERROR",
@@ -752,6 +755,9 @@ void TestReportJob::oneComputerGivesCompleteReport() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake, QStringLiteral("one-computer.json"));
     QVERIFY(rig.runAndDraw());
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("The report was written; reading it back needs poppler, a program of the build "
+              "machine, which Wine cannot start");
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     QVERIFY(text.contains(QLatin1String("SOLO-PC")));
     QVERIFY(text.contains(QLatin1String("10.20.30.40")));

@@ -171,7 +171,9 @@ void TestWindowCommands::closingStopsTheCommand_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("report, close button") << false << "close";
     QTest::newRow("report, File Exit") << false << "exit";
-    QTest::newRow("mail to a silent server, close button") << true << "close";
+    // Only a platform that mails over libcurl talks to the server itself.
+    if (test::platformHas(u"mail over libcurl"_s))
+        QTest::newRow("mail to a silent server, close button") << true << "close";
     // The program ending some other way: the window goes while the job waits for it.
     QTest::newRow("report, window destroyed") << false << "destroy";
 }
@@ -184,8 +186,6 @@ void TestWindowCommands::closingStopsTheCommand() {
     FakePowershellPath fake;
     answerSlowDomain(fake, 0);
     fake.sleep("USERS", 600000);
-    // Windows mails through the e-mail script: there the fake PowerShell is what never answers.
-    fake.sleep("SCRIPT", 600000);
     test::SilentListener silent;
     QVERIFY(silent.port() > 0);
 
@@ -207,10 +207,7 @@ void TestWindowCommands::closingStopsTheCommand() {
                             u"admin@example.com"_s, u"reports@example.com"_s});
         window.notebook()->setCurrentIndex(2);
         QTest::mouseClick(email->button_test_email, Qt::LeftButton);
-        if (test::platformHas(u"mail over libcurl"_s))
-            QVERIFY(silent.waitForClient(30000));
-        else
-            QVERIFY(QTest::qWaitFor([&] { return fake.roles().contains(u"SCRIPT"_s); }, 30000));
+        QVERIFY(silent.waitForClient(30000));
     } else {
         QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return fake.roles().contains(u"USERS"_s); }, 30000));
