@@ -10,6 +10,9 @@ set(QUORVEL_INSTALL_DATADIR "share/quorvel")
 
 if(TARGET quorvel)
   install(TARGETS quorvel RUNTIME DESTINATION ${QUORVEL_INSTALL_BINDIR})
+endif()
+# The desktop entry and the icon are the Linux menu's; Windows has the installer's Start menu.
+if(TARGET quorvel AND NOT WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvel.desktop DESTINATION share/applications)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvel.svg
           DESTINATION share/icons/hicolor/scalable/apps)

@@ -15,22 +15,17 @@ foreach(plugin IN ITEMS QWindowsIntegrationPlugin:platforms QWindowsVistaStylePl
 endforeach()
 
 # The DLLs the programs and plugins import, found in the folders Wine runs the tests with;
-# Windows' own DLLs are not among them and stay unresolved.
+# Windows' own DLLs are not among them and are left to Windows.
 set(_quorvel_programs $<TARGET_FILE:quorvel-report>)
 if(TARGET quorvel)
   list(APPEND _quorvel_programs $<TARGET_FILE:quorvel>)
 endif()
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-  file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES ${_quorvel_programs}
-    MODULES ${_quorvel_plugins}
-    DIRECTORIES ${QUORVEL_WINDOWS_DLL_FOLDERS}
-    PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
-    RESOLVED_DEPENDENCIES_VAR dlls)
-  file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QUORVEL_INSTALL_BINDIR}\")")
+  set(QUORVEL_OBJDUMP \"${CMAKE_OBJDUMP}\")
+  set(QUORVEL_DLL_FOLDERS \"${QUORVEL_WINDOWS_DLL_FOLDERS}\")
+  set(QUORVEL_DLL_USERS \"${_quorvel_programs};${_quorvel_plugins}\")
+  set(QUORVEL_DLL_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QUORVEL_INSTALL_BINDIR}\")
+  include(\"${CMAKE_SOURCE_DIR}/packaging/windows/runtime_dlls.cmake\")")
 
 find_program(QUORVEL_MAKENSIS makensis)
 add_custom_target(windows-installer
@@ -39,7 +34,7 @@ add_custom_target(windows-installer
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${CMAKE_BINARY_DIR}/installer/stage
           -DWORK=${CMAKE_BINARY_DIR}/installer -DMAKENSIS=${QUORVEL_MAKENSIS}
           -DSCRIPT=${CMAKE_SOURCE_DIR}/packaging/windows/quorvel.nsi
-          -DVERSION=${PROJECT_VERSION} -DOUTFILE=${QUORVEL_INSTALLER}
+          -DVERSION=${PROJECT_VERSION} "-DOWNER=${QUORVEL_OWNER_NAME}" -DOUTFILE=${QUORVEL_INSTALLER}
           -P ${CMAKE_SOURCE_DIR}/packaging/windows/make_installer.cmake
   COMMENT "Making ${QUORVEL_INSTALLER}"
   VERBATIM)

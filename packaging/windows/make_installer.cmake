@@ -1,7 +1,7 @@
 # Writes the file lists of the NSIS script from the staged installation STAGE into WORK and
 # runs MAKENSIS on SCRIPT. The uninstaller's list removes each installed file by name and then
 # each folder if it is empty, deepest first, so that it never deletes what it did not install.
-foreach(variable STAGE WORK MAKENSIS SCRIPT VERSION OUTFILE)
+foreach(variable STAGE WORK MAKENSIS SCRIPT VERSION OWNER OUTFILE)
   if(NOT ${variable})
     message(FATAL_ERROR "make_installer.cmake: ${variable} is not set")
   endif()
@@ -46,7 +46,7 @@ endforeach()
 file(WRITE ${WORK}/files.nsh "${install_lines}")
 file(WRITE ${WORK}/removals.nsh "${removal_lines}")
 execute_process(
-  COMMAND ${MAKENSIS} -V2 -NOCD -DVERSION=${VERSION} -DOUTFILE=${OUTFILE}
+  COMMAND ${MAKENSIS} -V2 -NOCD -DVERSION=${VERSION} "-DOWNER=${OWNER}" -DOUTFILE=${OUTFILE}
           -DFILES=${WORK}/files.nsh -DREMOVALS=${WORK}/removals.nsh ${SCRIPT}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

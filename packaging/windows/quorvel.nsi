@@ -2,10 +2,12 @@
 ; installer asks for elevation), a Start-menu entry, and an uninstaller that removes exactly the
 ; files it installed. Built by cmake/windows_installer.cmake, which defines:
 ;   VERSION    the program's version
+;   OWNER      who holds the copyright (QUORVEL_OWNER_NAME)
 ;   OUTFILE    the installer to write
 ;   FILES      an include file of the File commands of the staged installation
 ;   REMOVALS   an include file of the Delete and RMDir commands that undo them
-Unicode true
+; A 64-bit installer: the programs are 64-bit, and Wine without its 32-bit half runs no other.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
@@ -25,6 +27,7 @@ VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Copyright ${OWNER}"
 
 Page directory
 Page instfiles
