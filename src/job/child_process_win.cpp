@@ -3,6 +3,8 @@
 // none that early.
 #include "job/child_process_platform.h"
 
+#include <QStandardPaths>
+
 #include <windows.h>
 
 namespace quorvel {
@@ -39,8 +41,11 @@ void hideConsoleWindow(QProcess &process) {
         [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
 }
 
-// cmd.exe finds PowerShell as Windows does and passes the command line on as written.
+// cmd.exe finds PowerShell as Windows does and passes the command line on as written; a host
+// with no PowerShell on its program search path is a workstation, as elsewhere.
 bool prepareHostCheck(QProcess &process, const QString &command) {
+    if (QStandardPaths::findExecutable(QStringLiteral("powershell")).isEmpty())
+        return false;
     process.setProgram(QStringLiteral("cmd.exe"));
     process.setNativeArguments(QStringLiteral("/c ") + command);
     return true;

@@ -6,6 +6,7 @@
 #include "directory/record_reader.h"
 #include "directory/sample_data_set.h"
 #include "job/csv_export.h"
+#include "mock/odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,8 @@ void TestCsvExport::pythonReadsEveryField_data() {
 
 void TestCsvExport::pythonReadsEveryField() {
     QFETCH(QString, file);
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("Python's csv module is a program of the build machine, which Wine cannot start");
     QTemporaryDir dir;
     const QDateTime now(QDate(2026, 12, 21), QTime(9, 0));
     const RecordSets sets = awkwardSets();
