@@ -46,8 +46,12 @@ void hideConsoleWindow(QProcess &process) {
 bool prepareHostCheck(QProcess &process, const QString &command) {
     if (QStandardPaths::findExecutable(QStringLiteral("powershell")).isEmpty())
         return false;
+    // The line's first word is the program; -Command says that the rest is one command, as
+    // the POSIX build says it too.
+    const qsizetype programEnd = command.indexOf(QLatin1Char(' '));
     process.setProgram(QStringLiteral("cmd.exe"));
-    process.setNativeArguments(QStringLiteral("/c ") + command);
+    process.setNativeArguments(QStringLiteral("/c ") + command.left(programEnd) +
+                               QStringLiteral(" -Command") + command.mid(programEnd));
     return true;
 }
 

@@ -216,8 +216,8 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
         u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
         "a folder"_s);
-    // The system's own reason, where the system refused.
-    if (QFileInfo(u"/proc"_s).isDir())
+    // The system's own reason, where the system refused (Linux's /proc takes no new folders).
+    if (quorvel::test::fileMode(u"/proc"_s) != -1)
         row("output folder the system refuses",
             {u"-q"_s, u"--sample"_s, u"--output"_s, u"/proc/quorvel/new"_s}, 1,
             u"Report failed: the output folder \"/proc/quorvel/new\" cannot be created: "

@@ -390,7 +390,7 @@ void TestEmailSettings::saveKeepsATokenThePassphraseCannotOpen() {
     test::StdoutCapture out;
     QUORVEL_VERIFY_OK(saveEmailSettings(settings, EmailPwd, field, passphrase, dir.path()));
     QCOMPARE(out.text(), QByteArray("Email Config File Created.\n"));
-    const QList<QByteArray> lines = readFile(path).split('\n');
+    const QList<QByteArray> lines = linesOf(path);
     QCOMPARE(lines.size(), 7);
     QCOMPARE(lines[0], QByteArray("new server"));
     if (kept) {
