@@ -206,6 +206,8 @@ void TestCsvExport::pythonReadsEveryField() {
 // the same given name and surname; the e-mail of an account without one is empty, and every
 // day count is a number or empty.
 void TestCsvExport::membersJoinAccounts() {
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("Python's csv module is a program of the build machine, which Wine cannot start");
     QTemporaryDir dir;
     writeCsvFiles(dir.path(), sampleRecordSets(), QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
     const QJsonObject joined = joinWithPython(dir.path());
