@@ -12,6 +12,9 @@
 #                 clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz
 #   make package  the .deb
 #   make format   clang-format over the sources
+#   make windows          quorvel.exe, quorvel-report.exe and the tests, cross-built with MinGW-w64
+#   make windows-test     those tests under Wine, in a fresh Wine prefix of build/windows
+#   make windows-package  the NSIS installer build/windows/Quorvel-<version>-setup.exe
 
 JOBS      ?= $(shell nproc)
 RELEASE   := build/release
@@ -101,6 +104,27 @@ fuzz: deps
 
 package: deps-package release
 	cd $(RELEASE) && cpack -G DEB
+
+# The Windows build: scripts/windows-deps installs the cross toolchain, Wine and NSIS and builds
+# Qt and the libraries once into its cache folder (it prints the folder).
+WINBUILD := build/windows
+.PHONY: windows windows-test windows-package
+windows:
+	@deps=$$(scripts/windows-deps) && \
+	  QUORVEL_WINDOWS_DEPS=$$deps cmake --preset windows-mingw >/dev/null
+	cmake --build $(WINBUILD) -j $(JOBS)
+
+# The Linux release build's sample report is the one the Windows build's must equal.
+windows-test: windows release
+	rm -rf $(WINBUILD)/wine $(WINBUILD)/wine.lock
+	cd $(WINBUILD) && ctest --output-on-failure -j $(JOBS) -LE package
+	@cat $(WINBUILD)/tests-not-under-wine.txt
+
+# QUORVEL_SCREENSHOT_DIR=docs/screenshots also keeps a picture of the installed window.
+windows-package: windows
+	cmake --build $(WINBUILD) --target windows-installer
+	cd $(WINBUILD) && $(if $(QUORVEL_SCREENSHOT_DIR),QUORVEL_SCREENSHOT_DIR=$(abspath $(QUORVEL_SCREENSHOT_DIR))) \
+	  ctest --output-on-failure -L package
 
 format:
 	clang-format -i $(SOURCES)

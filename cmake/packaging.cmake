@@ -24,6 +24,9 @@ set(QUORVEL_PACKAGE_PARTS report data)
 if(TARGET quorvel)
   list(APPEND QUORVEL_PACKAGE_PARTS gui)
   install(TARGETS quorvel RUNTIME DESTINATION ${QUORVEL_INSTALL_BINDIR} COMPONENT gui)
+endif()
+# The desktop entry and the icon are the Linux menu's; Windows has the installer's Start menu.
+if(TARGET quorvel AND NOT WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvel.desktop DESTINATION share/applications
           COMPONENT gui)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvel.svg
@@ -113,4 +116,7 @@ if(NOT WIN32)
   endforeach()
 endif()
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
+endif()
 include(${CMAKE_SOURCE_DIR}/packaging/cpack_settings.cmake)

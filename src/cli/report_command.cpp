@@ -58,6 +58,18 @@ std::unique_ptr<RecordSource> chosenSource(const ReportOptions &options, ScriptS
 
 const QString kInterrupted = QStringLiteral("interrupted");
 
+// A build without the LDAP collector refuses a run that would collect over LDAP before it does
+// anything, rather than collecting some other way.
+void checkLdapCollector(const ReportOptions &options) {
+    const QString missing = ldapCollectorMissing();
+    if (missing.isEmpty())
+        return;
+    const bool ldapFromEnvironment = options.data.isEmpty() && !options.sample &&
+                                     !qEnvironmentVariable("QUORVEL_LDAP_URI").trimmed().isEmpty();
+    if (!options.ldapUri.isEmpty() || ldapFromEnvironment)
+        throw UsageError(missing);
+}
+
 int runReport(const ReportOptions &options, const MailEnvironment &mailEnvironment) {
     CommandLineFrontEnd frontEnd({options.logo, options.cover, options.output}, options.quiet,
                                  ProgressLine::forStandardError());
@@ -129,6 +141,7 @@ int runReportCommand(const QStringList &arguments) {
             checkReportFiles(options);
             if (const std::optional<QString> conflict = environmentSecretConflict())
                 throw UsageError(*conflict);
+            checkLdapCollector(options);
         }
         if (options.mail) {
             const Result<MailEnvironment> read = MailEnvironment::read();

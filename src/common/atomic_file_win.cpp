@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 namespace quorvel::file_system {
 
@@ -20,6 +23,42 @@ namespace {
 std::wstring native(const QString &path) {
     return QDir::toNativeSeparators(path).toStdWString();
 }
+
+// An access list that lets the user of this process alone in, inheriting nothing from the
+// folder: the owner-only file of POSIX's 0600.
+bool makeOwnerOnly(HANDLE file) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!known)
+        return false;
+    EXPLICIT_ACCESS_W access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName =
+        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid);
+    PACL list = nullptr;
+    DWORD error = SetEntriesInAclW(1, &access, nullptr, &list);
+    if (error == ERROR_SUCCESS)
+        error = SetSecurityInfo(file, SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, list, nullptr);
+    LocalFree(list);
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
+}
+
+// Who else may open a file is the folder's access list unless a file is made owner-only; a
+// replaced file's permissions count as those others had, so that keeping them inherits again.
+constexpr int InheritedPermissions = 0666;
 
 } // namespace
 
@@ -39,14 +78,15 @@ Target inspect(const QString &path) {
         return {Kind::Other};
     if (attributes & FILE_ATTRIBUTE_READONLY)
         return {Kind::Unknown, 0, ERROR_ACCESS_DENIED};
-    return {Kind::Regular};
+    return {Kind::Regular, InheritedPermissions};
 }
 
-// The file's access list decides on Windows; the permissions argument has no effect there.
+// The new file inherits its folder's access list; no one else can open it meanwhile, since it is
+// shared with no one until it is closed. setPermissions() makes it owner-only where asked.
 qintptr createExclusive(const QString &path, int permissions) {
     Q_UNUSED(permissions);
-    const HANDLE handle = CreateFileW(native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(native(path).c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<qintptr>(handle);
 }
 
@@ -54,8 +94,10 @@ bool alreadyExists(int error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-bool setPermissions(qintptr, int) {
-    return true;
+bool setPermissions(qintptr handle, int permissions) {
+    if ((permissions & 077) != 0)
+        return true;
+    return makeOwnerOnly(reinterpret_cast<HANDLE>(handle));
 }
 
 long long writeSome(qintptr handle, const char *data, long long size) {

@@ -3,6 +3,8 @@
 // none that early.
 #include "job/child_process_platform.h"
 
+#include <QStandardPaths>
+
 #include <windows.h>
 
 namespace quorvel {
@@ -39,10 +41,17 @@ void hideConsoleWindow(QProcess &process) {
         [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
 }
 
-// cmd.exe finds PowerShell as Windows does and passes the command line on as written.
+// cmd.exe finds PowerShell as Windows does and passes the command line on as written; a host
+// with no PowerShell on its program search path is a workstation, as elsewhere.
 bool prepareHostCheck(QProcess &process, const QString &command) {
+    if (QStandardPaths::findExecutable(QStringLiteral("powershell")).isEmpty())
+        return false;
+    // The line's first word is the program; -Command says that the rest is one command, as
+    // the POSIX build says it too.
+    const qsizetype programEnd = command.indexOf(QLatin1Char(' '));
     process.setProgram(QStringLiteral("cmd.exe"));
-    process.setNativeArguments(QStringLiteral("/c ") + command);
+    process.setNativeArguments(QStringLiteral("/c ") + command.left(programEnd) +
+                               QStringLiteral(" -Command") + command.mid(programEnd));
     return true;
 }
 

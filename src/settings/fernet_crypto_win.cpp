@@ -25,6 +25,21 @@ PUCHAR bytes(const QByteArray &data) {
     return reinterpret_cast<PUCHAR>(const_cast<char *>(data.constData()));
 }
 
+// Removes the PKCS #7 padding of a decrypted whole number of blocks; false when it is not one.
+// Every byte of the last block is looked at, whatever the padding's length.
+bool unpad(QByteArray &plain) {
+    const auto last = static_cast<unsigned char>(plain.back());
+    unsigned char wrong = (last == 0 || last > BlockSize) ? 1 : 0;
+    for (qsizetype i = 1; i <= BlockSize; ++i) {
+        const unsigned char inPadding = i <= last ? 0xff : 0;
+        wrong |= inPadding & (static_cast<unsigned char>(plain.at(plain.size() - i)) ^ last);
+    }
+    if (wrong != 0)
+        return false;
+    plain.truncate(plain.size() - last);
+    return true;
+}
+
 // An algorithm provider, closed when it goes out of scope.
 class Algorithm {
 public:
@@ -107,17 +122,34 @@ FernetResult<QByteArray> aes128Cbc(bool encrypt, const QByteArray &key, const QB
     QByteArray chain = iv;
     QByteArray output(input.size() + BlockSize, Qt::Uninitialized);
     ULONG written = 0;
+    if (encrypt) {
+        const NTSTATUS status =
+            BCryptEncrypt(handle.get(), bytes(input), ULONG(input.size()), nullptr, bytes(chain),
+                          ULONG(chain.size()), bytes(output), ULONG(output.size()), &written,
+                          BCRYPT_BLOCK_PADDING);
+        wipe(chain);
+        if (!succeeded(status))
+            return FernetFailure::CipherFailed;
+        output.truncate(qsizetype(written));
+        return output;
+    }
+    // The padding is checked here, not left to BCrypt: not every implementation of it refuses
+    // a wrong one (Wine's takes any), and a token with a wrong padding must fail.
+    if (input.isEmpty() || input.size() % BlockSize != 0)
+        return FernetFailure::InvalidToken;
     const NTSTATUS status =
-        encrypt ? BCryptEncrypt(handle.get(), bytes(input), ULONG(input.size()), nullptr,
-                                bytes(chain), ULONG(chain.size()), bytes(output),
-                                ULONG(output.size()), &written, BCRYPT_BLOCK_PADDING)
-                : BCryptDecrypt(handle.get(), bytes(input), ULONG(input.size()), nullptr,
-                                bytes(chain), ULONG(chain.size()), bytes(output),
-                                ULONG(output.size()), &written, BCRYPT_BLOCK_PADDING);
+        BCryptDecrypt(handle.get(), bytes(input), ULONG(input.size()), nullptr, bytes(chain),
+                      ULONG(chain.size()), bytes(output), ULONG(output.size()), &written, 0);
     wipe(chain);
-    if (!succeeded(status))
-        return encrypt ? FernetFailure::CipherFailed : FernetFailure::InvalidToken;
+    if (!succeeded(status) || written != ULONG(input.size())) {
+        wipe(output);
+        return FernetFailure::InvalidToken;
+    }
     output.truncate(qsizetype(written));
+    if (!unpad(output)) {
+        wipe(output);
+        return FernetFailure::InvalidToken;
+    }
     return output;
 }
 

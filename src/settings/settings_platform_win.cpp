@@ -3,6 +3,7 @@
 // belongs to this machine's settings files.
 #include "settings/settings_platform.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace quorvel::settings_platform {
@@ -11,8 +12,12 @@ QLatin1StringView lineEnd() {
     return QLatin1StringView("\r\n");
 }
 
-// Qt answers FOLDERID_LocalAppData (%LOCALAPPDATA%) for the generic configuration on Windows.
+// %LOCALAPPDATA%, which Windows sets for every user's processes; Qt's answer for the generic
+// configuration (FOLDERID_LocalAppData) where it is unset.
 QString userConfigFolder() {
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty())
+        return QDir::fromNativeSeparators(local);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 

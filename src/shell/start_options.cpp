@@ -2,18 +2,17 @@
 #include "shell/start_options.h"
 
 #include "common/error.h"
+#include "settings/settings_platform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace quorvel {
 
 QString userSettingsFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("quorvel"));
+    return QDir(settings_platform::userConfigFolder()).filePath(QStringLiteral("quorvel"));
 }
 
 StartOptions startOptionsFromArguments(const QStringList &arguments) {

@@ -9,6 +9,7 @@
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 #include "settings/email_settings.h"
 
 #include <QDirIterator>
@@ -462,7 +463,7 @@ void TestQuorvelReport::mailWithoutSettingsFails() {
     QTemporaryDir config;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QUORVEL_SETTINGS_PASSPHRASE"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QLatin1String(quorvel::test::userConfigVariable()), config.path());
     const Outcome outcome = runReport({QStringLiteral("--sample"), QStringLiteral("--mail"),
                                        QStringLiteral("--output"), QStringLiteral("reports")},
                                       folder.path(), environment);
@@ -532,7 +533,7 @@ void TestQuorvelReport::mailWithoutTheWindow() {
         if (name.startsWith(u"QUORVEL_SMTP_") || name == u"QUORVEL_SETTINGS_PASSPHRASE")
             environment.remove(name);
     }
-    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(QLatin1String(quorvel::test::userConfigVariable()), config.path());
     environment.insert(u"QUORVEL_SMTP_CA_FILE"_s, certificates.caFile);
     if (passphraseKnown)
         environment.insert(u"QUORVEL_SETTINGS_PASSPHRASE"_s, Passphrase);

@@ -1,10 +1,13 @@
 // quorvel-report's command-line conventions, run as a scheduler runs it: each command line with
 // its exit status and the first line it prints on standard error, and no output folder left by
 // a run that failed before its report was written.
+#include "directory/ldap/ldap_record_source.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/odd_files.h"
 #include "mock/program_run.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +19,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,13 +29,13 @@ using Outcome = quorvel::test::ProgramOutcome;
 
 enum class Stream { None, OutputFull, ErrorFull };
 
-// Without a controlling terminal (setsid), as under cron: nothing can be asked.
+// Without a terminal or console, as under cron or the task scheduler: nothing can be asked.
 Outcome run(const QStringList &arguments, const QProcessEnvironment &environment,
             Stream full = Stream::None) {
     return quorvel::test::runProgram(QString::fromUtf8(QUORVEL_REPORT_PROGRAM), arguments,
                                      [&](QProcess &process) {
                                          process.setProcessEnvironment(environment);
-                                         process.setChildProcessModifier([] { ::setsid(); });
+                                         quorvel::test::startWithoutTerminal(process);
                                          if (full == Stream::OutputFull)
                                              process.setStandardOutputFile(u"/dev/full"_s);
                                          if (full == Stream::ErrorFull)
@@ -74,11 +74,12 @@ void TestReportCommandLine::initTestCase() {
         QVERIFY(QFile::copy(quorvel::test::fixturePath(u"job/domain-%1.json"_s.arg(name)),
                             dir.filePath(u"sets/%1.json"_s.arg(name))));
     quorvel::test::writeFile(dir.filePath(u"file"_s), "not a folder");
-    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600) == 0);
+    if (quorvel::test::platformHas(u"pipe"_s))
+        quorvel::test::makeOddFile(u"pipe"_s, dir.filePath(u"pipe"_s));
     for (const char *name : {"secret", "open-secret"})
         quorvel::test::writeFile(dir.filePath(QLatin1String(name)), "s3cret\n");
-    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"secret"_s)).constData(), 0600) == 0);
-    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"open-secret"_s)).constData(), 0644) == 0);
+    QVERIFY(quorvel::test::setFileMode(dir.filePath(u"secret"_s), 0600));
+    QVERIFY(quorvel::test::setFileMode(dir.filePath(u"open-secret"_s), 0644));
 }
 
 QString TestReportCommandLine::expand(QString text) const {
@@ -97,10 +98,12 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     QTest::addColumn<int>("full");              // the stream that goes to /dev/full
     QTest::addColumn<QStringList>("variables"); // NAME=value set for the run
 
+    // Windows has no device that is always full.
     const auto row = [](const char *name, const QStringList &arguments, int status,
                         const QString &line, const QString &host = {}, Stream full = Stream::None,
                         const QStringList &variables = {}) {
-        QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
+        if (full == Stream::None || quorvel::test::platformHas(u"full device"_s))
+            QTest::newRow(name) << arguments << status << line << host << int(full) << variables;
     };
     const auto usage = [&](const char *name, const QStringList &arguments, const QString &line) {
         row(name, arguments, 2, u"quorvel-report: "_s + line);
@@ -175,8 +178,9 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
           u"--logo \"/nonexistent.png\" cannot be read: it does not exist"_s);
     usage("cover that is a folder", {u"--cover"_s, u"{folder}"_s},
           u"--cover \"{folder}\" cannot be read: it is a folder, not a file"_s);
-    usage("logo that is a pipe", {u"--logo"_s, u"{pipe}"_s},
-          u"--logo \"{pipe}\" cannot be read: it is a named pipe, not a regular file"_s);
+    if (quorvel::test::platformHas(u"pipe"_s))
+        usage("logo that is a pipe", {u"--logo"_s, u"{pipe}"_s},
+              u"--logo \"{pipe}\" cannot be read: it is a named pipe, not a regular file"_s);
 
     // The data source is said before anything is collected.
     row("sample asked for", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, sampleAsked);
@@ -192,8 +196,15 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("saved sets copied elsewhere",
         {u"--data"_s, u"{sets}"_s, u"--save-data"_s, u"{copy}"_s, u"--output"_s, u"{out}"_s}, 0,
         u"Reading the saved record sets in {sets}"_s);
-    row("LDAP with Kerberos", {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, 1,
-        u"Collecting from ldaps://127.0.0.1:1 with the Kerberos ticket of this user"_s);
+    // A build without the LDAP collector (Windows) refuses every run that would use it, at once.
+    const QString noLdap = quorvel::ldapCollectorMissing();
+    if (noLdap.isEmpty())
+        row("LDAP with Kerberos",
+            {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, 1,
+            u"Collecting from ldaps://127.0.0.1:1 with the Kerberos ticket of this user"_s);
+    else
+        usage("LDAP in a build without it",
+              {u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--output"_s, u"{out}"_s}, noLdap);
 
     // Failures: status 1, and --quiet leaves the reason as the only line.
     row("quiet success", {u"--quiet"_s, u"--sample"_s, u"--output"_s, u"{out}"_s}, 0, {});
@@ -205,40 +216,50 @@ void TestReportCommandLine::exitStatusAndFirstLine_data() {
     row("output folder below a file", {u"-q"_s, u"--sample"_s, u"--output"_s, u"{file}/new"_s}, 1,
         u"Report failed: the output folder \"{file}/new\" cannot be created: \"{file}\" is not "
         "a folder"_s);
-    // The system's own reason, where the system refused.
-    row("output folder the system refuses",
-        {u"-q"_s, u"--sample"_s, u"--output"_s, u"/proc/quorvel/new"_s}, 1,
-        u"Report failed: the output folder \"/proc/quorvel/new\" cannot be created: "
-        "\"/proc/quorvel\": No such file or directory"_s);
+    // The system's own reason, where the system refused (Linux's /proc takes no new folders).
+    if (quorvel::test::fileMode(u"/proc"_s) != -1)
+        row("output folder the system refuses",
+            {u"-q"_s, u"--sample"_s, u"--output"_s, u"/proc/quorvel/new"_s}, 1,
+            u"Report failed: the output folder \"/proc/quorvel/new\" cannot be created: "
+            "\"/proc/quorvel\": No such file or directory"_s);
     row("logo that is no image",
         {u"-q"_s, u"--sample"_s, u"--logo"_s, u"{file}"_s, u"--output"_s, u"{out}"_s}, 1,
         u"Report failed: the image \"{file}\" cannot be read: it is not a PNG, JPEG or GIF "
         "file"_s);
-    row("LDAP password without a terminal",
-        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
-         u"--output"_s, u"{out}"_s},
-        1,
-        u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or "
-        "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type it"_s);
+    if (noLdap.isEmpty())
+        row("LDAP password without a terminal",
+            {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+             u"--output"_s, u"{out}"_s},
+            1,
+            u"Report failed: no password for reporter: set QUORVEL_LDAP_PASSWORD or "
+            "QUORVEL_LDAP_PASSWORD_FILE, or run quorvel-report on a terminal and type it"_s);
+    else
+        row("LDAP server from the environment in a build without LDAP",
+            {u"-q"_s, u"--output"_s, u"{out}"_s}, 2, u"quorvel-report: "_s + noLdap, {},
+            Stream::None, {u"QUORVEL_LDAP_URI=ldaps://127.0.0.1:1"_s});
     // Secrets from files: one source for each, and only a file no one else can read.
     row("LDAP password as a value and as a file", {u"--sample"_s, u"--output"_s, u"{out}"_s}, 2,
         u"quorvel-report: QUORVEL_LDAP_PASSWORD and QUORVEL_LDAP_PASSWORD_FILE are both set: set "
         "only one of them"_s,
         {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD=x"_s, u"QUORVEL_LDAP_PASSWORD_FILE={secret}"_s});
-    row("LDAP password file that others can read",
-        {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
-         u"--output"_s, u"{out}"_s},
-        1,
-        u"Report failed: the file of QUORVEL_LDAP_PASSWORD_FILE \"{open-secret}\" can be read or "
-        "changed by others than its owner (mode 0644): make it owner-only, for example with "
-        "chmod 600"_s,
-        {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD_FILE={open-secret}"_s});
-    row("mail password file that others can read",
-        {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 2,
-        u"quorvel-report: the file of QUORVEL_SMTP_PASSWORD_FILE \"{open-secret}\" can be read "
-        "or changed by others than its owner (mode 0644): make it owner-only, for example with "
-        "chmod 600"_s,
-        {}, Stream::None, {u"QUORVEL_SMTP_PASSWORD_FILE={open-secret}"_s});
+    // Only where files have modes (not on Windows).
+    const bool fileModes = quorvel::test::fileMode(m_dir.path()) != -1;
+    if (fileModes && noLdap.isEmpty())
+        row("LDAP password file that others can read",
+            {u"-q"_s, u"--ldap"_s, u"ldaps://127.0.0.1:1"_s, u"--bind-user"_s, u"reporter"_s,
+             u"--output"_s, u"{out}"_s},
+            1,
+            u"Report failed: the file of QUORVEL_LDAP_PASSWORD_FILE \"{open-secret}\" can be read "
+            "or changed by others than its owner (mode 0644): make it owner-only, for example "
+            "with chmod 600"_s,
+            {}, Stream::None, {u"QUORVEL_LDAP_PASSWORD_FILE={open-secret}"_s});
+    if (fileModes)
+        row("mail password file that others can read",
+            {u"-q"_s, u"--sample"_s, u"--mail"_s, u"--output"_s, u"{out}"_s}, 2,
+            u"quorvel-report: the file of QUORVEL_SMTP_PASSWORD_FILE \"{open-secret}\" can be "
+            "read or changed by others than its owner (mode 0644): make it owner-only, for "
+            "example with chmod 600"_s,
+            {}, Stream::None, {u"QUORVEL_SMTP_PASSWORD_FILE={open-secret}"_s});
     // The report and its CSV files come together or not at all.
     row("CSV folder below a file",
         {u"-q"_s, u"--sample"_s, u"--csv"_s, u"{file}/csv"_s, u"--output"_s, u"{out}"_s}, 1,
@@ -290,9 +311,10 @@ void TestReportCommandLine::exitStatusAndFirstLine() {
             environment.remove(name);
     }
     QTemporaryDir config;
-    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(QLatin1String(quorvel::test::userConfigVariable()), config.path());
     environment.insert(u"KRB5CCNAME"_s, u"FILE:"_s + config.filePath(u"no-ticket"_s));
-    environment.insert(u"PATH"_s, fake ? fake->folder() : m_noPowershell.path());
+    environment.insert(
+        u"PATH"_s, quorvel::test::searchPathOnly(fake ? fake->folder() : m_noPowershell.path()));
     for (const QString &variable : std::as_const(variables))
         environment.insert(variable.section(u'=', 0, 0), expand(variable.section(u'=', 1)));
 

@@ -3,7 +3,9 @@
 // replaced all or none; a file that is not committed changes nothing.
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
+#include "mock/test_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,10 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quorvel;
+using quorvel::test::fileMode;
+using quorvel::test::platformHas;
 using quorvel::test::readFile;
 using quorvel::test::writeFile;
 using namespace Qt::StringLiterals;
@@ -27,13 +30,6 @@ const QString Failure = u"Cannot write \"%1\": %2."_s;
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-int modeOf(const QString &path) {
-    struct stat status {};
-    return lstat(QFile::encodeName(path).constData(), &status) == 0
-               ? static_cast<int>(status.st_mode & 07777)
-               : -1;
 }
 
 // The message of the Error that `write` throws, or "<no error>".
@@ -74,8 +70,10 @@ void TestAtomicFile::replacesTheFile_data() {
     QTest::addColumn<int>("earlierMode"); // -1: no earlier file
     QTest::addColumn<int>("expectedMode");
     QTest::newRow("new file") << AtomicFile::Access::Kept << -1 << 0644;
-    QTest::newRow("earlier permissions kept") << AtomicFile::Access::Kept << 0640 << 0640;
-    QTest::newRow("earlier wider permissions kept") << AtomicFile::Access::Kept << 0666 << 0666;
+    if (platformHas(u"modes"_s)) {
+        QTest::newRow("earlier permissions kept") << AtomicFile::Access::Kept << 0640 << 0640;
+        QTest::newRow("earlier wider permissions kept") << AtomicFile::Access::Kept << 0666 << 0666;
+    }
     QTest::newRow("owner only, new file") << AtomicFile::Access::OwnerOnly << -1 << 0600;
     QTest::newRow("owner only tightens") << AtomicFile::Access::OwnerOnly << 0644 << 0600;
 }
@@ -88,23 +86,27 @@ void TestAtomicFile::replacesTheFile() {
     const QString path = dir.filePath(u"report.pdf"_s);
     if (earlierMode >= 0) {
         writeFile(path, "earlier, longer content");
-        QCOMPARE(chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(earlierMode)), 0);
+        QVERIFY(test::setFileMode(path, earlierMode));
     }
     const QByteArray bytes(3 << 20, 'x'); // several writes' worth
     AtomicFile::write(path, bytes, Failure, access);
     QCOMPARE(readFile(path), bytes);
-    QCOMPARE(modeOf(path), expectedMode);
+    if (platformHas(u"modes"_s))
+        QCOMPARE(fileMode(path), expectedMode);
     QCOMPARE(entries(dir.path()), QStringList{u"report.pdf"_s});
 }
 
 void TestAtomicFile::refusesWhatIsInItsPlace_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link to a file") << u"link"_s << u"symbolic link"_s;
-    QTest::newRow("dangling link") << u"dangling link"_s << u"symbolic link"_s;
+    if (platformHas(u"link"_s)) {
+        QTest::newRow("link to a file") << u"link"_s << u"symbolic link"_s;
+        QTest::newRow("dangling link") << u"dangling link"_s << u"symbolic link"_s;
+    }
     QTest::newRow("folder") << u"folder"_s << u"folder"_s;
-    QTest::newRow("pipe") << u"pipe"_s << u"not a regular file"_s;
-    QTest::newRow("missing folder") << u"missing folder"_s << u"No such file or directory"_s;
+    if (platformHas(u"pipe"_s))
+        QTest::newRow("pipe") << u"pipe"_s << u"not a regular file"_s;
+    QTest::newRow("missing folder") << u"missing folder"_s << test::missingFolderReason();
 }
 
 void TestAtomicFile::refusesWhatIsInItsPlace() {
@@ -122,7 +124,7 @@ void TestAtomicFile::refusesWhatIsInItsPlace() {
     else if (kind == u"folder")
         QVERIFY(QDir().mkpath(path));
     else if (kind == u"pipe")
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        test::makeOddFile(kind, path);
     else
         path = dir.filePath(u"missing/Quorvel.pdf"_s);
     const QStringList before = entries(dir.path());
@@ -131,7 +133,8 @@ void TestAtomicFile::refusesWhatIsInItsPlace() {
          {AtomicFile::Access::Kept, AtomicFile::Access::OwnerOnly}) {
         const QString message =
             failureOf([&] { AtomicFile::write(path, "new content", Failure, access); });
-        QVERIFY2(message.startsWith(u"Cannot write \"%1\": "_s.arg(path)), qPrintable(message));
+        QVERIFY2(message.startsWith(u"Cannot write \"%1\": "_s.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(entries(dir.path()), before);
         QCOMPARE(readFile(victim), QByteArray("the link's target"));
@@ -139,7 +142,8 @@ void TestAtomicFile::refusesWhatIsInItsPlace() {
     }
 }
 
-// The place is looked at again before the rename, not only when the file was opened.
+// The place is looked at again before the rename, not only when the file was opened: a link
+// planted there, or a folder where the platform gives ordinary users no links.
 void TestAtomicFile::placeTakenWhileWritingIsRefused() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"users.json"_s);
@@ -148,9 +152,13 @@ void TestAtomicFile::placeTakenWhileWritingIsRefused() {
     AtomicFile file(path, Failure);
     file.open();
     file.write("[]");
-    QVERIFY(QFile::link(victim, path));
+    const bool link = platformHas(u"link"_s);
+    if (link)
+        QVERIFY(QFile::link(victim, path));
+    else
+        QVERIFY(QDir().mkpath(path));
     QVERIFY_THROWS_EXCEPTION(Error, file.commit());
-    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(link ? QFileInfo(path).isSymLink() : QFileInfo(path).isDir());
     QCOMPARE(readFile(victim), QByteArray("victim"));
     QCOMPARE(entries(dir.path()), (QStringList{u"users.json"_s, u"victim"_s}));
 }
@@ -181,8 +189,10 @@ void TestAtomicFile::uncommittedFileChangesNothing() {
 void TestAtomicFile::filesWrittenTogetherReplaceAllOrNone_data() {
     QTest::addColumn<int>("linkAt"); // which of the three names is a link; -1: none
     QTest::newRow("all three replaced") << -1;
-    QTest::newRow("first is a link") << 0;
-    QTest::newRow("last is a link") << 2;
+    if (platformHas(u"link"_s)) {
+        QTest::newRow("first is a link") << 0;
+        QTest::newRow("last is a link") << 2;
+    }
 }
 
 void TestAtomicFile::filesWrittenTogetherReplaceAllOrNone() {
@@ -233,7 +243,8 @@ void TestAtomicFile::commitNewNeverReplaces() {
     QVERIFY(first.commitNew());
     QVERIFY(!second.commitNew());
     QCOMPARE(readFile(path), QByteArray("first\n"));
-    QCOMPARE(modeOf(path), 0600);
+    if (platformHas(u"modes"_s))
+        QCOMPARE(fileMode(path), 0600);
     QCOMPARE(entries(dir.path()), QStringList{u"settings-passphrase"_s});
 }
 

@@ -3,6 +3,7 @@
 #include "common/environment_secret.h"
 #include "common/error.h"
 #include "mock/test_files.h"
+#include "mock/test_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,9 @@ void TestEnvironmentSecret::sources() {
     QFETCH(int, fileMode);
     QFETCH(QByteArray, credential);
     QFETCH(QString, expected);
+    const bool modeRule = expected == u"<others>"_s || expected.contains(u"(mode 0"_s);
+    if (modeRule && quorvel::test::fileMode(m_dir.path()) == -1)
+        QSKIP("files have no modes on this platform");
 
     const QDir dir(m_dir.path());
     if (!value.isEmpty())
@@ -128,7 +132,8 @@ void TestEnvironmentSecret::sources() {
     } catch (const quorvel::Error &error) {
         got = error.message();
     }
-    QCOMPARE(got, expected.replace(u"{dir}"_s, m_dir.path()));
+    // Messages name paths with the platform's separators.
+    QCOMPARE(QDir::fromNativeSeparators(got), expected.replace(u"{dir}"_s, m_dir.path()));
 }
 
 void TestEnvironmentSecret::conflictIsFoundForEverySecret() {

@@ -30,7 +30,8 @@ void TestInputFile::readsRegularFiles_data() {
     QTest::addColumn<bool>("throughLink");
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("exactly the bound") << QByteArray(1024, 'x') << false;
-    QTest::newRow("through a symbolic link") << QByteArray("[1,2]\n") << true;
+    if (platformHas(QStringLiteral("link")))
+        QTest::newRow("through a symbolic link") << QByteArray("[1,2]\n") << true;
 }
 
 void TestInputFile::readsRegularFiles() {
@@ -63,9 +64,11 @@ void TestInputFile::readsRegularFiles() {
 void TestInputFile::refusesWithReason_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    for (const char *kind : {"folder", "pipe", "loop", "device"})
-        QTest::newRow(kind) << QString::fromLatin1(kind)
-                            << oddFileReason(QString::fromLatin1(kind));
+    for (const char *kind : {"folder", "pipe", "loop", "device"}) {
+        if (platformHas(QString::fromLatin1(kind)))
+            QTest::newRow(kind) << QString::fromLatin1(kind)
+                                << oddFileReason(QString::fromLatin1(kind));
+    }
     const QString tooLarge =
         QStringLiteral("it is larger than 1 KiB, the most such a file may hold");
     QTest::newRow("one byte over the bound") << QStringLiteral("oversized") << tooLarge;
@@ -109,10 +112,13 @@ void TestInputFile::missingIsNothingOnlyWhenAsked_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("present");
     QTest::newRow("nothing there") << QStringLiteral("missing") << false;
-    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << false;
+    if (platformHas(QStringLiteral("link")))
+        QTest::newRow("a link to nothing") << QStringLiteral("dangling") << false;
     QTest::newRow("below a file") << QStringLiteral("below a file") << false;
-    QTest::newRow("a loop of links") << QStringLiteral("loop") << true;
-    QTest::newRow("a named pipe") << QStringLiteral("pipe") << true;
+    if (platformHas(QStringLiteral("loop")))
+        QTest::newRow("a loop of links") << QStringLiteral("loop") << true;
+    if (platformHas(QStringLiteral("pipe")))
+        QTest::newRow("a named pipe") << QStringLiteral("pipe") << true;
 }
 
 void TestInputFile::missingIsNothingOnlyWhenAsked() {

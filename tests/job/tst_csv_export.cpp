@@ -6,6 +6,7 @@
 #include "directory/record_reader.h"
 #include "directory/sample_data_set.h"
 #include "job/csv_export.h"
+#include "mock/odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,8 @@ void TestCsvExport::pythonReadsEveryField_data() {
 
 void TestCsvExport::pythonReadsEveryField() {
     QFETCH(QString, file);
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("Python's csv module is a program of the build machine, which Wine cannot start");
     QTemporaryDir dir;
     const QDateTime now(QDate(2026, 12, 21), QTime(9, 0));
     const RecordSets sets = awkwardSets();
@@ -203,6 +206,8 @@ void TestCsvExport::pythonReadsEveryField() {
 // the same given name and surname; the e-mail of an account without one is empty, and every
 // day count is a number or empty.
 void TestCsvExport::membersJoinAccounts() {
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("Python's csv module is a program of the build machine, which Wine cannot start");
     QTemporaryDir dir;
     writeCsvFiles(dir.path(), sampleRecordSets(), QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
     const QJsonObject joined = joinWithPython(dir.path());

@@ -293,12 +293,16 @@ void TestReportJob::imageFallbacks_data() {
     QTest::newRow("folder") << QDir::tempPath() << false;
     QTest::newRow("existing file")
         << test::resourcesDir() + QStringLiteral("/Images/Sun.png") << true;
-    const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
-    QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
-    QTest::newRow("link to nothing") << dangling << false;
+    if (test::platformHas(QStringLiteral("link"))) {
+        const QString dangling = m_out.filePath(QStringLiteral("dangling.png"));
+        QVERIFY(QFile::link(m_out.filePath(QStringLiteral("nowhere.png")), dangling));
+        QTest::newRow("link to nothing") << dangling << false;
+    }
     // There but no image: handed on, so the report says what is wrong instead of quietly
     // drawing the default.
     for (const char *kind : {"pipe", "loop"}) {
+        if (!test::platformHas(QString::fromLatin1(kind)))
+            continue;
         const QString path = m_out.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
         test::makeOddFile(QString::fromLatin1(kind), path);
         QTest::newRow(kind) << path << true;
@@ -775,6 +779,9 @@ void TestReportJob::domainReportEndToEnd() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
     QVERIFY(rig.runAndDraw());
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("The report was written; reading it back needs poppler, a program of the build "
+              "machine, which Wine cannot start");
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     for (const char *expected :
          {"Administrator", "jgross", "Jürgen", "Groß", "OldService", "Domain Admins", "GPO-ERROR",
@@ -787,6 +794,9 @@ void TestReportJob::oneComputerGivesCompleteReport() {
     JobRig rig(m_out.path());
     answerDomain(rig.fake, QStringLiteral("one-computer.json"));
     QVERIFY(rig.runAndDraw());
+    if (!test::platformHas(QStringLiteral("build machine programs")))
+        QSKIP("The report was written; reading it back needs poppler, a program of the build "
+              "machine, which Wine cannot start");
     const QString text = pdfText(m_out.filePath(QStringLiteral("Quorvel.pdf")));
     QVERIFY(text.contains(QLatin1String("SOLO-PC")));
     QVERIFY(text.contains(QLatin1String("10.20.30.40")));

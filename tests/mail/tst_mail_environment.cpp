@@ -1,6 +1,7 @@
 // The QUORVEL_SMTP_* variables of a run without the window: each one set replaces its field and
 // no other, an empty one counts as unset, and a port that is no port is refused before a send.
 #include "mail/mail_environment.h"
+#include "mock/test_platform.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ void TestMailEnvironment::eachVariableOverItsField() {
     QFETCH(QString, value);
     QFETCH(MailFields, fields);
     QFETCH(QString, password);
-    qputenv(name.constData(), value.toUtf8());
+    quorvel::test::setEnvironment(name.constData(), value);
     const quorvel::Result<MailEnvironment> environment = MailEnvironment::read();
     QVERIFY(environment.ok());
     MailFields merged = FromFile;
@@ -98,7 +99,7 @@ void TestMailEnvironment::portMustBeAPort_data() {
 void TestMailEnvironment::portMustBeAPort() {
     QFETCH(QString, port);
     QFETCH(bool, accepted);
-    qputenv("QUORVEL_SMTP_PORT", port.toUtf8());
+    quorvel::test::setEnvironment("QUORVEL_SMTP_PORT", port);
     const quorvel::Result<MailEnvironment> environment = MailEnvironment::read();
     QCOMPARE(environment.ok(), accepted);
     if (!accepted)

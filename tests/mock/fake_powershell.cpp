@@ -15,7 +15,10 @@
 //
 // ROLE is HOST for the product-type query, USERS, GROUPS or COMPUTERS for the collection
 // scripts (told apart by their text), SCRIPT for any other -Command run.
+#include "mock/fake_powershell_helper.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,8 +29,6 @@
 #include <QThread>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
@@ -60,7 +61,7 @@ void record(const QString &logPath, const QStringList &argv, const QString &role
     const QJsonObject entry{{QStringLiteral("role"), role},
                             {QStringLiteral("argv"), QJsonArray::fromStringList(argv)},
                             {QStringLiteral("env"), environment},
-                            {QStringLiteral("pid"), static_cast<qint64>(::getpid())},
+                            {QStringLiteral("pid"), QCoreApplication::applicationPid()},
                             {QStringLiteral("helperPid"), helperPid}};
     QFile log(logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -81,14 +82,12 @@ void copyTo(const QByteArray &fileVariable, FILE *stream) {
     std::fflush(stream);
 }
 
-[[noreturn]] void waitForever() {
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && qstrcmp(argv[1], quorvel::test::FakePowershellHelperArgument) == 0)
+        quorvel::test::waitForever();
+    quorvel::test::useBinaryOutput();
     QStringList all;
     for (int i = 0; i < argc; ++i)
         all << QString::fromLocal8Bit(argv[i]);
@@ -97,15 +96,11 @@ int main(int argc, char **argv) {
     const QByteArray mode = qgetenv((prefix + "_MODE").constData());
 
     qint64 helperPid = 0;
-    if (mode == "never-end") {
-        const pid_t helper = ::fork();
-        if (helper == 0)
-            waitForever();
-        helperPid = helper;
-    }
+    if (mode == "never-end")
+        helperPid = quorvel::test::startWaitingHelper(argv[0]);
     record(qEnvironmentVariable("FAKE_POWERSHELL_LOG"), all, role, helperPid);
     if (mode == "never-end")
-        waitForever();
+        quorvel::test::waitForever();
     if (mode == "read-input") {
         char buffer[4096];
         while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {

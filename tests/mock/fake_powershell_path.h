@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "mock/test_platform.h"
+
 namespace quorvel::test {
 
 class FakePowershellPath {
@@ -29,9 +31,12 @@ public:
     FakePowershellPath()
         : m_oldPath(qgetenv("PATH")) {
         for (const char *name : {"powershell", "powershell.exe"})
-            QFile::link(QStringLiteral(QUORVEL_FAKE_POWERSHELL),
-                        m_dir.filePath(QLatin1String(name)));
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
+            m_placed = placeProgram(QStringLiteral(QUORVEL_FAKE_POWERSHELL),
+                                    m_dir.filePath(QLatin1String(name))) &&
+                       m_placed;
+        qputenv("PATH",
+                QFile::encodeName(QDir::toNativeSeparators(m_dir.path()) + QDir::listSeparator()) +
+                    m_oldPath);
         qputenv("FAKE_POWERSHELL_LOG", QFile::encodeName(logPath()));
     }
 
@@ -45,7 +50,7 @@ public:
     FakePowershellPath(const FakePowershellPath &) = delete;
     FakePowershellPath &operator=(const FakePowershellPath &) = delete;
 
-    [[nodiscard]] bool isValid() const { return m_dir.isValid(); }
+    [[nodiscard]] bool isValid() const { return m_dir.isValid() && m_placed; }
     [[nodiscard]] QString folder() const { return m_dir.path(); }
     [[nodiscard]] QString logPath() const { return m_dir.filePath(QStringLiteral("starts.log")); }
 
@@ -68,17 +73,7 @@ public:
     void behave(const char *role, const QByteArray &mode) { set(role, "_MODE", mode); }
 
     // Whether the process is still running (a zombie awaiting its parent counts as ended).
-    [[nodiscard]] static bool isRunning(qint64 pid) {
-        if (pid <= 0)
-            return false;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
-        return state != 'Z' && state != 'X';
-    }
+    [[nodiscard]] static bool isRunning(qint64 pid) { return processIsRunning(pid); }
 
     // Writes `bytes` into a file of the fake's folder and returns its path.
     [[nodiscard]] QString writeFile(const QString &name, const QByteArray &bytes) const {
@@ -123,6 +118,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    bool m_placed = true;
     QByteArray m_oldPath;
     QList<QByteArray> m_answers;
 };

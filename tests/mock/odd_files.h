@@ -3,36 +3,22 @@
 // writer, a symbolic link to itself, a link to /dev/zero, a sparse file beyond a size bound.
 #pragma once
 
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel::test {
 
+// Whether this platform can put the thing named `kind` ("folder", "pipe", "loop", "device",
+// "oversized", or "link" for a symbolic link) in a folder, gives files POSIX permission bits
+// ("modes"), has a device that is always full ("full device", /dev/full) and lets a test start
+// the build machine's own programs ("build machine programs", such as Python), and mails over
+// libcurl ("mail over libcurl", not the e-mail script): Windows has no
+// named pipes or devices among a folder's entries, its symbolic links need a right ordinary
+// users lack, access lists stand in for modes, and under Wine a Linux program is no child.
+[[nodiscard]] bool platformHas(const QString &kind);
+
 // Makes the thing named `kind` ("folder", "pipe", "loop", "device" or "oversized") at `path`;
 // an oversized file has the apparent size `bytes`. Fails the calling test when it cannot.
-inline void makeOddFile(const QString &kind, const QString &path, qint64 bytes = 0) {
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == u"folder") {
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == u"pipe") {
-        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
-    } else if (kind == u"loop") {
-        QVERIFY(::symlink(name.constData(), name.constData()) == 0);
-    } else if (kind == u"device") {
-        QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
-    } else if (kind == u"oversized") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(bytes));
-    } else {
-        QFAIL(qPrintable(QStringLiteral("no odd file of kind ") + kind));
-    }
-}
+void makeOddFile(const QString &kind, const QString &path, qint64 bytes = 0);
 
 // The words with which each kind is refused.
 inline QString oddFileReason(const QString &kind) {

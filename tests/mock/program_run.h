@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 
 #include <QProcess>
 #include <QString>
@@ -28,8 +29,8 @@ inline ProgramOutcome runProgram(const QString &program, const QStringList &argu
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            textOfStream(process.readAllStandardOutput()),
+            textOfStream(process.readAllStandardError())};
 }
 
 } // namespace quorvel::test

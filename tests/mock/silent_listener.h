@@ -2,6 +2,8 @@
 // completes and nobody ever answers, for the tests of a send that must give up or be stopped.
 #pragma once
 
+#include <QtGlobal>
+
 namespace quorvel::test {
 
 class SilentListener {
@@ -19,8 +21,9 @@ public:
     [[nodiscard]] bool waitForClient(int timeoutMs);
 
 private:
-    int m_listener = -1;
-    int m_client = -1;
+    // Descriptors on POSIX, SOCKET handles on Windows; -1 when there is none.
+    qintptr m_listener = -1;
+    qintptr m_client = -1;
     int m_port = 0;
 };
 

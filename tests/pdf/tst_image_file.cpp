@@ -164,9 +164,11 @@ void TestImageFile::hostileImagesRefused_data() {
                                                  << "it is not a readable PNG file (";
     QTest::newRow("not an image at all") << "make_images.py"
                                          << "it is not a PNG, JPEG or GIF file";
-    for (const char *kind : {"folder", "pipe", "loop", "device"})
-        QTest::newRow(kind) << QString::fromLatin1(kind)
-                            << oddFileReason(QString::fromLatin1(kind));
+    for (const char *kind : {"folder", "pipe", "loop", "device"}) {
+        if (platformHas(QString::fromLatin1(kind)))
+            QTest::newRow(kind) << QString::fromLatin1(kind)
+                                << oddFileReason(QString::fromLatin1(kind));
+    }
     QTest::newRow("missing") << "missing"
                              << "it does not exist";
 }

@@ -2,6 +2,7 @@
 // each form it shows, names in its resources exactly the fonts, images and forms its content
 // draws, so that a viewer's cost of a page does not grow with the number of pages. Written on
 // one thread and on several, it is the same file.
+#include "mock/odd_files.h"
 #include "mock/test_paths.h"
 #include "pdf/pdf_file_backend.h"
 #include "report_fixture.h"
@@ -143,6 +144,8 @@ void TestLargeReport::initTestCase() {
 }
 
 void TestLargeReport::eachPageNamesWhatItDraws() {
+    if (!platformHas(QStringLiteral("build machine programs")))
+        QSKIP("qpdf is a program of the build machine, which Wine cannot start");
     QJsonArray pages;
     const QJsonObject objects = qpdfObjects(m_pdf, pages);
     QVERIFY2(pages.size() > 400, qPrintable(QString::number(pages.size())));

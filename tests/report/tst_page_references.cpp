@@ -27,7 +27,9 @@ DrawOp standIn(double baseline) {
     op.textColor = {10, 20, 30};
     op.x = 1;
     op.y = baseline;
-    op.text = "0";
+    // Built whole: MinGW's GCC 12 at -O3 misreads assigning the literal as an overlapping copy
+    // (its -Wrestrict false positive, GCC bug 105329).
+    op.text = std::string(1, '0');
     return op;
 }
 } // namespace

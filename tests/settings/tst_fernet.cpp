@@ -1,5 +1,6 @@
 // Fernet tokens: the published vectors, Python's cryptography as a peer, the key rule, token
 // sizes and tamper detection.
+#include "mock/odd_files.h"
 #include "mock/test_paths.h"
 #include "settings/fernet.h"
 
@@ -174,6 +175,8 @@ void TestFernet::interoperatesWithPython_data() {
 void TestFernet::interoperatesWithPython() {
     QFETCH(QString, text);
     QFETCH(QString, passphrase);
+    if (!test::platformHas(u"build machine programs"_s))
+        QSKIP("Python's Fernet is a program of the build machine, which Wine cannot start");
 
     const QString pythonToken =
         peer(QStringLiteral("encrypt"), passphrase, QString::fromLatin1(text.toUtf8().toHex()));

@@ -4,10 +4,12 @@
 #include "mock/result_check.h"
 #include "mock/test_files.h"
 #include "settings/report_settings.h"
+#include "settings/settings_platform.h"
 #include "stdout_capture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,20 @@ namespace {
 
 const ReportSettings Earlier{QStringLiteral("old-logo.png"), QStringLiteral("old-cover.png"),
                              QStringLiteral("/old/out")};
+
+// `text` as the settings files hold it: in the system's encoding (UTF-8 here, the ANSI code
+// page on Windows) with the platform's line end.
+QByteArray asWritten(QString text) {
+    text.replace(u'\n', settings_platform::lineEnd().toString());
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder.encode(text);
+}
+
+// Whether the system's encoding is UTF-8, which takes any script but not any bytes.
+bool systemEncodingIsUtf8() {
+    QStringEncoder encoder(QStringConverter::System);
+    return QByteArray(encoder.encode(u"\u00eb")) == "\xc3\xab";
+}
 
 } // namespace
 
@@ -65,10 +81,11 @@ void TestReportSettings::load_data() {
     QTest::newRow("empty file changes nothing") << QByteArray() << Earlier;
     QTest::newRow("empty lines empty the settings")
         << QByteArray("\n\nC") << ReportSettings{QString(), QString(), u"C"_s};
-    QTest::newRow("UTF-8 paths") << QByteArray("/home/zoë/логотип.png\n/srv/封面.jpg\n/out")
-                                 << ReportSettings{QStringLiteral("/home/zoë/логотип.png"),
-                                                   QStringLiteral("/srv/封面.jpg"),
-                                                   QStringLiteral("/out")};
+    if (systemEncodingIsUtf8())
+        QTest::newRow("UTF-8 paths")
+            << QByteArray("/home/zoë/логотип.png\n/srv/封面.jpg\n/out")
+            << ReportSettings{QStringLiteral("/home/zoë/логотип.png"),
+                              QStringLiteral("/srv/封面.jpg"), QStringLiteral("/out")};
 }
 
 void TestReportSettings::load() {
@@ -93,12 +110,15 @@ void TestReportSettings::unreadableFileChangesNothing_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder in its place")
         << u"folder"_s << QByteArray() << test::oddFileReason(u"folder"_s);
-    QTest::newRow("not UTF-8") << u"content"_s << QByteArray("A\n\xff\xfe\nC")
-                               << u"it is not text in the system's encoding"_s;
+    if (systemEncodingIsUtf8())
+        QTest::newRow("not UTF-8") << u"content"_s << QByteArray("A\n\xff\xfe\nC")
+                                   << u"it is not text in the system's encoding"_s;
     // A pipe without a writer would hold the window's start forever, /dev/zero fill its memory.
-    for (const char *kind : {"pipe", "device", "loop"})
-        QTest::newRow(kind) << QString::fromLatin1(kind) << QByteArray()
-                            << test::oddFileReason(QString::fromLatin1(kind));
+    for (const char *kind : {"pipe", "device", "loop"}) {
+        if (test::platformHas(QString::fromLatin1(kind)))
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QByteArray()
+                                << test::oddFileReason(QString::fromLatin1(kind));
+    }
     QTest::newRow("beyond 1 MiB") << u"content"_s << QByteArray(1024 * 1024 + 1, '\n')
                                   << u"it is larger than 1 MiB"_s;
 }
@@ -125,14 +145,14 @@ void TestReportSettings::unreadableFileChangesNothing() {
 void TestReportSettings::saveWritesExactBytes_data() {
     QTest::addColumn<ReportSettings>("settings");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("all empty: two line ends") << ReportSettings{} << QByteArray("\n\n");
+    QTest::newRow("all empty: two line ends") << ReportSettings{} << asWritten(u"\n\n"_s);
     QTest::newRow("three paths") << ReportSettings{u"/i/logo.png"_s, u"/i/cover.jpg"_s, u"/out"_s}
-                                 << QByteArray("/i/logo.png\n/i/cover.jpg\n/out");
+                                 << asWritten(u"/i/logo.png\n/i/cover.jpg\n/out"_s);
     QTest::newRow("stored as given, blanks and backslashes kept")
         << ReportSettings{u" C:\\a b\\logo.png"_s, u"Covers\\Cover-01.png"_s, u"zoë/"_s}
-        << QByteArray(" C:\\a b\\logo.png\nCovers\\Cover-01.png\nzo\xc3\xab/");
+        << asWritten(u" C:\\a b\\logo.png\nCovers\\Cover-01.png\nzoë/"_s);
     QTest::newRow("only the output folder")
-        << ReportSettings{QString(), QString(), u"/out"_s} << QByteArray("\n\n/out");
+        << ReportSettings{QString(), QString(), u"/out"_s} << asWritten(u"\n\n/out"_s);
 }
 
 void TestReportSettings::saveWritesExactBytes() {
@@ -142,7 +162,8 @@ void TestReportSettings::saveWritesExactBytes() {
     writeFile(path, "a much longer earlier file\nthat must be replaced whole\n\n\n");
     test::StdoutCapture out;
     QUORVEL_VERIFY_OK(saveReportSettings(settings, m_dir.path()));
-    QCOMPARE(out.text(), QByteArray("Config File Created.\n"));
+    // A line of text on standard output ends in CR LF on Windows.
+    QCOMPARE(out.text().replace("\r\n", "\n"), QByteArray("Config File Created.\n"));
     QCOMPARE(readFile(path), bytes);
 }
 
@@ -161,7 +182,7 @@ void TestReportSettings::usesTheCurrentWorkingDirectory() {
     QTemporaryDir second;
     QVERIFY(QDir::setCurrent(first.path()));
     QUORVEL_VERIFY_OK(saveReportSettings({u"L"_s, u"C"_s, u"O"_s}));
-    QCOMPARE(readFile(first.filePath(u"configurations.cnf"_s)), QByteArray("L\nC\nO"));
+    QCOMPARE(readFile(first.filePath(u"configurations.cnf"_s)), asWritten(u"L\nC\nO"_s));
     ReportSettings settings;
     QVERIFY(QDir::setCurrent(second.path()));
     QUORVEL_VERIFY_OK(loadReportSettings(settings));

@@ -1,6 +1,8 @@
 // Where the settings passphrase comes from: the environment, the installation's file, else a
 // random per-user passphrase made once, readable by its owner only.
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
+#include "mock/test_platform.h"
 #include "settings/fernet.h"
 #include "settings/settings_passphrase.h"
 
@@ -44,7 +46,7 @@ private:
 // Nothing may touch the real home or the real installation file.
 void TestSettingsPassphrase::init() {
     qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_home.filePath(u"config"_s)));
     qunsetenv("QUORVEL_SETTINGS_PASSPHRASE");
     QDir(m_home.filePath(u"config"_s)).removeRecursively();
     m_missing = m_home.filePath(u"no-such-installation-file"_s);
@@ -98,16 +100,19 @@ void TestSettingsPassphrase::perUserPassphraseIsMadeOnce() {
     QCOMPARE(first.size(), 32);
     QVERIFY(fernetKeyFromPassphrase(first));
     QVERIFY(QFile::exists(userFile));
-    QCOMPARE(QFile::permissions(userFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(QFile::permissions(QFileInfo(userFile).path()) &
-                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Owner-only: modes on POSIX; Windows' access lists are not kept for files under Wine.
+    if (test::platformHas(u"modes"_s)) {
+        QCOMPARE(QFile::permissions(userFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(QFileInfo(userFile).path()) &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     QCOMPARE(passphraseOf(m_missing), first);
 
     // Another user (another configuration folder) gets another passphrase.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"other-user"_s)));
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_home.filePath(u"other-user"_s)));
     QVERIFY(passphraseOf(m_missing) != first);
 }
 

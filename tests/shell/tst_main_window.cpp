@@ -1,7 +1,9 @@
 // The main window: placement and size, start-up in an empty or a configured folder, the menus
 // and their shortcut texts, the two report commands, settings saved and restored, and Exit.
+#include "mock/gui_test_main.h"
 #include "mock/test_files.h"
 #include "settings/fernet.h"
+#include "settings/settings_platform.h"
 #include "settings/tabs/email_settings_tab.h"
 #include "settings/tabs/port_field.h"
 #include "settings/tabs/report_settings_tab.h"
@@ -41,6 +43,11 @@ QAction *menuEntry(MainWindow &window, const char *menu, const QString &text) {
         if (action->text().section(u'\t', 0, 0) == text)
             return action;
     return nullptr;
+}
+
+// A settings file as the window writes it: its lines joined by the platform's line end.
+QByteArray savedLines(const QByteArrayList &lines) {
+    return lines.join(settings_platform::lineEnd().toString().toLatin1());
 }
 
 } // namespace
@@ -299,7 +306,7 @@ void TestMainWindow::reportCommands() {
     run();
     QCOMPARE(fixture.chooser.folderRequests, 1);
     QCOMPARE(window.RptStatus(), u"Report failed: no output folder chosen"_s);
-    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), QByteArray("\n\n"));
+    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), savedLines({"", "", ""}));
 
     // A folder picked: it goes into the field and the file, and the report is written there.
     const QString out = fixture.file(u"out"_s);
@@ -308,7 +315,7 @@ void TestMainWindow::reportCommands() {
     run();
     QCOMPARE(fixture.chooser.folderRequests, 2);
     QCOMPARE(window.reportSettingsTab()->text_rpt_path->text(), out);
-    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), ("\n\n" + out).toUtf8());
+    QCOMPARE(readFile(fixture.file(u"configurations.cnf"_s)), savedLines({"", "", out.toUtf8()}));
     QCOMPARE(window.RptStatus(), u"Report created: [ %1/Quorvel.pdf ]"_s.arg(out));
     QVERIFY(QFileInfo(out + u"/Quorvel.pdf"_s).size() > 0);
 
@@ -536,7 +543,7 @@ void TestMainWindow::settingsLiveInTheFolderGiven() {
         fixture.chooser.folder = out;
         QTest::mouseClick(button(window, "button_create_report"), Qt::LeftButton);
         QVERIFY(test::finished(window));
-        QCOMPARE(readFile(folder + u"/configurations.cnf"_s), ("\n\n" + out).toUtf8());
+        QCOMPARE(readFile(folder + u"/configurations.cnf"_s), savedLines({"", "", out.toUtf8()}));
         QTest::keyClicks(window.emailSettingsTab()->text_email_server, u"smtp.example.com"_s);
         QTest::mouseClick(window.emailSettingsTab()->button_save, Qt::LeftButton);
         QVERIFY(window.emailSettingsTab()->status().isEmpty());
@@ -549,5 +556,5 @@ void TestMainWindow::settingsLiveInTheFolderGiven() {
     QCOMPARE(window.emailSettingsTab()->settings().server, u"smtp.example.com"_s);
 }
 
-QTEST_MAIN(TestMainWindow)
+QUORVEL_GUI_TEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

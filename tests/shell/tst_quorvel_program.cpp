@@ -1,6 +1,7 @@
 // The desktop program started where there is no display, as on a server or over ssh: what
 // needs none is still answered, rather than aborting in the window toolkit.
 #include "build_config.h"
+#include "mock/test_platform.h"
 
 #include <QProcess>
 #include <QTest>
@@ -36,8 +37,9 @@ void TestQuorvelProgram::answeredWithoutADisplay() {
     program.start(QStringLiteral(QUORVEL_PROGRAM), {argument});
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    const QString shown = QString::fromLocal8Bit(exitCode == 0 ? program.readAllStandardOutput()
-                                                               : program.readAllStandardError());
+    // As text with line feeds: Windows' C library ends each line with CR LF.
+    const QString shown = quorvel::test::textOfStream(
+        exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
     QCOMPARE(program.exitCode(), exitCode);
     QVERIFY2(shown.startsWith(output), qPrintable(shown));
 }

@@ -1,8 +1,10 @@
 // The desktop program's command line: where it keeps its settings, and that the installed
 // desktop entry starts it with the user's own settings folder.
 #include "common/error.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 #include "shell/start_options.h"
 
 #include <QDir>
@@ -30,17 +32,17 @@ private:
 };
 
 void TestStartOptions::init() {
-    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    m_oldConfigHome = qgetenv(test::userConfigVariable());
+    qputenv(test::userConfigVariable(), QFile::encodeName(m_config.path()));
 }
 
 void TestStartOptions::cleanup() {
-    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    qputenv(test::userConfigVariable(), m_oldConfigHome);
 }
 
 void TestStartOptions::settingsFolder_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("folder"); // "@user" for $XDG_CONFIG_HOME/quorvel
+    QTest::addColumn<QString>("folder"); // "@user" for the user's configuration folder/quorvel
     QTest::addColumn<QString>("failure");
 
     QTest::newRow("started by hand: the working directory") << QStringList() << ""
@@ -97,8 +99,10 @@ void TestStartOptions::desktopEntryUsesTheUserFolder() {
     QCOMPARE(folder, m_config.filePath(u"quorvel"_s));
     prepareSettingsFolder(folder);
     QVERIFY(QFileInfo(folder).isDir());
-    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-             QFileDevice::Permissions());
+    if (test::platformHas(u"modes"_s))
+        QCOMPARE(QFileInfo(folder).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)

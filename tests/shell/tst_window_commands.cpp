@@ -3,6 +3,8 @@
 // window mid-run, and the written report opened from the status line.
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
+#include "mock/gui_test_main.h"
+#include "mock/odd_files.h"
 #include "mock/silent_listener.h"
 #include "mock/test_files.h"
 #include "settings/tabs/email_settings_tab.h"
@@ -169,7 +171,9 @@ void TestWindowCommands::closingStopsTheCommand_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("report, close button") << false << "close";
     QTest::newRow("report, File Exit") << false << "exit";
-    QTest::newRow("mail to a silent server, close button") << true << "close";
+    // Only a platform that mails over libcurl talks to the server itself.
+    if (test::platformHas(u"mail over libcurl"_s))
+        QTest::newRow("mail to a silent server, close button") << true << "close";
     // The program ending some other way: the window goes while the job waits for it.
     QTest::newRow("report, window destroyed") << false << "destroy";
 }
@@ -297,5 +301,5 @@ void TestWindowCommands::reportOpensFromTheStatusLine() {
     QCOMPARE(fixture.opener.opened.size(), 3);
 }
 
-QTEST_MAIN(TestWindowCommands)
+QUORVEL_GUI_TEST_MAIN(TestWindowCommands)
 #include "tst_window_commands.moc"

@@ -7,6 +7,7 @@
 #include "mock/recording_script_shell.h"
 #include "mock/recording_url_opener.h"
 #include "mock/test_paths.h"
+#include "mock/test_platform.h"
 #include "settings/tabs/status_line.h"
 #include "shell/main_window.h"
 
@@ -44,11 +45,11 @@ public:
     [[nodiscard]] QString cwd() const { return m_cwd.path(); }
     [[nodiscard]] QString file(const QString &name) const { return m_cwd.filePath(name); }
 
-    // The resource folder is the working directory: its images are linked in from the source
-    // tree, so that a report can be drawn.
+    // The resource folder is the working directory: its images are linked (on Windows copied)
+    // in from the source tree, so that a report can be drawn.
     void linkResources() {
         for (const QString &folder : {QStringLiteral("Covers"), QStringLiteral("Images")})
-            QFile::link(resourcesDir() + QLatin1Char('/') + folder, file(folder));
+            QVERIFY(placeFolder(resourcesDir() + QLatin1Char('/') + folder, file(folder)));
     }
 
     // A window started in the working directory (or with its settings in `settingsFolder`);

@@ -1,29 +1,9 @@
-// The connection test: the same connection, bind and account filter as the collection, with no
-// attribute read.
+// What the window says of a connection test that succeeded.
 #include "directory/ldap/ldap_connection_check.h"
-
-#include "directory/ldap/ldap_collector.h"
-#include "directory/ldap/ldap_connection.h"
 
 #include <QLocale>
 
 namespace quorvel {
-
-LdapConnectionCheck checkLdapConnection(const LdapSettings &settings) {
-    LdapConnection connection(settings);
-    const LdapEntry root =
-        connection.readEntry(QString(), {QStringLiteral("defaultNamingContext")});
-    const std::optional<QString> context = root.text(QStringLiteral("defaultNamingContext"));
-    if (!context || context->isEmpty())
-        throw Error(QStringLiteral("LDAP server %1 names no domain (defaultNamingContext); is it "
-                                   "an Active Directory domain controller?")
-                        .arg(connection.server()));
-    LdapConnectionCheck check{connection.server(), *context, 0};
-    // "1.1" asks for no attribute at all: only the count is wanted.
-    connection.search(*context, QString(LdapCollector::UserFilter), {QStringLiteral("1.1")},
-                      [&check](const LdapEntry &) { ++check.accounts; });
-    return check;
-}
 
 QString connectionCheckText(const LdapConnectionCheck &check) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);

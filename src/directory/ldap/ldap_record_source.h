@@ -19,4 +19,8 @@ private:
     LdapSettings m_settings;
 };
 
+// Empty where this build holds the LDAP collector; else the one line that says how this build
+// collects instead, for a run that asks for LDAP.
+[[nodiscard]] QString ldapCollectorMissing();
+
 } // namespace quorvel

@@ -34,4 +34,8 @@ RecordSets LdapRecordSource::collect(CollectionObserver &observer) {
     return sets;
 }
 
+QString ldapCollectorMissing() {
+    return {};
+}
+
 } // namespace quorvel

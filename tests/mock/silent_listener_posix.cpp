@@ -17,24 +17,24 @@ SilentListener::SilentListener()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener >= 0 &&
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
-        ::listen(m_listener, 4) == 0 &&
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+    const int fd = static_cast<int>(m_listener);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+        ::listen(fd, 4) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
         m_port = ntohs(address.sin_port);
 }
 
 SilentListener::~SilentListener() {
-    for (const int fd : {m_listener, m_client})
+    for (const qintptr fd : {m_listener, m_client})
         if (fd >= 0)
-            ::close(fd);
+            ::close(static_cast<int>(fd));
 }
 
 bool SilentListener::waitForClient(int timeoutMs) {
-    pollfd pending{m_listener, POLLIN, 0};
+    pollfd pending{static_cast<int>(m_listener), POLLIN, 0};
     if (::poll(&pending, 1, timeoutMs) != 1)
         return false;
-    m_client = ::accept(m_listener, nullptr, nullptr);
+    m_client = ::accept(static_cast<int>(m_listener), nullptr, nullptr);
     return m_client >= 0;
 }
 

@@ -1,0 +1,55 @@
+# Writes the file lists of the NSIS script from the staged installation STAGE into WORK and
+# runs MAKENSIS on SCRIPT. The uninstaller's list removes each installed file by name and then
+# each folder if it is empty, deepest first, so that it never deletes what it did not install.
+foreach(variable STAGE WORK MAKENSIS SCRIPT VERSION OWNER OUTFILE)
+  if(NOT ${variable})
+    message(FATAL_ERROR "make_installer.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${STAGE} ${STAGE}/*)
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT files)
+if(NOT files)
+  message(FATAL_ERROR "make_installer.cmake: nothing is staged in ${STAGE}")
+endif()
+set(folders)
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY ${STAGE}/${entry})
+    list(APPEND folders ${entry})
+  endif()
+endforeach()
+
+set(install_lines)
+set(removal_lines)
+set(current_folder "-")
+foreach(file IN LISTS files)
+  get_filename_component(folder ${file} DIRECTORY)
+  if(NOT folder STREQUAL current_folder)
+    string(REPLACE "/" "\\" windows_folder "${folder}")
+    string(APPEND install_lines "SetOutPath \"$INSTDIR\\${windows_folder}\"\n")
+    set(current_folder ${folder})
+  endif()
+  string(REPLACE "/" "\\" windows_file "${file}")
+  string(APPEND install_lines "File \"${STAGE}/${file}\"\n")
+  string(APPEND removal_lines "Delete \"$INSTDIR\\${windows_file}\"\n")
+endforeach()
+string(APPEND install_lines "SetOutPath \"$INSTDIR\"\n")
+# Deepest first: a longer path never sorts after its own parent when sorted in reverse.
+list(SORT folders)
+list(REVERSE folders)
+foreach(folder IN LISTS folders)
+  string(REPLACE "/" "\\" windows_folder "${folder}")
+  string(APPEND removal_lines "RMDir \"$INSTDIR\\${windows_folder}\"\n")
+endforeach()
+
+file(WRITE ${WORK}/files.nsh "${install_lines}")
+file(WRITE ${WORK}/removals.nsh "${removal_lines}")
+execute_process(
+  COMMAND ${MAKENSIS} -V2 -NOCD -DVERSION=${VERSION} "-DOWNER=${OWNER}" -DOUTFILE=${OUTFILE}
+          -DFILES=${WORK}/files.nsh -DREMOVALS=${WORK}/removals.nsh ${SCRIPT}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "makensis failed (${status})")
+endif()
+message(STATUS "Installer: ${OUTFILE}")

@@ -1,0 +1,52 @@
+# Installs the DLLs that QUORVEL_DLL_USERS (programs and plugins) import, and the DLLs those
+# import, from QUORVEL_DLL_FOLDERS into QUORVEL_DLL_DESTINATION. Windows matches DLL names
+# ignoring case, so the names in the import tables are matched so against the folders' files;
+# a name found in none of them is one of Windows' own and stays out. Run at install time.
+foreach(variable QUORVEL_OBJDUMP QUORVEL_DLL_FOLDERS QUORVEL_DLL_USERS QUORVEL_DLL_DESTINATION)
+  if(NOT ${variable})
+    message(FATAL_ERROR "runtime_dlls.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+# Every DLL of the folders, by its lowercase name; the first folder that has a name wins.
+set(known)
+foreach(folder IN LISTS QUORVEL_DLL_FOLDERS)
+  file(GLOB dlls LIST_DIRECTORIES false ${folder}/*.dll)
+  foreach(dll IN LISTS dlls)
+    get_filename_component(name ${dll} NAME)
+    string(TOLOWER ${name} key)
+    if(NOT DEFINED dll_${key})
+      set(dll_${key} ${dll})
+    endif()
+  endforeach()
+endforeach()
+
+set(pending ${QUORVEL_DLL_USERS})
+set(seen)
+set(found)
+while(pending)
+  list(POP_FRONT pending user)
+  execute_process(COMMAND ${QUORVEL_OBJDUMP} -p ${user} OUTPUT_VARIABLE table
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "runtime_dlls.cmake: ${QUORVEL_OBJDUMP} cannot read ${user}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
+    string(STRIP "${name}" name)
+    string(TOLOWER "${name}" key)
+    list(FIND seen ${key} at)
+    if(at GREATER_EQUAL 0)
+      continue()
+    endif()
+    list(APPEND seen ${key})
+    if(DEFINED dll_${key})
+      list(APPEND found ${dll_${key}})
+      list(APPEND pending ${dll_${key}})
+    endif()
+  endforeach()
+endwhile()
+
+list(SORT found)
+file(INSTALL ${found} DESTINATION ${QUORVEL_DLL_DESTINATION})
