@@ -404,7 +404,7 @@ QString reportHelpText() {
 
     help += QStringLiteral(
         "\nSecurity checks (--security, --fail-on, --findings-json), by identifier:\n");
-    for (const security::CheckSpec &check : security::kChecks)
+    for (const security::CheckDefinition &check : security::kChecks)
         addEntry(help, QString(check.id),
                  QStringLiteral("%1 (%2, %3 points)")
                      .arg(QString(check.title), QString(security::severityName(check.severity)))

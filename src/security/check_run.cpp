@@ -9,10 +9,10 @@ namespace quorvel::security {
 
 void CheckRun::check(QLatin1StringView id, std::initializer_list<QLatin1StringView> needs,
                      const std::function<std::vector<FoundObject>()> &find) {
-    const std::optional<CheckSpec> spec = checkNamed(id);
-    if (!spec)
+    const std::optional<CheckDefinition> definition = checkNamed(id);
+    if (!definition)
         throw Error(QStringLiteral("no security check \"%1\"").arg(id));
-    CheckOutcome outcome{*spec, true, {}, {}};
+    CheckOutcome outcome{*definition, true, {}, {}};
     for (const QLatin1StringView data : needs) {
         if (const std::optional<QString> reason = m_view.unavailable(data)) {
             outcome.evaluated = false;
@@ -41,7 +41,9 @@ std::vector<CheckOutcome> runChecks(const SecurityView &view) {
     // The table's order, whatever order the families ran in.
     const auto position = [](const CheckOutcome &outcome) {
         return std::find_if(kChecks.begin(), kChecks.end(),
-                            [&](const CheckSpec &spec) { return spec.id == outcome.check.id; }) -
+                            [&](const CheckDefinition &definition) {
+                                return definition.id == outcome.check.id;
+                            }) -
                kChecks.begin();
     };
     std::stable_sort(

@@ -20,7 +20,7 @@ struct FoundObject {
 };
 
 struct CheckOutcome {
-    CheckSpec check;
+    CheckDefinition check;
     bool evaluated = false;
     QString reason; // why it was not evaluated
     std::vector<FoundObject> objects;

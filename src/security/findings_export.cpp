@@ -13,7 +13,7 @@ QString expiryText(const AcceptedRisk &risk) {
     return risk.expires.toString(Qt::ISODate);
 }
 
-QJsonObject checkFields(const CheckSpec &check) {
+QJsonObject checkFields(const CheckDefinition &check) {
     return {{QStringLiteral("check"), QString(check.id)},
             {QStringLiteral("title"), QString(check.title)},
             {QStringLiteral("category"), QString(categoryName(check.category))},
@@ -35,7 +35,7 @@ std::vector<QStringList> findingsTable(const SecurityAssessment &assessment) {
                     QStringLiteral("Severity"), QStringLiteral("Points"), QStringLiteral("Object"),
                     QStringLiteral("Details"), QStringLiteral("Status"), QStringLiteral("Owner"),
                     QStringLiteral("Reason"), QStringLiteral("Expires")});
-    const auto lead = [](const CheckSpec &check) {
+    const auto lead = [](const CheckDefinition &check) {
         return QStringList{QString(check.id), QString(check.title),
                            QString(categoryName(check.category)),
                            QString(severityName(check.severity)), QString::number(check.points)};

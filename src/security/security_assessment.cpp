@@ -8,8 +8,8 @@ namespace quorvel::security {
 namespace {
 
 const AcceptedRisk *exceptionFor(const std::vector<AcceptedRisk> &exceptions,
-                                 const CheckSpec &check, const FoundObject &object, bool wantLive,
-                                 const QDate &today) {
+                                 const CheckDefinition &check, const FoundObject &object,
+                                 bool wantLive, const QDate &today) {
     for (const AcceptedRisk &risk : exceptions) {
         const bool live = risk.expires >= today;
         if (live == wantLive && check.id == risk.check &&

@@ -17,7 +17,7 @@ namespace quorvel::security {
 
 // An object a live exception covers.
 struct AcceptedObject {
-    CheckSpec check;
+    CheckDefinition check;
     FoundObject object;
     AcceptedRisk risk;
 };
@@ -29,7 +29,7 @@ struct ReportedObject {
 };
 
 struct Finding {
-    CheckSpec check;
+    CheckDefinition check;
     std::vector<ReportedObject> objects;
 };
 

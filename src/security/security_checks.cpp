@@ -5,16 +5,16 @@
 
 namespace quorvel::security {
 
-std::optional<CheckSpec> checkNamed(QLatin1StringView id) {
-    for (const CheckSpec &check : kChecks) {
+std::optional<CheckDefinition> checkNamed(QLatin1StringView id) {
+    for (const CheckDefinition &check : kChecks) {
         if (check.id == id)
             return check;
     }
     return std::nullopt;
 }
 
-std::optional<CheckSpec> checkNamed(const QString &id) {
-    for (const CheckSpec &check : kChecks) {
+std::optional<CheckDefinition> checkNamed(const QString &id) {
+    for (const CheckDefinition &check : kChecks) {
         if (id == check.id)
             return check;
     }

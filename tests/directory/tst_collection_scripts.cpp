@@ -104,9 +104,9 @@ const QRegularExpression Timestamp(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$
 
 // One script run: which script, in which culture, against which domain, on a host with or
 // without the Active Directory module, with which registry bias (empty: none readable).
-struct RunSpec {
-    RunSpec(QString set_, QString culture_ = Neutral, QString domain_ = u"small-domain.json"_s,
-            bool activeDirectory_ = true, QString bias_ = {})
+struct ScriptRun {
+    ScriptRun(QString set_, QString culture_ = Neutral, QString domain_ = u"small-domain.json"_s,
+              bool activeDirectory_ = true, QString bias_ = {})
         : set(std::move(set_))
         , culture(std::move(culture_))
         , domain(std::move(domain_))
@@ -161,8 +161,8 @@ private:
         QJsonArray records;
         QString failure; // why the run could not be made
     };
-    [[nodiscard]] const Run &run(const RunSpec &spec) const;
-    [[nodiscard]] Run runOnce(const RunSpec &spec) const;
+    [[nodiscard]] const Run &run(const ScriptRun &definition) const;
+    [[nodiscard]] Run runOnce(const ScriptRun &definition) const;
 
     std::unique_ptr<PwshPath> m_pwsh;
     QString m_skip;
@@ -177,7 +177,7 @@ void TestCollectionScripts::initTestCase() {
     if (!m_skip.isEmpty())
         return;
 
-    std::vector<RunSpec> specs;
+    std::vector<ScriptRun> specs;
     for (const QString &culture : Cultures) {
         specs.push_back({u"users"_s, culture});
         specs.push_back({u"computers"_s, culture});
@@ -208,18 +208,18 @@ void TestCollectionScripts::initTestCase() {
 
 // Through the job's own script shell: the script as the argument of -Command, the run's values
 // (culture, zone, domain, bias) in the child's environment only.
-TestCollectionScripts::Run TestCollectionScripts::runOnce(const RunSpec &spec) const {
-    QMap<QString, QString> values =
-        m_pwsh->runValues(test::fixturePath(u"pwsh/"_s + spec.domain), spec.activeDirectory);
-    values.insert(u"LC_ALL"_s, spec.culture);
+TestCollectionScripts::Run TestCollectionScripts::runOnce(const ScriptRun &definition) const {
+    QMap<QString, QString> values = m_pwsh->runValues(
+        test::fixturePath(u"pwsh/"_s + definition.domain), definition.activeDirectory);
+    values.insert(u"LC_ALL"_s, definition.culture);
     values.insert(u"TZ"_s, Zone);
-    if (!spec.bias.isEmpty())
-        values.insert(u"QUORVEL_TEST_TIMEZONE_BIAS"_s, spec.bias);
+    if (!definition.bias.isEmpty())
+        values.insert(u"QUORVEL_TEST_TIMEZONE_BIAS"_s, definition.bias);
     Run run;
     try {
         ProcessScriptShell shell;
-        run.output =
-            shell.runScriptCapturing(scriptOf(spec.set), {spec.set + u".ps1"_s, 240s}, values);
+        run.output = shell.runScriptCapturing(scriptOf(definition.set),
+                                              {definition.set + u".ps1"_s, 240s}, values);
     } catch (const std::exception &error) {
         run.failure = QString::fromUtf8(error.what());
     }
@@ -227,9 +227,9 @@ TestCollectionScripts::Run TestCollectionScripts::runOnce(const RunSpec &spec) c
     return run;
 }
 
-const TestCollectionScripts::Run &TestCollectionScripts::run(const RunSpec &spec) const {
+const TestCollectionScripts::Run &TestCollectionScripts::run(const ScriptRun &definition) const {
     static const Run none{{}, {}, u"no such run was made"_s};
-    const auto found = m_runs.constFind(spec.key());
+    const auto found = m_runs.constFind(definition.key());
     return found == m_runs.cend() ? none : *found;
 }
 

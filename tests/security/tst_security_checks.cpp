@@ -194,7 +194,7 @@ void TestSecurityChecks::scoreCapsEachCategory() {
     const SecurityAssessment assessment = assessSecurity(fixtureSets(), runTime(), 90, {});
     // Every check of the fixture finds something: each category's points, capped at 100.
     std::array<int, kCategories.size()> expected{};
-    for (const CheckSpec &check : kChecks) {
+    for (const CheckDefinition &check : kChecks) {
         int &category = expected[static_cast<std::size_t>(check.category)];
         category = std::min(100, category + check.points);
     }
