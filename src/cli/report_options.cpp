@@ -18,116 +18,14 @@
 
 #include <array>
 #include <optional>
-#include <string_view>
+#include <utility>
 
 namespace quorvel {
 
 namespace {
 
-struct OptionSpec {
-    const char *name;      // without the dashes
-    const char *shortName; // a one-letter alias, or nullptr
-    const char *valueName; // nullptr for an option that takes no value
-    const char *needs;     // the option this one only makes sense with, or nullptr
-    const char *description;
-};
-
-// The order of --help.
-constexpr std::array Options{
-    OptionSpec{"help", "h", nullptr, nullptr, "Print these options and exit."},
-    OptionSpec{"version", nullptr, nullptr, nullptr, "Print the version and exit."},
-    OptionSpec{"output", nullptr, "DIR", nullptr,
-               "Write the report to DIR/Quorvel.pdf (default: ./out). The folder is created "
-               "when the report is written, and not at all when the run fails."},
-    OptionSpec{"logo", nullptr, "FILE", nullptr,
-               "Company logo image (PNG, JPEG or GIF); default: the built-in logo."},
-    OptionSpec{"cover", nullptr, "FILE", nullptr,
-               "Cover image (PNG, JPEG or GIF); default: the built-in cover."},
-    OptionSpec{"sample", nullptr, nullptr, nullptr,
-               "Use the built-in sample data without asking the host what it is (on a "
-               "host that is not a domain controller a source must be given)."},
-    OptionSpec{"ldap", nullptr, "URI", nullptr,
-               "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
-               "StartTLS) instead of PowerShell."},
-    OptionSpec{"bind-user", nullptr, "USER", "ldap",
-               "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
-               "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal."},
-    OptionSpec{"ldap-single-dc", nullptr, nullptr, "ldap",
-               "Read the last logon only from the LDAP server given, not from every domain "
-               "controller of the domain."},
-    OptionSpec{"data", nullptr, "DIR", nullptr,
-               "Build the report from users.json, groups.json and computers.json in this "
-               "folder instead of collecting the domain."},
-    OptionSpec{"save-data", nullptr, "DIR", nullptr,
-               "Also write the three record sets to users.json, groups.json and computers.json "
-               "in this folder."},
-    OptionSpec{"history", nullptr, "DIR", nullptr,
-               "After every successful report, keep its record sets and a copy of it in "
-               "DIR/YYYY-MM-DDTHHMMSSZ/ (the UTC time of the run), and end the report with the "
-               "changes since the newest run kept there."},
-    OptionSpec{"keep", nullptr, "N", "history",
-               "How many runs --history keeps, the newest (default: 12)."},
-    OptionSpec{"compare", nullptr, "DIR", nullptr,
-               "End the report with the changes since the record sets of this --save-data "
-               "folder (instead of the history's newest run)."},
-    OptionSpec{"summary", nullptr, nullptr, nullptr,
-               "Add a summary page with the key figures after the cover."},
-    OptionSpec{"stale-days", nullptr, "N", nullptr,
-               "An account or computer with no logon for more than N days is stale (default: "
-               "90)."},
-    OptionSpec{"csv", nullptr, "DIR", nullptr,
-               "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
-               "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
-               "that a spreadsheet does not run it as a formula."},
-    OptionSpec{"security", nullptr, nullptr, nullptr,
-               "Also collect what the security checks need and add the \"Security Findings\" "
-               "section after the computers: the findings by severity, the score (with its trend "
-               "over the --history runs), the accepted risks and the checks that could not be "
-               "evaluated. With --csv, also writes findings.csv."},
-    OptionSpec{"exceptions", nullptr, "FILE", nullptr,
-               "Accepted risks: lines \"check | object | owner | reason | YYYY-MM-DD\". A finding "
-               "with a live exception is listed under \"Accepted risks\" instead; an expired one "
-               "shows the finding again."},
-    OptionSpec{"findings-json", nullptr, "FILE", nullptr,
-               "Also write the security findings as JSON (for a SIEM) to FILE, readable by its "
-               "owner only."},
-    OptionSpec{"fail-on", nullptr, "SEVERITY", nullptr,
-               "Exit with status 4 when a security finding of SEVERITY (critical, high, medium "
-               "or low) or above is not excepted."},
-    OptionSpec{"mail", nullptr, nullptr, nullptr,
-               "Send the report by e-mail: the settings of email-configurations.cnf in the "
-               "working directory, each overridden by its QUORVEL_SMTP_* variable."},
-    OptionSpec{"mail-to", nullptr, "ADDR[,ADDR...]", "mail",
-               "Send the report to these addresses instead of the configured recipients."},
-    OptionSpec{"quiet", "q", nullptr, nullptr,
-               "Print nothing but errors: no data source, no progress, no notes."},
-};
-
-// Options that cannot go together: each pair names two ways of getting the record sets.
-constexpr std::array<std::pair<const char *, const char *>, 3> Conflicts{{
-    {"sample", "ldap"},
-    {"sample", "data"},
-    {"data", "ldap"},
-}};
-
 QString dashed(const char *name) {
     return QStringLiteral("--") + QLatin1String(name);
-}
-
-const OptionSpec *findLong(QStringView name) {
-    for (const OptionSpec &option : Options) {
-        if (name == QLatin1String(option.name))
-            return &option;
-    }
-    return nullptr;
-}
-
-const OptionSpec *findShort(QStringView name) {
-    for (const OptionSpec &option : Options) {
-        if (option.shortName != nullptr && name == QLatin1String(option.shortName))
-            return &option;
-    }
-    return nullptr;
 }
 
 // A whole number from `least` to `most`, as typed: no sign, no spaces, no fraction.
@@ -142,61 +40,159 @@ int wholeNumber(const char *option, const QString &value, int least, int most, c
     return number;
 }
 
-void store(ReportOptions &options, const OptionSpec &option, const QString &value) {
-    const std::string_view name(option.name);
-    if (name == "help")
-        options.help = true;
-    else if (name == "version")
-        options.version = true;
-    else if (name == "output")
-        options.output = value;
-    else if (name == "logo")
-        options.logo = value;
-    else if (name == "cover")
-        options.cover = value;
-    else if (name == "sample")
-        options.sample = true;
-    else if (name == "ldap")
-        options.ldapUri = value;
-    else if (name == "bind-user")
-        options.bindUser = value;
-    else if (name == "ldap-single-dc")
-        options.ldapSingleDc = true;
-    else if (name == "data")
-        options.data = value;
-    else if (name == "save-data")
-        options.saveData = value;
-    else if (name == "mail")
-        options.mail = true;
-    else if (name == "mail-to")
-        options.mailTo = value;
-    else if (name == "quiet")
-        options.quiet = true;
-    else if (name == "history")
-        options.extras.historyFolder = value;
-    else if (name == "keep")
-        options.extras.keep = wholeNumber(option.name, value, 1, 100000, "runs");
-    else if (name == "compare")
-        options.extras.compareFolder = value;
-    else if (name == "summary")
-        options.extras.summary = true;
-    else if (name == "stale-days")
-        options.extras.staleDays = wholeNumber(option.name, value, 0, 36500, "days");
-    else if (name == "csv")
-        options.extras.csvFolder = value;
-    else if (name == "security")
-        options.extras.securitySection = true;
-    else if (name == "exceptions")
-        options.extras.exceptionsFile = value;
-    else if (name == "findings-json")
-        options.extras.findingsJsonFile = value;
-    else if (name == "fail-on") {
-        options.extras.failOn = security::severityNamed(value);
-        if (!options.extras.failOn)
-            throw UsageError(QStringLiteral("--fail-on takes critical, high, medium or low, not "
-                                            "\"%1\"")
-                                 .arg(value));
+// The member of the options an option sets, its extras included.
+template <typename T> T &member(ReportOptions &options, T ReportOptions::*field) {
+    return options.*field;
+}
+template <typename T> T &member(ReportOptions &options, T ReportExtras::*field) {
+    return options.extras.*field;
+}
+
+// How an option given on the command line goes into the options: `option` is its name without
+// the dashes, `value` its value (empty for an option that takes none).
+using Store = void (*)(ReportOptions &options, const char *option, const QString &value);
+
+template <auto Field> void setFlag(ReportOptions &options, const char *, const QString &) {
+    member(options, Field) = true;
+}
+
+template <auto Field> void setText(ReportOptions &options, const char *, const QString &value) {
+    member(options, Field) = value;
+}
+
+void setKeep(ReportOptions &options, const char *option, const QString &value) {
+    options.extras.keep = wholeNumber(option, value, 1, 100000, "runs");
+}
+
+void setStaleDays(ReportOptions &options, const char *option, const QString &value) {
+    options.extras.staleDays = wholeNumber(option, value, 0, 36500, "days");
+}
+
+void setFailOn(ReportOptions &options, const char *, const QString &value) {
+    options.extras.failOn = security::severityNamed(value);
+    if (!options.extras.failOn)
+        throw UsageError(
+            QStringLiteral("--fail-on takes critical, high, medium or low, not \"%1\"").arg(value));
+}
+
+struct OptionSpec {
+    const char *name;      // without the dashes
+    const char *shortName; // a one-letter alias, or nullptr
+    const char *valueName; // nullptr for an option that takes no value
+    const char *needs;     // the option this one only makes sense with, or nullptr
+    const char *description;
+    Store store;
+};
+
+// The order of --help.
+constexpr std::array Options{
+    OptionSpec{"help", "h", nullptr, nullptr, "Print these options and exit.",
+               setFlag<&ReportOptions::help>},
+    OptionSpec{"version", nullptr, nullptr, nullptr, "Print the version and exit.",
+               setFlag<&ReportOptions::version>},
+    OptionSpec{"output", nullptr, "DIR", nullptr,
+               "Write the report to DIR/Quorvel.pdf (default: ./out). The folder is created "
+               "when the report is written, and not at all when the run fails.",
+               setText<&ReportOptions::output>},
+    OptionSpec{"logo", nullptr, "FILE", nullptr,
+               "Company logo image (PNG, JPEG or GIF); default: the built-in logo.",
+               setText<&ReportOptions::logo>},
+    OptionSpec{"cover", nullptr, "FILE", nullptr,
+               "Cover image (PNG, JPEG or GIF); default: the built-in cover.",
+               setText<&ReportOptions::cover>},
+    OptionSpec{"sample", nullptr, nullptr, nullptr,
+               "Use the built-in sample data without asking the host what it is (on a "
+               "host that is not a domain controller a source must be given).",
+               setFlag<&ReportOptions::sample>},
+    OptionSpec{"ldap", nullptr, "URI", nullptr,
+               "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
+               "StartTLS) instead of PowerShell.",
+               setText<&ReportOptions::ldapUri>},
+    OptionSpec{"bind-user", nullptr, "USER", "ldap",
+               "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
+               "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal.",
+               setText<&ReportOptions::bindUser>},
+    OptionSpec{"ldap-single-dc", nullptr, nullptr, "ldap",
+               "Read the last logon only from the LDAP server given, not from every domain "
+               "controller of the domain.",
+               setFlag<&ReportOptions::ldapSingleDc>},
+    OptionSpec{"data", nullptr, "DIR", nullptr,
+               "Build the report from users.json, groups.json and computers.json in this "
+               "folder instead of collecting the domain.",
+               setText<&ReportOptions::data>},
+    OptionSpec{"save-data", nullptr, "DIR", nullptr,
+               "Also write the three record sets to users.json, groups.json and computers.json "
+               "in this folder.",
+               setText<&ReportOptions::saveData>},
+    OptionSpec{"history", nullptr, "DIR", nullptr,
+               "After every successful report, keep its record sets and a copy of it in "
+               "DIR/YYYY-MM-DDTHHMMSSZ/ (the UTC time of the run), and end the report with the "
+               "changes since the newest run kept there.",
+               setText<&ReportExtras::historyFolder>},
+    OptionSpec{"keep", nullptr, "N", "history",
+               "How many runs --history keeps, the newest (default: 12).", setKeep},
+    OptionSpec{"compare", nullptr, "DIR", nullptr,
+               "End the report with the changes since the record sets of this --save-data "
+               "folder (instead of the history's newest run).",
+               setText<&ReportExtras::compareFolder>},
+    OptionSpec{"summary", nullptr, nullptr, nullptr,
+               "Add a summary page with the key figures after the cover.",
+               setFlag<&ReportExtras::summary>},
+    OptionSpec{"stale-days", nullptr, "N", nullptr,
+               "An account or computer with no logon for more than N days is stale (default: "
+               "90).",
+               setStaleDays},
+    OptionSpec{"csv", nullptr, "DIR", nullptr,
+               "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
+               "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
+               "that a spreadsheet does not run it as a formula.",
+               setText<&ReportExtras::csvFolder>},
+    OptionSpec{"security", nullptr, nullptr, nullptr,
+               "Also collect what the security checks need and add the \"Security Findings\" "
+               "section after the computers: the findings by severity, the score (with its trend "
+               "over the --history runs), the accepted risks and the checks that could not be "
+               "evaluated. With --csv, also writes findings.csv.",
+               setFlag<&ReportExtras::securitySection>},
+    OptionSpec{"exceptions", nullptr, "FILE", nullptr,
+               "Accepted risks: lines \"check | object | owner | reason | YYYY-MM-DD\". A finding "
+               "with a live exception is listed under \"Accepted risks\" instead; an expired one "
+               "shows the finding again.",
+               setText<&ReportExtras::exceptionsFile>},
+    OptionSpec{"findings-json", nullptr, "FILE", nullptr,
+               "Also write the security findings as JSON (for a SIEM) to FILE, readable by its "
+               "owner only.",
+               setText<&ReportExtras::findingsJsonFile>},
+    OptionSpec{"fail-on", nullptr, "SEVERITY", nullptr,
+               "Exit with status 4 when a security finding of SEVERITY (critical, high, medium "
+               "or low) or above is not excepted.",
+               setFailOn},
+    OptionSpec{"mail", nullptr, nullptr, nullptr,
+               "Send the report by e-mail: the settings of email-configurations.cnf in the "
+               "working directory, each overridden by its QUORVEL_SMTP_* variable.",
+               setFlag<&ReportOptions::mail>},
+    OptionSpec{"mail-to", nullptr, "ADDR[,ADDR...]", "mail",
+               "Send the report to these addresses instead of the configured recipients.",
+               setText<&ReportOptions::mailTo>},
+    OptionSpec{"quiet", "q", nullptr, nullptr,
+               "Print nothing but errors: no data source, no progress, no notes.",
+               setFlag<&ReportOptions::quiet>},
+};
+
+// Options that cannot go together: each pair names two ways of getting the record sets.
+constexpr std::array<std::pair<const char *, const char *>, 3> Conflicts{{
+    {"sample", "ldap"},
+    {"sample", "data"},
+    {"data", "ldap"},
+}};
+
+// The option spelled `name` (without the dashes) in its long form, or with `shortName` its
+// one-letter alias.
+const OptionSpec *findOption(QStringView name, const char *OptionSpec::*spelling) {
+    for (const OptionSpec &option : Options) {
+        if (option.*spelling != nullptr && name == QLatin1String(option.*spelling))
+            return &option;
     }
+    return nullptr;
 }
 
 // The folder as the file system will resolve it, so that "data", "./data/" and a link to it
@@ -255,11 +251,11 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
             spelled = equals < 0 ? argument : argument.left(equals);
             if (equals >= 0)
                 attached = argument.mid(equals + 1);
-            option = findLong(QStringView(spelled).mid(2));
+            option = findOption(QStringView(spelled).mid(2), &OptionSpec::name);
         } else {
             // A single dash takes only the one-letter aliases: "-output" is reported as typed,
             // not read as "-o -u -t ...".
-            option = findShort(QStringView(argument).mid(1));
+            option = findOption(QStringView(argument).mid(1), &OptionSpec::shortName);
         }
         if (option == nullptr)
             throw UsageError(QStringLiteral("unknown option '%1'").arg(spelled));
@@ -281,7 +277,7 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
                 throw UsageError(QStringLiteral("option '%1' is given more than once").arg(name));
         }
         given.insert(name, true);
-        store(options, *option, value);
+        option->store(options, option->name, value);
     }
     if (options.help || options.version)
         return options;

@@ -5,6 +5,7 @@
 #include "common/open_input_file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -57,6 +58,17 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes, bool m
 }
 
 } // namespace
+
+// A descriptor and a HANDLE are both kept as a number, so an open file moves the same way on each
+// platform; only closing it differs.
+OpenInputFile::OpenInputFile(QString path, qintptr handle)
+    : m_path(std::move(path))
+    , m_handle(handle) {}
+
+OpenInputFile::OpenInputFile(OpenInputFile &&other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_handle(std::exchange(other.m_handle, NoHandle))
+    , m_size(other.m_size) {}
 
 InputFileError::InputFileError(const QString &path, QString reason)
     : Error(QStringLiteral("the file \"%1\" cannot be read: %2").arg(path, reason))

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,17 +81,8 @@ std::optional<OpenInputFile> OpenInputFile::open(const QString &path, qint64 max
     return file;
 }
 
-OpenInputFile::OpenInputFile(QString path, qintptr handle)
-    : m_path(std::move(path))
-    , m_handle(handle) {}
-
-OpenInputFile::OpenInputFile(OpenInputFile &&other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_handle(std::exchange(other.m_handle, -1))
-    , m_size(other.m_size) {}
-
 OpenInputFile::~OpenInputFile() {
-    if (m_handle >= 0)
+    if (m_handle != NoHandle)
         ::close(static_cast<int>(m_handle));
 }
 

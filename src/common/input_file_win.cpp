@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include <windows.h>
 
@@ -35,8 +34,6 @@ QString systemReason(DWORD code) {
 HANDLE handleOf(qintptr handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
-
-constexpr qintptr NoHandle = -1;
 
 } // namespace
 
@@ -80,15 +77,6 @@ std::optional<OpenInputFile> OpenInputFile::open(const QString &path, qint64 max
     file.m_size = size;
     return file;
 }
-
-OpenInputFile::OpenInputFile(QString path, qintptr handle)
-    : m_path(std::move(path))
-    , m_handle(handle) {}
-
-OpenInputFile::OpenInputFile(OpenInputFile &&other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_handle(std::exchange(other.m_handle, NoHandle))
-    , m_size(other.m_size) {}
 
 OpenInputFile::~OpenInputFile() {
     if (m_handle != NoHandle)

@@ -32,8 +32,11 @@ public:
 private:
     OpenInputFile(QString path, qintptr handle);
 
+    // No descriptor on POSIX, INVALID_HANDLE_VALUE on Windows: what a moved-from file holds.
+    static constexpr qintptr NoHandle = -1;
+
     QString m_path;
-    qintptr m_handle; // a descriptor on POSIX, a HANDLE on Windows; -1 when none
+    qintptr m_handle; // a descriptor on POSIX, a HANDLE on Windows
     qint64 m_size = 0;
 };
 

@@ -1,7 +1,6 @@
 // The directory settings file: five lines, the third the encrypted bind password.
 #include "settings/directory_settings.h"
 
-#include "settings/fernet.h"
 #include "settings/settings_file.h"
 #include "settings/stored_password.h"
 
@@ -9,10 +8,8 @@ namespace quorvel {
 
 namespace {
 
-Failure passwordFailure(FernetFailure failure) {
-    return storedPasswordFailure(failure, QLatin1StringView("directory"),
-                                 QLatin1StringView("directory"));
-}
+constexpr StoredPassword BindPassword(QLatin1StringView("directory"),
+                                      StoredPassword::Blank::EmptyLine);
 
 } // namespace
 
@@ -38,10 +35,7 @@ Result<std::optional<QString>> readDirectorySettings(DirectorySettings &settings
 }
 
 Result<QString> decryptDirectoryPassword(const QString &token, const QString &passphrase) {
-    const FernetResult<QString> decrypted = decrypt_string(token, passphrase);
-    if (!decrypted)
-        return passwordFailure(decrypted.failure());
-    return *decrypted;
+    return BindPassword.decrypt(token, passphrase);
 }
 
 Result<void> saveDirectorySettings(const DirectorySettings &settings, QString &password,
@@ -54,24 +48,13 @@ Result<void> saveDirectorySettings(const DirectorySettings &settings, QString &p
                    {QLatin1StringView("CA File"), settings.caFile}});
         !single)
         return single;
-    const QString &stored = passwordField.isEmpty() ? password : passwordField;
-    QString token;
-    if (!stored.isEmpty()) {
-        const FernetResult<QString> encrypted = encrypt_string(stored, passphrase);
-        if (!encrypted)
-            return passwordFailure(encrypted.failure());
-        token = *encrypted;
-    }
-    const Result<void> written = settings_file::writeLines(
-        path,
-        {settings.uri, settings.user, token, settings.caFile,
-         settings.singleDc ? QStringLiteral("True") : QStringLiteral("False")},
-        true);
-    if (!written)
-        return written;
-    if (!passwordField.isEmpty())
-        password = passwordField;
-    return {};
+    return BindPassword.save(path,
+                             {settings.uri, settings.user, settings.caFile,
+                              settings.singleDc ? QStringLiteral("True") : QStringLiteral("False")},
+                             2, password, passwordField, passphrase, [&folder] {
+                                 DirectorySettings stored;
+                                 return readDirectorySettings(stored, folder);
+                             });
 }
 
 } // namespace quorvel

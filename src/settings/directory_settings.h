@@ -35,8 +35,10 @@ inline constexpr QLatin1StringView DirectorySettingsFileName("directory-configur
 
 // Replaces the file (owner-only) with the five lines. The stored password is `passwordField`
 // when it is not empty, else `password`, encrypted under `passphrase`; without either the line
-// is empty. `password` takes a non-empty `passwordField` once the file is saved. On failure the
-// earlier file and `password` stay as they were.
+// is empty. With an empty `passwordField`, a token already in the file that `passphrase` cannot
+// open is written back byte for byte instead. `password` takes a non-empty `passwordField` once
+// the file is saved. On failure (the earlier file cannot be read included) the earlier file and
+// `password` stay as they were.
 [[nodiscard]] Result<void> saveDirectorySettings(const DirectorySettings &settings,
                                                  QString &password, const QString &passwordField,
                                                  const QString &passphrase,

@@ -12,38 +12,16 @@ namespace quorvel {
 
 namespace {
 
-Failure passwordFailure(FernetFailure failure) {
-    return storedPasswordFailure(failure, QLatin1StringView("e-mail"), QLatin1StringView("e-mail"));
-}
+constexpr StoredPassword MailPassword(QLatin1StringView("e-mail"), StoredPassword::Blank::Token);
 
 // What the window says when the stored token does not open: why, and that nothing is lost.
 Failure unreadableStoredPassword(FernetFailure failure) {
     QString reason = failure == FernetFailure::UnusableKey
-                         ? passwordFailure(failure).message
+                         ? MailPassword.failure(failure).message
                          : QStringLiteral("The stored e-mail password cannot be read with this "
                                           "settings passphrase (or the file is damaged).");
     return {reason + QStringLiteral(" A Save keeps it as it is; type the password and save to "
                                     "replace it.")};
-}
-
-// The fifth line to save: a typed password's fresh token; else the stored token as it is when
-// this passphrase cannot open it (a wrong passphrase must not cost the stored password); else a
-// fresh token of `EmailPwd`.
-Result<QString> tokenToSave(const QString &EmailPwd, const QString &passwordField,
-                            const QString &passphrase, const QString &folder) {
-    if (passwordField.isEmpty()) {
-        MailFields stored;
-        const Result<std::optional<QString>> token = readEmailSettings(stored, folder);
-        if (!token)
-            return token.failure();
-        if (token->has_value() && !decrypt_string(**token, passphrase))
-            return **token;
-    }
-    const FernetResult<QString> token =
-        encrypt_string(passwordField.isEmpty() ? EmailPwd : passwordField, passphrase);
-    if (!token)
-        return passwordFailure(token.failure());
-    return *token;
 }
 
 } // namespace
@@ -86,10 +64,7 @@ Result<std::optional<QString>> readEmailSettings(MailFields &fields, const QStri
 }
 
 Result<QString> decryptEmailPassword(const QString &token, const QString &passphrase) {
-    const FernetResult<QString> password = decrypt_string(token, passphrase);
-    if (!password)
-        return passwordFailure(password.failure());
-    return *password;
+    return MailPassword.decrypt(token, passphrase);
 }
 
 Result<void> loadEmailSettings(MailFields &fields, QString &EmailPwd, const QString &passphrase,
@@ -122,18 +97,16 @@ Result<void> saveEmailSettings(const MailFields &fields, QString &EmailPwd,
                    {QLatin1StringView("Email From"), fields.sender}});
         !single)
         return single;
-    const Result<QString> token = tokenToSave(EmailPwd, passwordField, passphrase, folder);
-    if (!token)
-        return token.failure();
-    const Result<void> written = settings_file::writeLines(
+    const Result<void> saved = MailPassword.save(
         path,
         {fields.server, fields.port, fields.tls ? QStringLiteral("True") : QStringLiteral("False"),
-         fields.user, *token, fields.recipients, fields.sender},
-        true);
-    if (!written)
-        return written;
-    if (!passwordField.isEmpty())
-        EmailPwd = passwordField;
+         fields.user, fields.recipients, fields.sender},
+        4, EmailPwd, passwordField, passphrase, [&folder] {
+            MailFields stored;
+            return readEmailSettings(stored, folder);
+        });
+    if (!saved)
+        return saved;
     std::fputs("Email Config File Created.\n", stdout);
     std::fflush(stdout);
     return {};

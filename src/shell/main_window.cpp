@@ -429,6 +429,8 @@ void MainWindow::LoadDirectoryConfigurations() {
 Result<void> MainWindow::SaveDirectoryConfigurations() {
     const DirectorySettings settings = m_directoryTab->settings();
     const QString typed = m_directoryTab->passwordText();
+    // With no password to encrypt no passphrase is asked for (or created); a token in the file
+    // is then kept as it is.
     if (typed.isEmpty() && m_directoryPassword.isEmpty())
         return saveDirectorySettings(settings, m_directoryPassword, typed, QString(),
                                      m_settingsFolder);

@@ -300,7 +300,14 @@ function Get-ADDomainController {
     }
 }
 
-function Get-ADUser {
+# Get-ADUser and Get-ADComputer take the same parameters and differ only in the kind of account
+# they find and the shape they give it: one script block serves as both, telling them apart by
+# the name it was called by.
+$script:AccountCmdlets = @{
+    'Get-ADUser'     = @{ Kind = 'user'; Convert = 'ConvertTo-ADUser' }
+    'Get-ADComputer' = @{ Kind = 'computer'; Convert = 'ConvertTo-ADComputer' }
+}
+$getAccounts = {
     [CmdletBinding(DefaultParameterSetName = 'Identity')]
     param(
         [Parameter(ParameterSetName = 'Identity', Mandatory = $true, Position = 0, ValueFromPipeline = $true)]
@@ -313,29 +320,14 @@ function Get-ADUser {
         [string[]]$Properties = @()
     )
     process {
-        foreach ($object in @(Find-Accounts $PSCmdlet 'user' $Identity $Filter $SearchBase)) {
-            ConvertTo-ADUser $object $Properties
+        $cmdlet = $script:AccountCmdlets[$MyInvocation.MyCommand.Name]
+        foreach ($object in @(Find-Accounts $PSCmdlet $cmdlet.Kind $Identity $Filter $SearchBase)) {
+            & $cmdlet.Convert $object $Properties
         }
     }
 }
-
-function Get-ADComputer {
-    [CmdletBinding(DefaultParameterSetName = 'Identity')]
-    param(
-        [Parameter(ParameterSetName = 'Identity', Mandatory = $true, Position = 0, ValueFromPipeline = $true)]
-        $Identity,
-        [Parameter(ParameterSetName = 'Filter', Mandatory = $true)]
-        [string]$Filter,
-        [Parameter(ParameterSetName = 'Filter')]
-        [string]$SearchBase,
-        [Alias('Property')]
-        [string[]]$Properties = @()
-    )
-    process {
-        foreach ($object in @(Find-Accounts $PSCmdlet 'computer' $Identity $Filter $SearchBase)) {
-            ConvertTo-ADComputer $object $Properties
-        }
-    }
+foreach ($name in $script:AccountCmdlets.Keys) {
+    Set-Item -Path "function:script:$name" -Value $getAccounts
 }
 
 function Get-ADGroup {
@@ -511,6 +503,3 @@ function Get-Acl {
     }
     return $acl
 }
-
-Export-ModuleMember -Function Get-ADDomain, Get-ADDomainController, Get-ADUser, Get-ADComputer,
-    Get-ADGroup, Get-ADGroupMember, Get-ADRootDSE, Get-ADObject, Get-Acl
