@@ -1,71 +1,44 @@
 // The "Directory" page: a seven-column grid like the "Email Configurations" page beside it.
 #include "settings/tabs/directory_settings_tab.h"
 
+#include "settings/tabs/page_grid.h"
 #include "settings/tabs/path_chooser.h"
-#include "settings/tabs/single_line_field.h"
 #include "settings/tabs/status_line.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace quorvel {
 
-namespace {
-
-QLineEdit *entry(QWidget *page, const QString &name, const QString &placeholder = {}) {
-    auto *field = new QLineEdit(page);
-    field->setObjectName(name);
-    field->setPlaceholderText(placeholder);
-    keepOnOneLine(field);
-    return field;
-}
-
-QPushButton *button(QWidget *page, const QString &text, const QString &name) {
-    auto *pushButton = new QPushButton(text, page);
-    pushButton->setObjectName(name);
-    return pushButton;
-}
-
-} // namespace
-
 DirectorySettingsTab::DirectorySettingsTab(QWidget *page, PathChooser &chooser)
     : QObject(page)
     , m_page(page)
     , m_chooser(chooser) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(5, 5, 5, 5);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
-    for (int column = 0; column < 7; ++column)
-        grid->setColumnStretch(column, 1);
-    const auto label = [&](const char *text, int row, int column) {
-        grid->addWidget(new QLabel(QLatin1String(text), page), row, column);
-    };
+    QGridLayout *grid = sevenColumnGrid(page);
 
-    label("LDAP Server", 0, 0);
-    text_ldap_uri = entry(page, QStringLiteral("text_ldap_uri"),
-                          QStringLiteral("ldaps://dc1.example.com (empty: no LDAP)"));
+    addLabel(grid, "LDAP Server", 0, 0);
+    text_ldap_uri = singleLineEntry(page, QStringLiteral("text_ldap_uri"),
+                                    QStringLiteral("ldaps://dc1.example.com (empty: no LDAP)"));
     grid->addWidget(text_ldap_uri, 0, 1, 1, 6);
 
-    label("Bind User", 1, 0);
-    text_ldap_user =
-        entry(page, QStringLiteral("text_ldap_user"), QStringLiteral("empty: Kerberos ticket"));
+    addLabel(grid, "Bind User", 1, 0);
+    text_ldap_user = singleLineEntry(page, QStringLiteral("text_ldap_user"),
+                                     QStringLiteral("empty: Kerberos ticket"));
     grid->addWidget(text_ldap_user, 1, 1, 1, 2);
-    label("Password", 1, 3);
-    text_ldap_password = entry(page, QStringLiteral("text_ldap_password"));
+    addLabel(grid, "Password", 1, 3);
+    text_ldap_password = singleLineEntry(page, QStringLiteral("text_ldap_password"));
     text_ldap_password->setEchoMode(QLineEdit::Password);
     grid->addWidget(text_ldap_password, 1, 4, 1, 3);
 
-    label("CA File", 2, 0);
-    text_ldap_ca_file = entry(page, QStringLiteral("text_ldap_ca_file"),
-                              QStringLiteral("empty: the system's authorities"));
+    addLabel(grid, "CA File", 2, 0);
+    text_ldap_ca_file = singleLineEntry(page, QStringLiteral("text_ldap_ca_file"),
+                                        QStringLiteral("empty: the system's authorities"));
     grid->addWidget(text_ldap_ca_file, 2, 1, 1, 5);
     button_ldap_ca_file =
-        button(page, QStringLiteral("Select"), QStringLiteral("button_ldap_ca_file"));
+        namedButton(page, QStringLiteral("Select"), QStringLiteral("button_ldap_ca_file"));
     connect(button_ldap_ca_file, &QPushButton::clicked, this, &DirectorySettingsTab::BrowseCaFile);
     grid->addWidget(button_ldap_ca_file, 2, 6);
 
@@ -73,8 +46,8 @@ DirectorySettingsTab::DirectorySettingsTab(QWidget *page, PathChooser &chooser)
         new QCheckBox(QStringLiteral("Read last logons from this server only"), page);
     checkbutton_single_dc->setObjectName(QStringLiteral("checkbutton_single_dc"));
     grid->addWidget(checkbutton_single_dc, 3, 0, 1, 5);
-    button_test_connection =
-        button(page, QStringLiteral("Test Connection"), QStringLiteral("button_test_connection"));
+    button_test_connection = namedButton(page, QStringLiteral("Test Connection"),
+                                         QStringLiteral("button_test_connection"));
     connect(button_test_connection, &QPushButton::clicked, this,
             &DirectorySettingsTab::testConnectionRequested);
     grid->addWidget(button_test_connection, 3, 5, 1, 2);
@@ -83,7 +56,7 @@ DirectorySettingsTab::DirectorySettingsTab(QWidget *page, PathChooser &chooser)
     grid->addWidget(txt_DirectoryStatus, 4, 0, 1, 7);
 
     button_save =
-        button(page, QStringLiteral("Save"), QStringLiteral("button_save_directory_settings"));
+        namedButton(page, QStringLiteral("Save"), QStringLiteral("button_save_directory_settings"));
     connect(button_save, &QPushButton::clicked, this, &DirectorySettingsTab::saveRequested);
     grid->addWidget(button_save, 5, 0, 1, 7);
     grid->setRowStretch(6, 1);

@@ -2,13 +2,12 @@
 // save buttons, and the status of those two buttons in row 5.
 #include "settings/tabs/email_settings_tab.h"
 
+#include "settings/tabs/page_grid.h"
 #include "settings/tabs/port_field.h"
-#include "settings/tabs/single_line_field.h"
 #include "settings/tabs/status_line.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -16,13 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-QLineEdit *entry(QWidget *page, const QString &name) {
-    auto *field = new QLineEdit(page);
-    field->setObjectName(name);
-    keepOnOneLine(field);
-    return field;
-}
 
 // Every style masks passwords with a character of its own ("●" in most); this page's field
 // shows one "*" per character, at once.
@@ -42,35 +34,26 @@ public:
 
 EmailSettingsTab::EmailSettingsTab(QWidget *page)
     : QObject(page) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(5, 5, 5, 5);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
-    for (int column = 0; column < 7; ++column)
-        grid->setColumnStretch(column, 1);
+    QGridLayout *grid = sevenColumnGrid(page);
 
-    const auto label = [&](const char *text, int row, int column) {
-        grid->addWidget(new QLabel(QLatin1String(text), page), row, column);
-    };
-
-    label("Email Server", 0, 0);
-    text_email_server = entry(page, QStringLiteral("text_email_server"));
+    addLabel(grid, "Email Server", 0, 0);
+    text_email_server = singleLineEntry(page, QStringLiteral("text_email_server"));
     grid->addWidget(text_email_server, 0, 1, 1, 2);
-    label("Port", 0, 3);
+    addLabel(grid, "Port", 0, 3);
     text_email_port = new PortField(page);
     text_email_port->setObjectName(QStringLiteral("text_email_port"));
     grid->addWidget(text_email_port, 0, 4);
-    label("Enable TLS", 0, 5);
+    addLabel(grid, "Enable TLS", 0, 5);
     checkbuttonTLS = new QCheckBox(page);
     checkbuttonTLS->setObjectName(QStringLiteral("checkbuttonTLS"));
     grid->addWidget(checkbuttonTLS, 0, 6, Qt::AlignLeft);
     connect(checkbuttonTLS, &QCheckBox::toggled, this, &EmailSettingsTab::tlsToggled);
 
-    label("Username", 1, 0);
-    text_email_username = entry(page, QStringLiteral("text_email_username"));
+    addLabel(grid, "Username", 1, 0);
+    text_email_username = singleLineEntry(page, QStringLiteral("text_email_username"));
     grid->addWidget(text_email_username, 1, 1, 1, 2);
-    label("Password", 1, 3);
-    text_email_password = entry(page, QStringLiteral("text_email_password"));
+    addLabel(grid, "Password", 1, 3);
+    text_email_password = singleLineEntry(page, QStringLiteral("text_email_password"));
     text_email_password->setEchoMode(QLineEdit::Password);
     // A widget does not own the style it is given; the field does, as its child.
     auto *stars = new StarPasswordStyle;
@@ -78,19 +61,19 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
     text_email_password->setStyle(stars);
     grid->addWidget(text_email_password, 1, 4, 1, 2);
 
-    label("Email From", 2, 0);
-    text_email_addr_from = entry(page, QStringLiteral("text_email_addr_from"));
+    addLabel(grid, "Email From", 2, 0);
+    text_email_addr_from = singleLineEntry(page, QStringLiteral("text_email_addr_from"));
     grid->addWidget(text_email_addr_from, 2, 1, 1, 6);
 
-    label("Email Addresses", 3, 0);
-    text_email_addr = entry(page, QStringLiteral("text_email_addr"));
+    addLabel(grid, "Email Addresses", 3, 0);
+    text_email_addr = singleLineEntry(page, QStringLiteral("text_email_addr"));
     grid->addWidget(text_email_addr, 3, 1, 1, 6);
 
-    label("Test Email Address", 4, 0);
-    text_testemail_addr = entry(page, QStringLiteral("text_testemail_addr"));
+    addLabel(grid, "Test Email Address", 4, 0);
+    text_testemail_addr = singleLineEntry(page, QStringLiteral("text_testemail_addr"));
     grid->addWidget(text_testemail_addr, 4, 1, 1, 4);
-    button_test_email = new QPushButton(QStringLiteral("Send Test Email"), page);
-    button_test_email->setObjectName(QStringLiteral("button_test_email"));
+    button_test_email =
+        namedButton(page, QStringLiteral("Send Test Email"), QStringLiteral("button_test_email"));
     connect(button_test_email, &QPushButton::clicked, this,
             &EmailSettingsTab::sendTestEmailRequested);
     grid->addWidget(button_test_email, 4, 5, 1, 2);
@@ -100,8 +83,8 @@ EmailSettingsTab::EmailSettingsTab(QWidget *page)
     txt_EmailStatus = new StatusLine(page, QStringLiteral("txt_EmailStatus"));
     grid->addWidget(txt_EmailStatus, 5, 0, 1, 7);
 
-    button_save = new QPushButton(QStringLiteral("Save"), page);
-    button_save->setObjectName(QStringLiteral("button_save_email_settings"));
+    button_save =
+        namedButton(page, QStringLiteral("Save"), QStringLiteral("button_save_email_settings"));
     connect(button_save, &QPushButton::clicked, this, &EmailSettingsTab::saveRequested);
     grid->addWidget(button_save, 6, 0, 1, 7);
     // No row has a weight: spare height stays below the last row.

@@ -2,6 +2,7 @@
 // "Save" button below.
 #include "settings/tabs/report_settings_tab.h"
 
+#include "settings/tabs/page_grid.h"
 #include "settings/tabs/path_chooser.h"
 #include "settings/tabs/status_line.h"
 
@@ -28,11 +29,8 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
     : QObject(page)
     , m_page(page)
     , m_chooser(chooser) {
-    auto *grid = new QGridLayout(page);
     // 5 px around every widget: 5 px at the page's edges, 10 px between neighbours.
-    grid->setContentsMargins(5, 5, 5, 5);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
+    QGridLayout *grid = pageGrid(page, 10);
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 0);
@@ -54,10 +52,10 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
     };
     int row = 0;
     for (const auto &entry : rows) {
-        grid->addWidget(new QLabel(QLatin1String(entry.label), page), row, 0);
+        addLabel(grid, entry.label, row, 0);
         grid->addWidget(entry.field, row, 1);
-        auto *select = new QPushButton(QStringLiteral("Select"), page);
-        select->setObjectName(QLatin1String(entry.buttonName));
+        QPushButton *select =
+            namedButton(page, QStringLiteral("Select"), QLatin1String(entry.buttonName));
         connect(select, &QPushButton::clicked, this, entry.browse);
         grid->addWidget(select, row, 2);
         ++row;
@@ -69,8 +67,8 @@ ReportSettingsTab::ReportSettingsTab(QWidget *page, PathChooser &chooser)
     grid->addWidget(txt_RptSettingsStatus, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QString(), page), 4, 0);
 
-    button_save = new QPushButton(QStringLiteral("Save"), page);
-    button_save->setObjectName(QStringLiteral("button_save_report_settings"));
+    button_save =
+        namedButton(page, QStringLiteral("Save"), QStringLiteral("button_save_report_settings"));
     connect(button_save, &QPushButton::clicked, this, &ReportSettingsTab::saveRequested);
     grid->addWidget(button_save, 5, 0, 1, 3);
     // No row has a weight: spare height stays below "Save".
