@@ -4,6 +4,8 @@
 // no temporary, no folder it made and every earlier file as it was.
 #pragma once
 
+#include "cli/exit_status.h"
+
 #include <stop_token>
 
 namespace quorvel {
@@ -25,7 +27,7 @@ public:
 
     // The status a shell gives a command its signal ended: 128 and the signal's number (130 for
     // SIGINT, 143 for SIGTERM, 129 for SIGHUP).
-    [[nodiscard]] int exitStatus() const;
+    [[nodiscard]] int exitStatus() const { return SignalBase + received(); }
 
 private:
     std::stop_source m_stop;

@@ -2,8 +2,6 @@
 // it may safely do); a thread of ours reads the pipe and asks the run to stop.
 #include "cli/interrupt_signals.h"
 
-#include "cli/exit_status.h"
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -89,10 +87,6 @@ InterruptSignals::~InterruptSignals() {
 
 int InterruptSignals::received() const {
     return g_received;
-}
-
-int InterruptSignals::exitStatus() const {
-    return SignalBase + received();
 }
 
 } // namespace quorvel

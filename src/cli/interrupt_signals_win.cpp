@@ -4,8 +4,6 @@
 // the run to clean up, since the process ends as soon as the handler returns.
 #include "cli/interrupt_signals.h"
 
-#include "cli/exit_status.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -65,10 +63,6 @@ InterruptSignals::~InterruptSignals() {
 
 int InterruptSignals::received() const {
     return g_received;
-}
-
-int InterruptSignals::exitStatus() const {
-    return SignalBase + received();
 }
 
 } // namespace quorvel

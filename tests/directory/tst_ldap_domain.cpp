@@ -54,17 +54,6 @@ QByteArray mondayAfternoonUtc() {
     return bytes;
 }
 
-// The unicodePwd value that sets `password`: the quoted password in UTF-16LE.
-QString passwordValue(const QString &password) {
-    const QString quoted = u'"' + password + u'"';
-    QByteArray bytes;
-    for (const QChar c : quoted) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return u"unicodePwd:: "_qs + base64(bytes);
-}
-
 QString user(const QString &cn, const QString &account, int control,
              const QStringList &extra = {}) {
     QStringList lines{u"dn: CN=%1,%2"_qs.arg(cn, kUsers), u"objectClass: user"_qs,
@@ -107,7 +96,8 @@ QString objectsLdif(qint64 lastLogon, const QString &password) {
     ldif += user(u"Loop User"_qs, u"loop.user"_qs, 0x200);
     // Logs on only at the second DC; its replicated stamp is older than that logon.
     ldif += user(u"Roam User"_qs, u"roam.user"_qs, 0x200,
-                 {passwordValue(password), u"lastLogonTimestamp: "_qs + QString::number(lastLogon)})
+                 {SambaDomainController::passwordLine(password),
+                  u"lastLogonTimestamp: "_qs + QString::number(lastLogon)})
                 .replace(u"pwdLastSet: -1\n"_qs, QString());
     ldif +=
         u"dn: CN=Ops Leads,%1\nobjectClass: group\nsAMAccountName: Ops Leads\n\n"_qs.arg(kUsers);

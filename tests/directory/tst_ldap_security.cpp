@@ -28,17 +28,6 @@ const QString kReader = u"plain.reader"_qs;
 // The schema's GUID of the userAccountControl attribute.
 const QString kUserAccountControlGuid = u"bf967a68-0de6-11d0-a285-00aa003049e2"_qs;
 
-// The unicodePwd value that sets `password`: the quoted password in UTF-16LE.
-QString passwordValue(const QString &password) {
-    const QString quoted = u'"' + password + u'"';
-    QByteArray bytes;
-    for (const QChar c : quoted) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return u"unicodePwd:: "_qs + QString::fromLatin1(bytes.toBase64());
-}
-
 QString user(const QString &account, int control, const QStringList &extra = {}) {
     QStringList lines{u"dn: CN=%1,%2"_qs.arg(account, kUsers), u"objectClass: user"_qs,
                       u"sAMAccountName: "_qs + account,
@@ -67,7 +56,7 @@ QString plantedLdif(const QString &readerPassword) {
     ldif += user(u"des.only"_qs, 0x200200);
     ldif += user(u"da.noexpire"_qs, 0x10200);
     ldif += user(u"sync.svc"_qs, 0x200);
-    ldif += user(kReader, 0x200, {passwordValue(readerPassword)});
+    ldif += user(kReader, 0x200, {SambaDomainController::passwordLine(readerPassword)});
     ldif += computer(u"APP1"_qs, 0x81000);
     ldif += computer(
         u"WS-OLD"_qs, 0x1000,

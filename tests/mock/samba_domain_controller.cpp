@@ -481,4 +481,14 @@ QString SambaDomainController::ldapModify(const QString &ldif) const {
     return ldapTool(QStringLiteral("ldapmodify"), ldif);
 }
 
+QString SambaDomainController::passwordLine(const QString &password) {
+    const QString quoted = u'"' + password + u'"';
+    QByteArray bytes;
+    for (const QChar c : quoted) {
+        bytes.append(static_cast<char>(c.unicode() & 0xff));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return QStringLiteral("unicodePwd:: ") + QString::fromLatin1(bytes.toBase64());
+}
+
 } // namespace quorvel::test

@@ -78,6 +78,8 @@ public:
     // else ldap-utils' error output.
     [[nodiscard]] QString ldapAdd(const QString &ldif) const;
     [[nodiscard]] QString ldapModify(const QString &ldif) const;
+    // The LDIF line that gives an account `password`: unicodePwd, the quoted password in UTF-16LE.
+    [[nodiscard]] static QString passwordLine(const QString &password);
 
     // Writes a krb5.conf into `folder` that asks this DC's KDC only; returns KRB5_CONFIG for
     // it and KRB5CCNAME for a credential cache in the same folder.

@@ -43,11 +43,6 @@ private:
     std::vector<char *> m_pointers;
 };
 
-struct MessageFree {
-    void operator()(LDAPMessage *message) const { ldap_msgfree(message); }
-};
-using Message = std::unique_ptr<LDAPMessage, MessageFree>;
-
 // The library's own codes for a connection that broke, could not be made or was waited on in
 // vain: the server, not the request, is the trouble.
 bool connectionLost(int code) {
@@ -348,21 +343,33 @@ QStringList readAttributes(LDAP *ld, LDAPMessage *message, LdapEntry &entry) {
 
 } // namespace
 
+void LdapConnection::MessageFree::operator()(LDAPMessage *message) const {
+    ldap_msgfree(message);
+}
+
+LdapConnection::Message LdapConnection::searchBase(const QString &dn, const QStringList &attributes,
+                                                   LDAPControl **serverControls,
+                                                   const QString &step) {
+    AttributeList names(attributes);
+    const QByteArray dnBytes = dn.toUtf8();
+    LDAPMessage *raw = nullptr;
+    const int code = bounded(step, [&] {
+        return ldap_search_ext_s(m_ldap, dnBytes.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                                 names.data(), 0, serverControls, nullptr, nullptr, 0, &raw);
+    });
+    Message result(raw);
+    if (code != LDAP_SUCCESS)
+        fail(step, code);
+    return result;
+}
+
 void LdapConnection::completeRanges(LdapEntry &entry, const QStringList &rangedAttributes) {
     QStringList next = rangedAttributes;
     while (!next.isEmpty()) {
         const QString request = next.takeFirst();
-        AttributeList attributes({request});
-        const QByteArray dn = entry.dn.toUtf8();
-        const QString step = QStringLiteral("reading %1 of %2").arg(request, excerpt(entry.dn));
-        LDAPMessage *raw = nullptr;
-        const int code = bounded(step, [&] {
-            return ldap_search_ext_s(m_ldap, dn.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                                     attributes.data(), 0, nullptr, nullptr, nullptr, 0, &raw);
-        });
-        Message result(raw);
-        if (code != LDAP_SUCCESS)
-            fail(step, code);
+        const Message result =
+            searchBase(entry.dn, {request}, nullptr,
+                       QStringLiteral("reading %1 of %2").arg(request, excerpt(entry.dn)));
         LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
         if (message == nullptr)
             break;
@@ -376,18 +383,9 @@ LdapEntry LdapConnection::readEntry(const QString &dn, const QStringList &attrib
 
 LdapEntry LdapConnection::readEntryWith(const QString &dn, const QStringList &attributes,
                                         LDAPControl **serverControls) {
-    AttributeList names(attributes);
-    const QByteArray dnBytes = dn.toUtf8();
     const QString what = dn.isEmpty() ? QStringLiteral("the root DSE") : excerpt(dn);
-    const QString step = QStringLiteral("reading %1").arg(what);
-    LDAPMessage *raw = nullptr;
-    const int code = bounded(step, [&] {
-        return ldap_search_ext_s(m_ldap, dnBytes.constData(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                                 names.data(), 0, serverControls, nullptr, nullptr, 0, &raw);
-    });
-    Message result(raw);
-    if (code != LDAP_SUCCESS)
-        fail(step, code);
+    const Message result =
+        searchBase(dn, attributes, serverControls, QStringLiteral("reading %1").arg(what));
     LDAPMessage *message = ldap_first_entry(m_ldap, result.get());
     if (message == nullptr)
         throw Error(QStringLiteral("LDAP server %1: %2 was not returned").arg(m_server, what));

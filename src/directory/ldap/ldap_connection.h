@@ -15,6 +15,7 @@
 
 struct ldap;
 struct ldapcontrol;
+struct ldapmsg;
 
 namespace quorvel {
 
@@ -75,7 +76,15 @@ public:
 
 private:
     struct ConnectCallback;
+    struct MessageFree {
+        void operator()(ldapmsg *message) const;
+    };
+    using Message = std::unique_ptr<ldapmsg, MessageFree>;
 
+    // The server's answer to a search for the object at `dn` alone, asked for as the step
+    // `step`. Throws LdapError as readEntry.
+    [[nodiscard]] Message searchBase(const QString &dn, const QStringList &attributes,
+                                     ldapcontrol **serverControls, const QString &step);
     [[nodiscard]] LdapEntry readEntryWith(const QString &dn, const QStringList &attributes,
                                           ldapcontrol **serverControls);
     [[noreturn]] void fail(const QString &step, int code);
