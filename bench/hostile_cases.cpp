@@ -3,6 +3,7 @@
 #include "bench/hostile_cases.h"
 
 #include "bench/collection_clock.h"
+#include "bench/named_cases.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
 #include "directory/json_text.h"
@@ -93,10 +94,8 @@ const std::vector<Case> &cases() {
 }
 
 const Case &findCase(const QString &name) {
-    for (const Case &c : cases()) {
-        if (name == QLatin1String(c.name))
-            return c;
-    }
+    if (const Case *c = caseNamed(cases(), name))
+        return *c;
     throw Error(QStringLiteral("Unknown hostile case \"%1\"; the cases are %2.")
                     .arg(name, hostileCaseNames().join(QStringLiteral(", "))));
 }
@@ -104,10 +103,7 @@ const Case &findCase(const QString &name) {
 } // namespace
 
 QStringList hostileCaseNames() {
-    QStringList names;
-    for (const Case &c : cases())
-        names << QLatin1String(c.name);
-    return names;
+    return caseNames(cases());
 }
 
 QString hostileCaseDescription(const QString &name) {

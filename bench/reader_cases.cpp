@@ -2,6 +2,7 @@
 // readUsersFile, timed on its own.
 #include "bench/reader_cases.h"
 
+#include "bench/named_cases.h"
 #include "common/error.h"
 #include "directory/record_reader.h"
 
@@ -32,20 +33,15 @@ const std::vector<ReaderCase> &readerCases() {
 }
 
 const ReaderCase &readerCase(const QString &name) {
-    for (const ReaderCase &c : readerCases()) {
-        if (name == QLatin1String(c.name))
-            return c;
-    }
+    if (const ReaderCase *c = caseNamed(readerCases(), name))
+        return *c;
     throw Error(QStringLiteral("There is no reader case \"%1\".").arg(name));
 }
 
 } // namespace
 
 QStringList readerCaseNames() {
-    QStringList names;
-    for (const ReaderCase &c : readerCases())
-        names << QLatin1String(c.name);
-    return names;
+    return caseNames(readerCases());
 }
 
 QString readerCaseDescription(const QString &name) {
