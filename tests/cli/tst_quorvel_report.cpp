@@ -73,11 +73,6 @@ QString lastLine(const QString &text) {
     return text.section(u'\n', -2, -2);
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestQuorvelReport : public QObject {
@@ -175,7 +170,9 @@ void TestQuorvelReport::savedSetsGiveTheSameReport() {
             runReport({u"--output"_s, out.filePath(u"collected"_s), u"--save-data"_s, sets});
         QVERIFY2(collected.exitCode == 0, qPrintable(collected.err));
     }
-    const auto text = [](const QString &path) { return QString::fromUtf8(fileBytes(path)); };
+    const auto text = [](const QString &path) {
+        return QString::fromUtf8(quorvel::test::readFile(path));
+    };
     QVERIFY(quorvel::readRecordSets(text(sets + u"/users.json"_s), text(sets + u"/groups.json"_s),
                                     text(sets + u"/computers.json"_s)) ==
             quorvel::readRecordSets(text(fixture(u"domain-users.json"_s)),
@@ -212,11 +209,7 @@ void TestQuorvelReport::ldapServerOfTheEnvironmentIsAsked() {
 void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QTemporaryDir out;
     const QString report = out.filePath(QStringLiteral("Quorvel.pdf"));
-    {
-        QFile earlier(report);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("%PDF-1.4 earlier report\n");
-    }
+    quorvel::test::writeFile(report, "%PDF-1.4 earlier report\n");
     FakePowershellPath fake;
     fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
     fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
@@ -229,7 +222,7 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
     QVERIFY(outcome.err.contains(QLatin1String("Get-ADDomainController")));
     QVERIFY(outcome.err.contains(QLatin1String("Active Directory module")));
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
-    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(quorvel::test::readFile(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
 }
 
@@ -238,11 +231,7 @@ void TestQuorvelReport::emptyUsersFailsAndKeepsReport() {
 void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
     QTemporaryDir out;
     const QString report = out.filePath(QStringLiteral("Quorvel.pdf"));
-    {
-        QFile earlier(report);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("%PDF-1.4 earlier report\n");
-    }
+    quorvel::test::writeFile(report, "%PDF-1.4 earlier report\n");
     FakePowershellPath fake;
     fake.answer("HOST", fixture(QStringLiteral("host-3.txt")));
     fake.behave("USERS", "never-end");
@@ -253,7 +242,7 @@ void TestQuorvelReport::stuckScriptStoppedAndReportKept() {
     QCOMPARE(lastLine(outcome.err),
              QStringLiteral("Report failed: GetUsers.ps1 did not finish within 3 s"));
     QCOMPARE(fake.roles(), QStringList({QStringLiteral("HOST"), QStringLiteral("USERS")}));
-    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(quorvel::test::readFile(report), QByteArray("%PDF-1.4 earlier report\n"));
     for (const FakePowershellPath::Start &start : fake.starts()) {
         QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.pid), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!FakePowershellPath::isRunning(start.helperPid), 10000);
@@ -383,13 +372,13 @@ void TestQuorvelReport::noSettingsFileWritten() {
     const QString settingsFile =
         quorvel::test::resourcesDir() + QStringLiteral("/configurations.cnf");
     const bool existed = QFileInfo::exists(settingsFile);
-    const QByteArray before = fileBytes(settingsFile);
+    const QByteArray before = quorvel::test::readFile(settingsFile);
     QTemporaryDir out;
     const Outcome outcome = runReport({QStringLiteral("--sample"), QStringLiteral("--output"),
                                        out.filePath(QStringLiteral("x"))});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(QFileInfo::exists(settingsFile), existed);
-    QCOMPARE(fileBytes(settingsFile), before);
+    QCOMPARE(quorvel::test::readFile(settingsFile), before);
     QVERIFY(!outcome.out.contains(QLatin1String("Config File Created.")));
 }
 
@@ -452,7 +441,7 @@ void TestQuorvelReport::mailSendsTheReport() {
     QCOMPARE(
         QByteArray::fromBase64(
             attachments.first().toObject().value(QStringLiteral("data")).toString().toLatin1()),
-        fileBytes(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))));
+        quorvel::test::readFile(folder.filePath(QStringLiteral("reports/Quorvel.pdf"))));
 }
 
 // Written, not mailed: the run names what is missing and how to give it, and needs no
@@ -559,7 +548,7 @@ void TestQuorvelReport::mailWithoutTheWindow() {
     QCOMPARE(attachments.size(), 1);
     QCOMPARE(QByteArray::fromBase64(
                  attachments.first().toObject().value(u"data"_s).toString().toLatin1()),
-             fileBytes(folder.filePath(u"reports/Quorvel.pdf"_s)));
+             quorvel::test::readFile(folder.filePath(u"reports/Quorvel.pdf"_s)));
     QVERIFY2(
         QDir(config.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         qPrintable(

@@ -14,6 +14,7 @@
 #include "mock/fake_powershell_path.h"
 #include "mock/odd_files.h"
 #include "mock/recording_script_shell.h"
+#include "mock/test_files.h"
 #include "mock/test_paths.h"
 
 #include <QCryptographicHash>
@@ -121,11 +122,6 @@ QString lines(const QString &fixtureName) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void answerDomain(FakePowershellPath &fake,
@@ -270,8 +266,8 @@ void TestReportJob::scriptsHandedOverExactlyWithoutValues() {
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     for (int i = 0; i < files.size(); ++i) {
         const auto &start = starts[i + 1];
-        const QByteArray ps1 =
-            fileBytes(test::sourceDir() + QStringLiteral("/src/directory/scripts/") + files[i]);
+        const QByteArray ps1 = test::readFile(test::sourceDir() +
+                                              QStringLiteral("/src/directory/scripts/") + files[i]);
         QVERIFY(!ps1.isEmpty());
         QCOMPARE(start.argv.size(), 3);
         QCOMPARE(start.argv[1], QStringLiteral("-Command"));
@@ -746,11 +742,7 @@ void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const auto restoreTemporary = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
     const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
-    {
-        QFile earlier(report);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("%PDF-1.4 earlier report\n");
-    }
+    test::writeFile(report, "%PDF-1.4 earlier report\n");
 
     std::stop_source stop;
     rig.frontEnd.onProgress = [&](const ReportProgress &step) {
@@ -767,7 +759,7 @@ void TestReportJob::stopEndsTheRunAndLeavesNoFile() {
     QCOMPARE(rig.frontEnd.statuses.last(),
              u"Report failed: the run was stopped before the report was written"_qs);
     QCOMPARE(rig.fake.roles(), roles);
-    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(test::readFile(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("Quorvel.pdf")});
     QVERIFY2(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -805,16 +797,12 @@ void TestReportJob::oneComputerGivesCompleteReport() {
 
 void TestReportJob::emptyUsersLeavesExistingReport() {
     const QString report = m_out.filePath(QStringLiteral("Quorvel.pdf"));
-    {
-        QFile earlier(report);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("%PDF-1.4 earlier report\n");
-    }
+    test::writeFile(report, "%PDF-1.4 earlier report\n");
     JobRig rig(m_out.path());
     answerDomain(rig.fake);
     rig.fake.answer("USERS", {}, fixture(QStringLiteral("no-ad-module.err")));
     QVERIFY(!rig.runAndDraw());
-    QCOMPARE(fileBytes(report), QByteArray("%PDF-1.4 earlier report\n"));
+    QCOMPARE(test::readFile(report), QByteArray("%PDF-1.4 earlier report\n"));
     QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvel.pdf")});
 }
 

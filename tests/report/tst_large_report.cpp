@@ -3,6 +3,7 @@
 // draws, so that a viewer's cost of a page does not grow with the number of pages. Written on
 // one thread and on several, it is the same file.
 #include "mock/odd_files.h"
+#include "mock/test_files.h"
 #include "mock/test_paths.h"
 #include "pdf/pdf_file_backend.h"
 #include "report_fixture.h"
@@ -196,19 +197,14 @@ void TestLargeReport::eachPageNamesWhatItDraws() {
     QVERIFY(imagesSeen > 0);
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The pool hands streams back in whatever order its workers finish; the file must not show it.
 void TestLargeReport::threadsWriteTheSameFile() {
-    const QByteArray oneThread = fileBytes(m_pdf);
+    const QByteArray oneThread = test::readFile(m_pdf);
     QVERIFY(oneThread.startsWith("%PDF-"));
     for (const int threads : {2, 4, 9}) {
         const QString path = m_dir.filePath(QStringLiteral("large-%1.pdf").arg(threads));
         writeLargeReport(path, threads);
-        const QByteArray bytes = fileBytes(path);
+        const QByteArray bytes = test::readFile(path);
         QVERIFY2(bytes == oneThread, qPrintable(QStringLiteral("%1 threads: %2 bytes, one: %3")
                                                     .arg(threads)
                                                     .arg(bytes.size())
