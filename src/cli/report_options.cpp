@@ -75,7 +75,7 @@ void setFailOn(ReportOptions &options, const char *, const QString &value) {
             QStringLiteral("--fail-on takes critical, high, medium or low, not \"%1\"").arg(value));
 }
 
-struct OptionSpec {
+struct OptionDefinition {
     const char *name;      // without the dashes
     const char *shortName; // a one-letter alias, or nullptr
     const char *valueName; // nullptr for an option that takes no value
@@ -86,96 +86,104 @@ struct OptionSpec {
 
 // The order of --help.
 constexpr std::array Options{
-    OptionSpec{"help", "h", nullptr, nullptr, "Print these options and exit.",
-               setFlag<&ReportOptions::help>},
-    OptionSpec{"version", nullptr, nullptr, nullptr, "Print the version and exit.",
-               setFlag<&ReportOptions::version>},
-    OptionSpec{"output", nullptr, "DIR", nullptr,
-               "Write the report to DIR/Quorvel.pdf (default: ./out). The folder is created "
-               "when the report is written, and not at all when the run fails.",
-               setText<&ReportOptions::output>},
-    OptionSpec{"logo", nullptr, "FILE", nullptr,
-               "Company logo image (PNG, JPEG or GIF); default: the built-in logo.",
-               setText<&ReportOptions::logo>},
-    OptionSpec{"cover", nullptr, "FILE", nullptr,
-               "Cover image (PNG, JPEG or GIF); default: the built-in cover.",
-               setText<&ReportOptions::cover>},
-    OptionSpec{"sample", nullptr, nullptr, nullptr,
-               "Use the built-in sample data without asking the host what it is (on a "
-               "host that is not a domain controller a source must be given).",
-               setFlag<&ReportOptions::sample>},
-    OptionSpec{"ldap", nullptr, "URI", nullptr,
-               "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
-               "StartTLS) instead of PowerShell.",
-               setText<&ReportOptions::ldapUri>},
-    OptionSpec{"bind-user", nullptr, "USER", "ldap",
-               "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
-               "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal.",
-               setText<&ReportOptions::bindUser>},
-    OptionSpec{"ldap-single-dc", nullptr, nullptr, "ldap",
-               "Read the last logon only from the LDAP server given, not from every domain "
-               "controller of the domain.",
-               setFlag<&ReportOptions::ldapSingleDc>},
-    OptionSpec{"data", nullptr, "DIR", nullptr,
-               "Build the report from users.json, groups.json and computers.json in this "
-               "folder instead of collecting the domain.",
-               setText<&ReportOptions::data>},
-    OptionSpec{"save-data", nullptr, "DIR", nullptr,
-               "Also write the three record sets to users.json, groups.json and computers.json "
-               "in this folder.",
-               setText<&ReportOptions::saveData>},
-    OptionSpec{"history", nullptr, "DIR", nullptr,
-               "After every successful report, keep its record sets and a copy of it in "
-               "DIR/YYYY-MM-DDTHHMMSSZ/ (the UTC time of the run), and end the report with the "
-               "changes since the newest run kept there.",
-               setText<&ReportExtras::historyFolder>},
-    OptionSpec{"keep", nullptr, "N", "history",
-               "How many runs --history keeps, the newest (default: 12).", setKeep},
-    OptionSpec{"compare", nullptr, "DIR", nullptr,
-               "End the report with the changes since the record sets of this --save-data "
-               "folder (instead of the history's newest run).",
-               setText<&ReportExtras::compareFolder>},
-    OptionSpec{"summary", nullptr, nullptr, nullptr,
-               "Add a summary page with the key figures after the cover.",
-               setFlag<&ReportExtras::summary>},
-    OptionSpec{"stale-days", nullptr, "N", nullptr,
-               "An account or computer with no logon for more than N days is stale (default: "
-               "90).",
-               setStaleDays},
-    OptionSpec{"csv", nullptr, "DIR", nullptr,
-               "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
-               "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
-               "that a spreadsheet does not run it as a formula.",
-               setText<&ReportExtras::csvFolder>},
-    OptionSpec{"security", nullptr, nullptr, nullptr,
-               "Also collect what the security checks need and add the \"Security Findings\" "
-               "section after the computers: the findings by severity, the score (with its trend "
-               "over the --history runs), the accepted risks and the checks that could not be "
-               "evaluated. With --csv, also writes findings.csv.",
-               setFlag<&ReportExtras::securitySection>},
-    OptionSpec{"exceptions", nullptr, "FILE", nullptr,
-               "Accepted risks: lines \"check | object | owner | reason | YYYY-MM-DD\". A finding "
-               "with a live exception is listed under \"Accepted risks\" instead; an expired one "
-               "shows the finding again.",
-               setText<&ReportExtras::exceptionsFile>},
-    OptionSpec{"findings-json", nullptr, "FILE", nullptr,
-               "Also write the security findings as JSON (for a SIEM) to FILE, readable by its "
-               "owner only.",
-               setText<&ReportExtras::findingsJsonFile>},
-    OptionSpec{"fail-on", nullptr, "SEVERITY", nullptr,
-               "Exit with status 4 when a security finding of SEVERITY (critical, high, medium "
-               "or low) or above is not excepted.",
-               setFailOn},
-    OptionSpec{"mail", nullptr, nullptr, nullptr,
-               "Send the report by e-mail: the settings of email-configurations.cnf in the "
-               "working directory, each overridden by its QUORVEL_SMTP_* variable.",
-               setFlag<&ReportOptions::mail>},
-    OptionSpec{"mail-to", nullptr, "ADDR[,ADDR...]", "mail",
-               "Send the report to these addresses instead of the configured recipients.",
-               setText<&ReportOptions::mailTo>},
-    OptionSpec{"quiet", "q", nullptr, nullptr,
-               "Print nothing but errors: no data source, no progress, no notes.",
-               setFlag<&ReportOptions::quiet>},
+    OptionDefinition{"help", "h", nullptr, nullptr, "Print these options and exit.",
+                     setFlag<&ReportOptions::help>},
+    OptionDefinition{"version", nullptr, nullptr, nullptr, "Print the version and exit.",
+                     setFlag<&ReportOptions::version>},
+    OptionDefinition{"output", nullptr, "DIR", nullptr,
+                     "Write the report to DIR/Quorvel.pdf (default: ./out). The folder is created "
+                     "when the report is written, and not at all when the run fails.",
+                     setText<&ReportOptions::output>},
+    OptionDefinition{"logo", nullptr, "FILE", nullptr,
+                     "Company logo image (PNG, JPEG or GIF); default: the built-in logo.",
+                     setText<&ReportOptions::logo>},
+    OptionDefinition{"cover", nullptr, "FILE", nullptr,
+                     "Cover image (PNG, JPEG or GIF); default: the built-in cover.",
+                     setText<&ReportOptions::cover>},
+    OptionDefinition{"sample", nullptr, nullptr, nullptr,
+                     "Use the built-in sample data without asking the host what it is (on a "
+                     "host that is not a domain controller a source must be given).",
+                     setFlag<&ReportOptions::sample>},
+    OptionDefinition{
+        "ldap", nullptr, "URI", nullptr,
+        "Collect the domain over LDAP from this server (ldaps://HOST or ldap://HOST with "
+        "StartTLS) instead of PowerShell.",
+        setText<&ReportOptions::ldapUri>},
+    OptionDefinition{"bind-user", nullptr, "USER", "ldap",
+                     "Bind to the LDAP server as this user (default: QUORVEL_LDAP_USER, else "
+                     "Kerberos). The password comes from QUORVEL_LDAP_PASSWORD or the terminal.",
+                     setText<&ReportOptions::bindUser>},
+    OptionDefinition{"ldap-single-dc", nullptr, nullptr, "ldap",
+                     "Read the last logon only from the LDAP server given, not from every domain "
+                     "controller of the domain.",
+                     setFlag<&ReportOptions::ldapSingleDc>},
+    OptionDefinition{"data", nullptr, "DIR", nullptr,
+                     "Build the report from users.json, groups.json and computers.json in this "
+                     "folder instead of collecting the domain.",
+                     setText<&ReportOptions::data>},
+    OptionDefinition{
+        "save-data", nullptr, "DIR", nullptr,
+        "Also write the three record sets to users.json, groups.json and computers.json "
+        "in this folder.",
+        setText<&ReportOptions::saveData>},
+    OptionDefinition{
+        "history", nullptr, "DIR", nullptr,
+        "After every successful report, keep its record sets and a copy of it in "
+        "DIR/YYYY-MM-DDTHHMMSSZ/ (the UTC time of the run), and end the report with the "
+        "changes since the newest run kept there.",
+        setText<&ReportExtras::historyFolder>},
+    OptionDefinition{"keep", nullptr, "N", "history",
+                     "How many runs --history keeps, the newest (default: 12).", setKeep},
+    OptionDefinition{"compare", nullptr, "DIR", nullptr,
+                     "End the report with the changes since the record sets of this --save-data "
+                     "folder (instead of the history's newest run).",
+                     setText<&ReportExtras::compareFolder>},
+    OptionDefinition{"summary", nullptr, nullptr, nullptr,
+                     "Add a summary page with the key figures after the cover.",
+                     setFlag<&ReportExtras::summary>},
+    OptionDefinition{"stale-days", nullptr, "N", nullptr,
+                     "An account or computer with no logon for more than N days is stale (default: "
+                     "90).",
+                     setStaleDays},
+    OptionDefinition{
+        "csv", nullptr, "DIR", nullptr,
+        "Also write accounts.csv, group-members.csv and computers.csv into this folder; "
+        "a field beginning with =, +, -, @, a tab or CR gets a leading apostrophe, so "
+        "that a spreadsheet does not run it as a formula.",
+        setText<&ReportExtras::csvFolder>},
+    OptionDefinition{
+        "security", nullptr, nullptr, nullptr,
+        "Also collect what the security checks need and add the \"Security Findings\" "
+        "section after the computers: the findings by severity, the score (with its trend "
+        "over the --history runs), the accepted risks and the checks that could not be "
+        "evaluated. With --csv, also writes findings.csv.",
+        setFlag<&ReportExtras::securitySection>},
+    OptionDefinition{
+        "exceptions", nullptr, "FILE", nullptr,
+        "Accepted risks: lines \"check | object | owner | reason | YYYY-MM-DD\". A finding "
+        "with a live exception is listed under \"Accepted risks\" instead; an expired one "
+        "shows the finding again.",
+        setText<&ReportExtras::exceptionsFile>},
+    OptionDefinition{
+        "findings-json", nullptr, "FILE", nullptr,
+        "Also write the security findings as JSON (for a SIEM) to FILE, readable by its "
+        "owner only.",
+        setText<&ReportExtras::findingsJsonFile>},
+    OptionDefinition{
+        "fail-on", nullptr, "SEVERITY", nullptr,
+        "Exit with status 4 when a security finding of SEVERITY (critical, high, medium "
+        "or low) or above is not excepted.",
+        setFailOn},
+    OptionDefinition{"mail", nullptr, nullptr, nullptr,
+                     "Send the report by e-mail: the settings of email-configurations.cnf in the "
+                     "working directory, each overridden by its QUORVEL_SMTP_* variable.",
+                     setFlag<&ReportOptions::mail>},
+    OptionDefinition{"mail-to", nullptr, "ADDR[,ADDR...]", "mail",
+                     "Send the report to these addresses instead of the configured recipients.",
+                     setText<&ReportOptions::mailTo>},
+    OptionDefinition{"quiet", "q", nullptr, nullptr,
+                     "Print nothing but errors: no data source, no progress, no notes.",
+                     setFlag<&ReportOptions::quiet>},
 };
 
 // Options that cannot go together: each pair names two ways of getting the record sets.
@@ -187,8 +195,8 @@ constexpr std::array<std::pair<const char *, const char *>, 3> Conflicts{{
 
 // The option spelled `name` (without the dashes) in its long form, or with `shortName` its
 // one-letter alias.
-const OptionSpec *findOption(QStringView name, const char *OptionSpec::*spelling) {
-    for (const OptionSpec &option : Options) {
+const OptionDefinition *findOption(QStringView name, const char *OptionDefinition::*spelling) {
+    for (const OptionDefinition &option : Options) {
         if (option.*spelling != nullptr && name == QLatin1String(option.*spelling))
             return &option;
     }
@@ -243,7 +251,7 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
             optionsEnded = true;
             continue;
         }
-        const OptionSpec *option = nullptr;
+        const OptionDefinition *option = nullptr;
         QString spelled = argument;
         std::optional<QString> attached;
         if (argument.startsWith(u"--")) {
@@ -251,11 +259,11 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
             spelled = equals < 0 ? argument : argument.left(equals);
             if (equals >= 0)
                 attached = argument.mid(equals + 1);
-            option = findOption(QStringView(spelled).mid(2), &OptionSpec::name);
+            option = findOption(QStringView(spelled).mid(2), &OptionDefinition::name);
         } else {
             // A single dash takes only the one-letter aliases: "-output" is reported as typed,
             // not read as "-o -u -t ...".
-            option = findOption(QStringView(argument).mid(1), &OptionSpec::shortName);
+            option = findOption(QStringView(argument).mid(1), &OptionDefinition::shortName);
         }
         if (option == nullptr)
             throw UsageError(QStringLiteral("unknown option '%1'").arg(spelled));
@@ -282,7 +290,7 @@ ReportOptions parseReportOptions(const QStringList &arguments) {
     if (options.help || options.version)
         return options;
 
-    for (const OptionSpec &option : Options) {
+    for (const OptionDefinition &option : Options) {
         if (option.needs != nullptr && given.value(dashed(option.name)) &&
             !given.value(dashed(option.needs)))
             throw UsageError(
@@ -341,7 +349,7 @@ QString reportHelpText() {
         "--mail.\n"
         "\n"
         "Options:\n");
-    for (const OptionSpec &option : Options) {
+    for (const OptionDefinition &option : Options) {
         QString term;
         if (option.shortName != nullptr)
             term = QStringLiteral("-%1, ").arg(QLatin1String(option.shortName));
