@@ -62,22 +62,23 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
                                    });
 }
 
-// Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
+// Opens `file` and writes the set's UTF-8 into it in pieces of about a megabyte, each cut between
 // two records.
 template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
-    constexpr qsizetype kPieceChars = 1 << 20;
+    constexpr qsizetype kPieceBytes = 1 << 20;
     file.open();
-    QString piece;
-    json_text::SetWriter<Record> writer(piece);
+    QByteArray piece;
+    piece.reserve(kPieceBytes + 64 * 1024);
+    json_text::SetWriter<Record, QByteArray> writer(piece);
     for (const Record &record : records) {
         writer.add(record);
-        if (piece.size() >= kPieceChars) {
-            file.write(piece.toUtf8());
-            piece.clear();
+        if (piece.size() >= kPieceBytes) {
+            file.write(piece);
+            piece.resize(0); // keeps the room for the next piece
         }
     }
     writer.finish();
-    file.write(piece.toUtf8());
+    file.write(piece);
 }
 
 } // namespace
