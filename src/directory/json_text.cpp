@@ -1,6 +1,8 @@
 // Compact JSON of record sets.
 #include "directory/json_text.h"
 
+#include "common/utf8_text.h"
+
 #include <array>
 #include <type_traits>
 
@@ -64,27 +66,12 @@ void scanString(const Unit *text, qsizetype size, Plain plain, Escaped escaped) 
         plain(plainFrom, size);
 }
 
-// Latin-1 characters as UTF-8: ASCII as it is, the others in two bytes each.
-void appendLatin1AsUtf8(QByteArray &out, const char *text, qsizetype size) {
-    qsizetype asciiFrom = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80)
-            continue;
-        out.append(text + asciiFrom, i - asciiFrom);
-        out.append(static_cast<char>(0xC0 | (c >> 6)));
-        out.append(static_cast<char>(0x80 | (c & 0x3F)));
-        asciiFrom = i + 1;
-    }
-    out.append(text + asciiFrom, size - asciiFrom);
-}
-
 void appendAsUtf8(QByteArray &out, QAnyStringView text) {
     text.visit([&out](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
-            appendLatin1AsUtf8(out, view.data(), view.size());
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            out += view.toString().toUtf8(); // never kept so
         else
-            out += view.toString().toUtf8();
+            appendUtf8(out, view);
     });
 }
 
@@ -107,7 +94,7 @@ void appendString(QByteArray &out, QAnyStringView text) {
             scanString(
                 reinterpret_cast<const unsigned char *>(latin1), view.size(),
                 [&](qsizetype from, qsizetype to) {
-                    appendLatin1AsUtf8(out, latin1 + from, to - from);
+                    appendUtf8(out, QLatin1StringView(latin1 + from, to - from));
                 },
                 [&](QLatin1StringView escape) { appendAscii(out, escape); });
         } else {

@@ -14,6 +14,7 @@
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/run_history.h"
+#include "report/prepared_sets.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
 #include "security/accepted_risks.h"
@@ -163,10 +164,10 @@ ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWrite
     , m_source(source)
     , m_writer(std::move(writer)) {}
 
-void ReportJob::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, const PreparedSets &Sets,
                            const QString &Output) {
     if (m_writer) {
-        m_writer(Logo, Cover, Sets, Output);
+        m_writer(Logo, Cover, Sets.sets(), Output);
         return;
     }
     DocumentProgress observer(*this);
@@ -174,7 +175,8 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
     StoppableDocument document(resourceFolderResolver(), &runTime, m_stop);
     document.setObserver(&observer);
     document.setFindings(m_findings ? &*m_findings : nullptr);
-    document.CreateReport(Logo, Cover, Sets, Output);
+    document.setPreparedSets(&Sets);
+    document.CreateReport(Logo, Cover, Sets.sets(), Output);
 }
 
 QString ReportJob::reportPathIn(const QString &folder) {
@@ -262,6 +264,9 @@ QString ReportJob::runSteps(const char *&step) {
     CollectionProgress collection(*this);
     RecordSets sets = m_source.collect(collection);
     throwIfStopped();
+    // The sorts and the account index that the report, the summary, the changes and the CSV
+    // files share.
+    const PreparedSets prepared(sets);
 
     // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
@@ -287,7 +292,7 @@ QString ReportJob::runSteps(const char *&step) {
     if (m_extras.summary || history || !m_extras.compareFolder.isEmpty() ||
         m_extras.securitySection) {
         step = "comparing the record sets";
-        m_findings = findings(sets, now, history ? &*history : nullptr);
+        m_findings = findings(prepared, now, history ? &*history : nullptr);
     }
 
     // Everything the run writes goes to hidden owner-only temporaries first and becomes visible
@@ -307,7 +312,7 @@ QString ReportJob::runSteps(const char *&step) {
     throwIfStopped();
     if (makeFolder)
         output.makeFolder(folder);
-    drawReport(logo, cover, sets, reportPath);
+    drawReport(logo, cover, prepared, reportPath);
 
     if (!m_extras.csvFolder.isEmpty()) {
         step = "writing the CSV files";
@@ -315,7 +320,8 @@ QString ReportJob::runSteps(const char *&step) {
         if (!isExistingFolder(m_extras.csvFolder))
             output.makeFolder(m_extras.csvFolder,
                               QStringLiteral("the folder \"%1\" for the CSV files"));
-        writeCsvFiles(m_extras.csvFolder, sets, now, m_assessment ? &*m_assessment : nullptr);
+        writeCsvFiles(m_extras.csvFolder, prepared, now, m_assessment ? &*m_assessment : nullptr,
+                      m_stop);
     }
     if (m_assessment && !m_extras.findingsJsonFile.isEmpty()) {
         step = "writing the findings";
@@ -356,8 +362,9 @@ QString ReportJob::runSteps(const char *&step) {
     return reportPath;
 }
 
-ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
+ReportFindings ReportJob::findings(const PreparedSets &prepared, const QDateTime &now,
                                    const RunHistory *history) const {
+    const RecordSets &sets = prepared.sets();
     ReportFindings found;
     // A --save-data folder carries no run time; its users set tells when it was written.
     const auto savedAt = [](const QString &folder) {
@@ -370,7 +377,7 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
                                   : now;
         context.dataSource = dataSourceText(m_dataSource);
         context.staleDays = m_extras.staleDays;
-        found.summary = summarize(sets, context, now);
+        found.summary = summarize(sets, context, now, &prepared.accountIndex());
     }
 
     if (m_extras.securitySection && m_assessment) {
@@ -403,7 +410,8 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
     }
     if (!earlier.isEmpty()) {
         const RecordSets before = readSavedRecordSets(earlier, comparedFields());
-        found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
+        found.changes = Changes{
+            since, compareRecordSets(before, sets, m_extras.staleDays, &prepared.accountIndex())};
     }
     return found;
 }

@@ -18,6 +18,7 @@
 
 namespace quorvel {
 
+class PreparedSets;
 class RecordSource;
 class RunHistory;
 class ReportFrontEnd;
@@ -87,14 +88,14 @@ private:
     class DocumentProgress;
 
     [[nodiscard]] QString runSteps(const char *&step);
-    void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
+    void drawReport(const QString &Logo, const QString &Cover, const PreparedSets &Sets,
                     const QString &Output);
     // Throws when a stop was requested; otherwise tells the front end.
     void progress(ReportProgress reached);
     void throwIfStopped() const;
     // The summary figures and the changes since an earlier run that the extras ask for.
     // `history` is the --history folder's, when one is given.
-    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now,
+    [[nodiscard]] ReportFindings findings(const PreparedSets &sets, const QDateTime &now,
                                           const RunHistory *history) const;
 
     ReportFrontEnd &m_frontEnd;

@@ -10,6 +10,7 @@
 #include "report/text_key_index.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -118,7 +119,7 @@ RecordSetFields comparedFields() {
 }
 
 std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets &after,
-                                      int staleDays) {
+                                      int staleDays, const AccountIndex *afterAccounts) {
     std::vector<Change> changes;
     const auto add = [&](Change::Kind kind, QString key, QString subject, QString detail = {}) {
         changes.push_back({kind, std::move(subject), std::move(detail), std::move(key)});
@@ -161,7 +162,10 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
                                                                  RepeatedKey::LastCounts, isMember);
     // A member is named as its account's rows name it, from the run that lists the member.
     const AccountIndex accountsBefore(before.users);
-    const AccountIndex accountsAfter(after.users);
+    std::optional<AccountIndex> ownIndex;
+    if (!afterAccounts)
+        ownIndex.emplace(after.users);
+    const AccountIndex &accountsAfter = afterAccounts ? *afterAccounts : *ownIndex;
     const auto addMember = [&](Change::Kind kind, const GroupMemberRecord &member,
                                const AccountIndex &accounts) {
         if (const UserRecord *user = accounts.find(member))
