@@ -23,41 +23,45 @@ namespace {
 constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 
 // The records of one saved set, read from the file a piece at a time: a large set's text is
-// never in memory whole.
+// never in memory whole. Room is made for `expected` records at once.
 template <typename Record>
 std::vector<Record> readSet(const QString &folder, const QString &name, FieldSelection<Record> kept,
+                            std::size_t expected,
                             std::vector<Record> (*readFile)(const QString &, qint64, qsizetype,
-                                                            FieldSelection<Record>)) {
+                                                            FieldSelection<Record>, std::size_t)) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes, kept);
+        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes, kept, expected);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
     }
 }
 
-std::vector<UserRecord> savedUsers(const QString &folder, FieldSelection<UserRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::UsersFile, kept, &readUsersFile);
+std::vector<UserRecord> savedUsers(const QString &folder, FieldSelection<UserRecord> kept = {},
+                                   std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::UsersFile, kept, expected, &readUsersFile);
 }
 
 std::vector<GroupMemberRecord> savedGroupMembers(const QString &folder,
-                                                 FieldSelection<GroupMemberRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::GroupsFile, kept, &readGroupMembersFile);
+                                                 FieldSelection<GroupMemberRecord> kept = {},
+                                                 std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::GroupsFile, kept, expected, &readGroupMembersFile);
 }
 
 std::vector<ComputerRecord> savedComputers(const QString &folder,
-                                           FieldSelection<ComputerRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::ComputersFile, kept, &readComputersFile);
+                                           FieldSelection<ComputerRecord> kept = {},
+                                           std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::ComputersFile, kept, expected, &readComputersFile);
 }
 
 // The security set when the folder holds one; a folder saved without it was not collected.
 std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) {
     if (!QFileInfo::exists(QDir(folder).filePath(SavedRecordSets::SecurityFile)))
         return std::nullopt;
-    return readSet<SecurityRecord>(folder, SavedRecordSets::SecurityFile, {},
+    return readSet<SecurityRecord>(folder, SavedRecordSets::SecurityFile, {}, 0,
                                    [](const QString &path, qint64 maxBytes, qsizetype pieceBytes,
-                                      FieldSelection<SecurityRecord>) {
+                                      FieldSelection<SecurityRecord>, std::size_t) {
                                        return readSecurityRecordsFile(path, maxBytes, pieceBytes);
                                    });
 }
@@ -101,11 +105,18 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     return sets;
 }
 
-RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept) {
+RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept,
+                               const RecordSets *sizedLike) {
+    // A little more room than the sets of the same domain hold: a domain grows between runs.
+    const auto roomFor = [](const auto &records) -> std::size_t {
+        return records.size() + records.size() / 16;
+    };
     RecordSets sets;
-    sets.users = savedUsers(folder, kept.users);
-    sets.groups = savedGroupMembers(folder, kept.groups);
-    sets.computers = savedComputers(folder, kept.computers);
+    sets.users = savedUsers(folder, kept.users, sizedLike ? roomFor(sizedLike->users) : 0);
+    sets.groups =
+        savedGroupMembers(folder, kept.groups, sizedLike ? roomFor(sizedLike->groups) : 0);
+    sets.computers =
+        savedComputers(folder, kept.computers, sizedLike ? roomFor(sizedLike->computers) : 0);
     sets.security = savedSecurity(folder);
     return sets;
 }

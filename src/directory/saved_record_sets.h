@@ -39,9 +39,11 @@ struct RecordSetFields {
 };
 
 // The sets kept in `folder`, read without telling anyone: an earlier run to compare with,
-// of which only the compared fields need be held. Throws Error as collect() does.
+// of which only the compared fields need be held, and whose sets are about the sizes of those in
+// `sizedLike` (the present run's, when given). Throws Error as collect() does.
 [[nodiscard]] RecordSets readSavedRecordSets(const QString &folder,
-                                             const RecordSetFields &kept = {});
+                                             const RecordSetFields &kept = {},
+                                             const RecordSets *sizedLike = nullptr);
 
 // Writes the three sets as users.json, groups.json and computers.json into `folder` (created when
 // missing), and the security set as security.json when `sets` holds one, through the record set

@@ -409,7 +409,7 @@ ReportFindings ReportJob::findings(const PreparedSets &prepared, const QDateTime
         }
     }
     if (!earlier.isEmpty()) {
-        const RecordSets before = readSavedRecordSets(earlier, comparedFields());
+        const RecordSets before = readSavedRecordSets(earlier, comparedFields(), &sets);
         found.changes = Changes{
             since, compareRecordSets(before, sets, m_extras.staleDays, &prepared.accountIndex())};
     }
