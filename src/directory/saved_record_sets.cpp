@@ -68,8 +68,15 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
 
 // Opens `file` and writes the set's UTF-8 into it in pieces of about a megabyte, each cut between
 // two records.
-template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
+template <typename Record>
+void writeSetFile(AtomicFile &file, const std::vector<Record> &records,
+                  const std::stop_token &stop) {
     constexpr qsizetype kPieceBytes = 1 << 20;
+    const auto write = [&](const QByteArray &piece) {
+        if (stop.stop_requested())
+            throw Error(QStringLiteral("the record sets were stopped before they were written"));
+        file.write(piece);
+    };
     file.open();
     QByteArray piece;
     piece.reserve(kPieceBytes + 64 * 1024);
@@ -77,12 +84,12 @@ template <typename Record> void writeSetFile(AtomicFile &file, const std::vector
     for (const Record &record : records) {
         writer.add(record);
         if (piece.size() >= kPieceBytes) {
-            file.write(piece);
+            write(piece);
             piece.resize(0); // keeps the room for the next piece
         }
     }
     writer.finish();
-    file.write(piece);
+    write(piece);
 }
 
 } // namespace
@@ -121,7 +128,7 @@ RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kep
     return sets;
 }
 
-void saveRecordSets(const QString &folder, const RecordSets &sets) {
+void saveRecordSets(const QString &folder, const RecordSets &sets, const std::stop_token &stop) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
@@ -135,14 +142,14 @@ void saveRecordSets(const QString &folder, const RecordSets &sets) {
     AtomicFile users(dir.filePath(SavedRecordSets::UsersFile), failure);
     AtomicFile groups(dir.filePath(SavedRecordSets::GroupsFile), failure);
     AtomicFile computers(dir.filePath(SavedRecordSets::ComputersFile), failure);
-    writeSetFile(users, sets.users);
-    writeSetFile(groups, sets.groups);
-    writeSetFile(computers, sets.computers);
+    writeSetFile(users, sets.users, stop);
+    writeSetFile(groups, sets.groups, stop);
+    writeSetFile(computers, sets.computers, stop);
     std::vector<AtomicFile *> files{&users, &groups, &computers};
     std::optional<AtomicFile> securityFile;
     if (sets.security) {
         securityFile.emplace(security, failure);
-        writeSetFile(*securityFile, *sets.security);
+        writeSetFile(*securityFile, *sets.security, stop);
         files.push_back(&*securityFile);
     }
     AtomicFile::commitTogether(files);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 namespace quorvel {
 
 namespace SavedRecordSets {
@@ -49,8 +51,9 @@ struct RecordSetFields {
 // missing), and the security set as security.json when `sets` holds one, through the record set
 // writer, a piece at a time: a large set is never held whole as text. They replace the earlier
 // ones together or not at all, so that a later --data run never mixes sets of two runs: an
-// earlier security.json goes first when the new sets have none. Throws Error naming what could
-// not be written.
-void saveRecordSets(const QString &folder, const RecordSets &sets);
+// earlier security.json goes first when the new sets have none. A stop of `stop` ends the
+// writing at its next piece. Throws Error naming what could not be written.
+void saveRecordSets(const QString &folder, const RecordSets &sets,
+                    const std::stop_token &stop = {});
 
 } // namespace quorvel

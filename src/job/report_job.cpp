@@ -7,6 +7,7 @@
 #include "common/input_file.h"
 #include "directory/record_source.h"
 #include "directory/saved_record_sets.h"
+#include "job/background_step.h"
 #include "job/csv_export.h"
 #include "job/made_folder.h"
 #include "job/output_group.h"
@@ -14,6 +15,7 @@
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/run_history.h"
+#include "pdf/pdf_threads.h"
 #include "report/prepared_sets.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
@@ -190,6 +192,39 @@ void ReportJob::throwIfStopped() const {
         throw Error(kStopped);
 }
 
+void ReportJob::waitFor(BackgroundStep &background) const {
+    try {
+        background.wait();
+    } catch (...) {
+        // A step that ended because the run was stopped says so as every other step does.
+        throwIfStopped();
+        throw;
+    }
+}
+
+bool ReportJob::madeOrders(const PreparedSets &prepared) {
+    // Made here, where the drawing would make them, so that their memory is taken where the
+    // earlier steps left room, not on a thread of its own. A set that cannot be sorted is left
+    // for the drawing to fail on in its place.
+    try {
+        (void)prepared.accounts();
+        (void)prepared.groupMembers();
+        (void)prepared.computers();
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+int ReportJob::workerThreads() {
+    // A wrong QUORVEL_THREADS is named by the report's writer, in its place in the run.
+    try {
+        return pdfThreadsSetting();
+    } catch (const Error &) {
+        return 1;
+    }
+}
+
 void ReportJob::progress(ReportProgress reached) {
     throwIfStopped();
     reached.sampleData = m_sampleData;
@@ -308,20 +343,68 @@ QString ReportJob::runSteps(const char *&step) {
         saveRecordSets(m_saveDataFolder, sets);
     }
 
+    // A run with nothing checked keeps no score: 0 would read as "nothing found".
+    std::vector<RunHistory::ExtraFile> score;
+    if (m_assessment && m_assessment->collected)
+        score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
+    const bool csv = !m_extras.csvFolder.isEmpty();
+    const auto makeCsvFolder = [&] {
+        if (!isExistingFolder(m_extras.csvFolder))
+            output.makeFolder(m_extras.csvFolder,
+                              QStringLiteral("the folder \"%1\" for the CSV files"));
+    };
+    const auto writeCsv = [&](const std::stop_token &stop) {
+        writeCsvFiles(m_extras.csvFolder, prepared, now, m_assessment ? &*m_assessment : nullptr,
+                      stop);
+    };
+    std::optional<RunHistory::PendingRun> run;
+    const auto keepDrawnReport = [&] {
+        const QString drawn = output.pendingFile(reportPath);
+        run->keepReport(drawn.isEmpty() ? reportPath : drawn);
+    };
+
     step = "drawing the report";
     throwIfStopped();
     if (makeFolder)
         output.makeFolder(folder);
+    // With more than one core, the CSV files and the history's sets are written while the report
+    // is drawn, each on a thread of its own; their folders are made here first, and whatever
+    // fails is met after the drawing, in the order the run writes them one after another.
+    std::optional<BackgroundStep> csvStep;
+    std::optional<BackgroundStep> historyStep;
+    if (workerThreads() > 1) {
+        if (csv && madeOrders(prepared)) {
+            makeCsvFolder();
+            AtomicFile::Group &files = output.files();
+            csvStep.emplace(
+                "writing the CSV files",
+                [&writeCsv, &files](const std::stop_token &stop) {
+                    const AtomicFile::Group::Joined joined(files);
+                    writeCsv(stop);
+                },
+                m_stop);
+        }
+        if (history) {
+            run.emplace(history->begin(now));
+            historyStep.emplace(
+                "keeping the run in the history",
+                [&run, &sets, &score](const std::stop_token &stop) {
+                    run->writeSets(sets, score, stop);
+                },
+                m_stop);
+        }
+    }
     drawReport(logo, cover, prepared, reportPath);
 
-    if (!m_extras.csvFolder.isEmpty()) {
+    if (csv) {
         step = "writing the CSV files";
-        throwIfStopped();
-        if (!isExistingFolder(m_extras.csvFolder))
-            output.makeFolder(m_extras.csvFolder,
-                              QStringLiteral("the folder \"%1\" for the CSV files"));
-        writeCsvFiles(m_extras.csvFolder, prepared, now, m_assessment ? &*m_assessment : nullptr,
-                      m_stop);
+        if (csvStep) {
+            waitFor(*csvStep);
+        } else {
+            throwIfStopped();
+            makeCsvFolder();
+            writeCsv(m_stop);
+        }
     }
     if (m_assessment && !m_extras.findingsJsonFile.isEmpty()) {
         step = "writing the findings";
@@ -331,16 +414,16 @@ QString ReportJob::runSteps(const char *&step) {
                           QStringLiteral("the findings file \"%1\" cannot be written: %2"),
                           AtomicFile::Access::OwnerOnly);
     }
-    std::optional<RunHistory::PendingRun> run;
     if (history) {
         step = "keeping the run in the history";
-        throwIfStopped();
-        const QString drawn = output.pendingFile(reportPath);
-        // A run with nothing checked keeps no score: 0 would read as "nothing found".
-        std::vector<RunHistory::ExtraFile> score;
-        if (m_assessment && m_assessment->collected)
-            score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
-        run.emplace(history->prepare(now, sets, drawn.isEmpty() ? reportPath : drawn, score));
+        if (historyStep) {
+            waitFor(*historyStep);
+        } else {
+            throwIfStopped();
+            run.emplace(history->begin(now));
+            run->writeSets(sets, score, m_stop);
+        }
+        keepDrawnReport();
     }
 
     // The last point where a stop holds: from here on the run's files are renamed into place one
