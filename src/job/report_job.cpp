@@ -202,20 +202,6 @@ void ReportJob::waitFor(BackgroundStep &background) const {
     }
 }
 
-bool ReportJob::madeOrders(const PreparedSets &prepared) {
-    // Made here, where the drawing would make them, so that their memory is taken where the
-    // earlier steps left room, not on a thread of its own. A set that cannot be sorted is left
-    // for the drawing to fail on in its place.
-    try {
-        (void)prepared.accounts();
-        (void)prepared.groupMembers();
-        (void)prepared.computers();
-        return true;
-    } catch (const Error &) {
-        return false;
-    }
-}
-
 int ReportJob::workerThreads() {
     // A wrong QUORVEL_THREADS is named by the report's writer, in its place in the run.
     try {
@@ -369,12 +355,28 @@ QString ReportJob::runSteps(const char *&step) {
         output.makeFolder(folder);
     // With more than one core, the CSV files and the history's sets are written while the report
     // is drawn, each on a thread of its own; their folders are made here first, and whatever
-    // fails is met after the drawing, in the order the run writes them one after another.
+    // fails is met after the drawing, in the order the run writes them one after another. What
+    // cannot be made here is left to that order too: the step then runs after the drawing and
+    // fails in its place.
+    const auto succeeds = [](const auto &take) {
+        try {
+            take();
+            return true;
+        } catch (const Error &) {
+            return false;
+        }
+    };
     std::optional<BackgroundStep> csvStep;
     std::optional<BackgroundStep> historyStep;
     if (workerThreads() > 1) {
-        if (csv && madeOrders(prepared)) {
-            makeCsvFolder();
+        // The report's orders are made here, where the drawing would make them, so that their
+        // memory is taken where the earlier steps left room, not on the CSV files' thread.
+        const auto makeOrders = [&prepared] {
+            (void)prepared.accounts();
+            (void)prepared.groupMembers();
+            (void)prepared.computers();
+        };
+        if (csv && succeeds(makeOrders) && succeeds(makeCsvFolder)) {
             AtomicFile::Group &files = output.files();
             csvStep.emplace(
                 "writing the CSV files",
@@ -384,8 +386,7 @@ QString ReportJob::runSteps(const char *&step) {
                 },
                 m_stop);
         }
-        if (history) {
-            run.emplace(history->begin(now));
+        if (history && succeeds([&] { run.emplace(history->begin(now)); })) {
             historyStep.emplace(
                 "keeping the run in the history",
                 [&run, &sets, &score](const std::stop_token &stop) {

@@ -99,8 +99,6 @@ private:
     void waitFor(BackgroundStep &background) const;
     // How many threads the run may keep busy: QUORVEL_THREADS, else the cores available.
     [[nodiscard]] static int workerThreads();
-    // Makes the report's orders of the sets ahead of the drawing; false when one cannot be made.
-    [[nodiscard]] static bool madeOrders(const PreparedSets &prepared);
     // The summary figures and the changes since an earlier run that the extras ask for.
     // `history` is the --history folder's, when one is given.
     [[nodiscard]] ReportFindings findings(const PreparedSets &sets, const QDateTime &now,
