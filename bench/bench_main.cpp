@@ -560,7 +560,7 @@ int runDomain(const DomainKind &kind, const QList<int> &sizes, const QList<int> 
                     << " pages, but " << result.value(QStringLiteral("drawn_pages"))
                     << " were drawn" << Qt::endl;
         }
-        if (wholeRuns && !bench::printJobRuns(setFolder.path(), allowedCpus().value(0, -1), out))
+        if (wholeRuns && !bench::printJobRuns(setFolder.path(), allowedCpus(), out))
             ++failures;
     }
     if (results.isEmpty()) {

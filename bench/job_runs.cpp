@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 #if defined(Q_OS_LINUX)
 #include <sched.h>
 #include <unistd.h>
@@ -20,18 +23,24 @@ struct Measured {
     QString failure; // empty when the run succeeded
 };
 
-Measured timedRun(const QStringList &arguments, int cpu, const QString &timeFile) {
+// One run held to `cpus` (none: unpinned), on one thread when it has one CPU and else on as many
+// threads as the program takes by default (the cores it may use).
+Measured timedRun(const QStringList &arguments, const QList<int> &cpus, const QString &timeFile) {
     QProcess run;
     run.setWorkingDirectory(QStringLiteral(QUORVEL_BENCH_RESOURCES));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_THREADS"), QStringLiteral("1"));
+    if (cpus.size() == 1)
+        environment.insert(QStringLiteral("QUORVEL_THREADS"), QStringLiteral("1"));
+    else
+        environment.remove(QStringLiteral("QUORVEL_THREADS"));
     run.setProcessEnvironment(environment);
 #if defined(Q_OS_LINUX)
-    if (cpu >= 0) {
-        run.setChildProcessModifier([cpu] {
-            cpu_set_t set;
-            CPU_ZERO(&set);
+    if (!cpus.isEmpty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : cpus)
             CPU_SET(cpu, &set);
+        run.setChildProcessModifier([set] {
             if (sched_setaffinity(0, sizeof set, &set) != 0)
                 ::_exit(125);
         });
@@ -75,7 +84,7 @@ QString figures(const Measured &run, const Measured &plain) {
 
 } // namespace
 
-bool printJobRuns(const QString &setsFolder, int cpu, QTextStream &out) {
+bool printJobRuns(const QString &setsFolder, const QList<int> &cpus, QTextStream &out) {
     QTemporaryDir work;
     if (!work.isValid()) {
         out << "  whole run: no temporary folder: " << work.errorString() << Qt::endl;
@@ -85,26 +94,39 @@ bool printJobRuns(const QString &setsFolder, int cpu, QTextStream &out) {
     const QString timeFile = folder.filePath(QStringLiteral("time.txt"));
     const QStringList plain{QStringLiteral("-q"), QStringLiteral("--data"), setsFolder,
                             QStringLiteral("--output"), folder.filePath(QStringLiteral("plain"))};
-    const QStringList options{QStringLiteral("-q"),
-                              QStringLiteral("--data"),
-                              setsFolder,
-                              QStringLiteral("--output"),
-                              folder.filePath(QStringLiteral("options")),
-                              QStringLiteral("--summary"),
-                              QStringLiteral("--history"),
-                              folder.filePath(QStringLiteral("history")),
-                              QStringLiteral("--csv"),
-                              folder.filePath(QStringLiteral("csv"))};
-    const Measured alone = timedRun(plain, cpu, timeFile);
-    const Measured first = alone.failure.isEmpty() ? timedRun(options, cpu, timeFile) : alone;
-    const Measured later = first.failure.isEmpty() ? timedRun(options, cpu, timeFile) : first;
-    if (!later.failure.isEmpty()) {
-        out << "  whole run failed: " << later.failure << Qt::endl;
-        return false;
+    // Each number of cores keeps a history of its own, so that its later run compares with its
+    // own first run.
+    const auto options = [&](const QString &cores) {
+        return QStringList{QStringLiteral("-q"),
+                           QStringLiteral("--data"),
+                           setsFolder,
+                           QStringLiteral("--output"),
+                           folder.filePath(QStringLiteral("options")),
+                           QStringLiteral("--summary"),
+                           QStringLiteral("--history"),
+                           folder.filePath(QStringLiteral("history-") + cores),
+                           QStringLiteral("--csv"),
+                           folder.filePath(QStringLiteral("csv"))};
+    };
+    std::vector<QList<int>> pinnings{cpus.mid(0, 1)};
+    if (cpus.size() >= 4)
+        pinnings.push_back(cpus.mid(0, 4));
+    for (const QList<int> &pinned : pinnings) {
+        const QString cores = QString::number(std::max<qsizetype>(pinned.size(), 1));
+        const Measured alone = timedRun(plain, pinned, timeFile);
+        const Measured first =
+            alone.failure.isEmpty() ? timedRun(options(cores), pinned, timeFile) : alone;
+        const Measured later =
+            first.failure.isEmpty() ? timedRun(options(cores), pinned, timeFile) : first;
+        if (!later.failure.isEmpty()) {
+            out << "  whole run failed: " << later.failure << Qt::endl;
+            return false;
+        }
+        out << "  whole run, " << cores << (cores == u"1" ? " core" : " cores") << ": plain "
+            << QString::number(alone.seconds, 'f', 2) << " s "
+            << QString::number(alone.peakMiB, 'f', 1) << " MiB; --summary --history --csv first "
+            << figures(first, alone) << ", later " << figures(later, alone) << Qt::endl;
     }
-    out << "  whole run, 1 core: plain " << QString::number(alone.seconds, 'f', 2) << " s "
-        << QString::number(alone.peakMiB, 'f', 1) << " MiB; --summary --history --csv first "
-        << figures(first, alone) << ", later " << figures(later, alone) << Qt::endl;
     return true;
 }
 

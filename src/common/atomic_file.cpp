@@ -44,7 +44,17 @@ AtomicFile::Group::~Group() {
     }
 }
 
+AtomicFile::Group::Joined::Joined(Group &group)
+    : m_outer(t_group) {
+    t_group = &group;
+}
+
+AtomicFile::Group::Joined::~Joined() {
+    t_group = m_outer;
+}
+
 void AtomicFile::Group::hold(Pending pending) {
+    const std::lock_guard lock(m_mutex);
     for (Pending &held : m_pending) {
         if (sameForm(held.path) == sameForm(pending.path)) {
             removeFile(held.temporary);
@@ -56,6 +66,7 @@ void AtomicFile::Group::hold(Pending pending) {
 }
 
 QString AtomicFile::Group::pendingFile(const QString &path) const {
+    const std::lock_guard lock(m_mutex);
     for (const Pending &held : m_pending) {
         if (sameForm(held.path) == sameForm(path))
             return held.temporary;
@@ -64,6 +75,7 @@ QString AtomicFile::Group::pendingFile(const QString &path) const {
 }
 
 void AtomicFile::Group::commit() {
+    const std::lock_guard lock(m_mutex);
     // Every place is looked at once more before the first rename.
     for (const Pending &held : m_pending) {
         AtomicFile check(held.path, held.failure);

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -42,6 +43,20 @@ public:
         // The temporary holding what was committed for `path`, empty when nothing was.
         [[nodiscard]] QString pendingFile(const QString &path) const;
 
+        // While it lives, the files the thread that made it writes belong to `group` as if the
+        // thread had opened the group: a step of the run done on a thread of its own. It must end
+        // before the group does.
+        class Joined {
+        public:
+            explicit Joined(Group &group);
+            ~Joined();
+            Joined(const Joined &) = delete;
+            Joined &operator=(const Joined &) = delete;
+
+        private:
+            Group *m_outer;
+        };
+
     private:
         friend class AtomicFile;
         struct Pending {
@@ -51,6 +66,8 @@ public:
         };
         void hold(Pending pending);
 
+        // Threads that joined the group hand it their files at any time.
+        mutable std::mutex m_mutex;
         std::vector<Pending> m_pending;
         Group *m_outer;
         bool m_committed = false;

@@ -6,41 +6,52 @@
 
 #include "directory/record_sets.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <type_traits>
 #include <vector>
 
 namespace quorvel::json_text {
 
 // Appends `text` as a JSON string token.
 void appendString(QString &out, QStringView text);
+// The same token in UTF-8: the bytes toUtf8() makes of the one above.
+void appendString(QByteArray &out, QAnyStringView text);
 [[nodiscard]] QString str(QStringView text);
 
 // Appends the value as a JSON token: null, true, false, its digits, a string, or the array or
-// object it was.
+// object it was. Into UTF-8 the value's text is read where it is kept, not made.
 void appendValue(QString &out, const RecordValue &value);
+void appendValue(QByteArray &out, const RecordValue &value);
+
+inline void appendAscii(QString &out, QLatin1StringView ascii) {
+    out += ascii;
+}
+inline void appendAscii(QByteArray &out, QLatin1StringView ascii) {
+    out.append(ascii.data(), ascii.size());
+}
 
 // Appends one record as a compact object with the keys in its form's order; a missing value
-// leaves its key out, as it was read.
-template <typename Record> void appendRecord(QString &out, const Record &record) {
-    out += u'{';
+// leaves its key out, as it was read. `Out` is a QString, or a QByteArray for UTF-8.
+template <typename Record, typename Out> void appendRecord(Out &out, const Record &record) {
+    appendAscii(out, QLatin1StringView("{"));
     bool first = true;
     for (const RecordField<Record> &field : RecordForm<Record>::fields) {
         const RecordValue &value = record.*field.value;
         if (value.isMissing())
             continue;
-        if (!first)
-            out += u',';
+        appendAscii(out, first ? QLatin1StringView("\"") : QLatin1StringView(",\""));
         first = false;
         // Keys are plain ASCII names: nothing to escape.
-        out += u'"';
-        out += field.key;
-        out += QLatin1StringView("\":");
+        appendAscii(out, field.key);
+        appendAscii(out, QLatin1StringView("\":"));
         appendValue(out, value);
     }
-    out += u'}';
+    appendAscii(out, QLatin1StringView("}"));
 }
 
 template <typename Record> [[nodiscard]] QString recordText(const Record &record) {
@@ -49,19 +60,20 @@ template <typename Record> [[nodiscard]] QString recordText(const Record &record
     return text;
 }
 
-// Writes one set into `out` record by record, so that a large set is never held twice.
-template <typename Record> class SetWriter {
+// Writes one set into `out` record by record, so that a large set is never held twice. `Out` is
+// a QString, or a QByteArray for UTF-8.
+template <typename Record, typename Out = QString> class SetWriter {
 public:
-    explicit SetWriter(QString &out)
+    explicit SetWriter(Out &out)
         : m_out(out) {}
 
     void add(const Record &record) {
-        m_out += m_empty ? u'[' : u',';
+        appendAscii(m_out, m_empty ? QLatin1StringView("[") : QLatin1StringView(","));
         m_empty = false;
         appendRecord(m_out, record);
     }
     // Adds the records of a set text written by another SetWriter, as they stand.
-    void addSet(QStringView setText) {
+    void addSet(QStringView setText) requires std::is_same_v<Out, QString> {
         if (setText.size() <= 2)
             return;
         m_out += m_empty ? u'[' : u',';
@@ -69,10 +81,12 @@ public:
         m_out += setText.mid(1, setText.size() - 2);
     }
     // Closes the array; a set without records is "[]".
-    void finish() { m_out += m_empty ? QStringLiteral("[]") : QStringLiteral("]"); }
+    void finish() {
+        appendAscii(m_out, m_empty ? QLatin1StringView("[]") : QLatin1StringView("]"));
+    }
 
 private:
-    QString &m_out;
+    Out &m_out;
     bool m_empty = true;
 };
 

@@ -184,8 +184,13 @@ private:
 // the next piece is there; only the unread end of a piece (a record cut in two) is kept.
 template <typename Record> class PlainSetReader {
 public:
-    explicit PlainSetReader(FieldSelection<Record> kept = {})
-        : m_kept(kept) {}
+    // Room for `expected` records is made at once: a set of about that many is not copied as it
+    // grows, and one that grows beyond it grows by a quarter at a time, not by doubling.
+    explicit PlainSetReader(FieldSelection<Record> kept = {}, std::size_t expected = 0)
+        : m_kept(kept)
+        , m_expected(expected) {
+        m_records.reserve(expected);
+    }
 
     // Reads the whole records of the text so far and `piece`; `last` when nothing follows.
     // False once the text is not in the plain form.
@@ -257,6 +262,9 @@ private:
                 m_stage = Stage::NextRecord;
             return true;
         case Stage::NextRecord:
+            if (m_expected > 0 && m_records.size() == m_records.capacity())
+                m_records.reserve(m_records.size() +
+                                  std::max<std::size_t>(m_records.size() / 4, 16));
             if (!readRecord(m_records.emplace_back())) {
                 m_records.pop_back();
                 return false;
@@ -600,6 +608,7 @@ private:
     std::vector<Record> m_records;
     std::string m_unescaped;
     FieldSelection<Record> m_kept;
+    std::size_t m_expected;
     RecordValueArena m_arena;
     std::array<TextPool, kFields> m_pools;
 };
@@ -615,11 +624,11 @@ template <typename Record> std::optional<std::vector<Record>> readPlainSet(QByte
 // The records of the file in the plain form, read piece by piece; nothing when it is in any
 // other form, which is then known after the first piece that breaks it.
 template <typename Record>
-std::optional<std::vector<Record>> readPlainSetFile(const QString &path, qint64 maxBytes,
-                                                    qsizetype pieceBytes,
-                                                    FieldSelection<Record> kept) {
+std::optional<std::vector<Record>>
+readPlainSetFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
+                 FieldSelection<Record> kept, std::size_t expected) {
     struct NotPlain {};
-    PlainSetReader<Record> reader(kept);
+    PlainSetReader<Record> reader(kept, expected);
     try {
         readInputFileInPieces(
             path, maxBytes,
@@ -661,9 +670,9 @@ std::vector<Record> selectFields(std::vector<Record> records, FieldSelection<Rec
 
 template <typename Record>
 std::vector<Record> readSetFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
-                                FieldSelection<Record> kept,
+                                FieldSelection<Record> kept, std::size_t expected,
                                 std::vector<Record> (*readText)(const QString &)) {
-    if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes, kept))
+    if (auto records = readPlainSetFile<Record>(path, maxBytes, pieceBytes, kept, expected))
         return std::move(*records);
     struct Enough {};
     JsonCompactor compactor(RecordForm<Record>::setName);
@@ -693,20 +702,23 @@ std::vector<Record> readSetText(QByteArrayView utf8,
 } // namespace
 
 std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes,
-                                      FieldSelection<UserRecord> kept) {
-    return readSetFile<UserRecord>(path, maxBytes, pieceBytes, kept, &readUsers);
+                                      FieldSelection<UserRecord> kept, std::size_t expected) {
+    return readSetFile<UserRecord>(path, maxBytes, pieceBytes, kept, expected, &readUsers);
 }
 
 std::vector<GroupMemberRecord> readGroupMembersFile(const QString &path, qint64 maxBytes,
                                                     qsizetype pieceBytes,
-                                                    FieldSelection<GroupMemberRecord> kept) {
-    return readSetFile<GroupMemberRecord>(path, maxBytes, pieceBytes, kept, &readGroupMembers);
+                                                    FieldSelection<GroupMemberRecord> kept,
+                                                    std::size_t expected) {
+    return readSetFile<GroupMemberRecord>(path, maxBytes, pieceBytes, kept, expected,
+                                          &readGroupMembers);
 }
 
 std::vector<ComputerRecord> readComputersFile(const QString &path, qint64 maxBytes,
                                               qsizetype pieceBytes,
-                                              FieldSelection<ComputerRecord> kept) {
-    return readSetFile<ComputerRecord>(path, maxBytes, pieceBytes, kept, &readComputers);
+                                              FieldSelection<ComputerRecord> kept,
+                                              std::size_t expected) {
+    return readSetFile<ComputerRecord>(path, maxBytes, pieceBytes, kept, expected, &readComputers);
 }
 
 QString textForm(const QJsonValue &value) {
@@ -755,7 +767,7 @@ std::vector<SecurityRecord> readSecurityRecords(QByteArrayView utf8) {
 
 std::vector<SecurityRecord> readSecurityRecordsFile(const QString &path, qint64 maxBytes,
                                                     qsizetype pieceBytes) {
-    return readSetFile<SecurityRecord>(path, maxBytes, pieceBytes, {}, &readSecurityRecords);
+    return readSetFile<SecurityRecord>(path, maxBytes, pieceBytes, {}, 0, &readSecurityRecords);
 }
 
 RecordSets readRecordSets(const QString &users, const QString &groups, const QString &computers) {

@@ -67,17 +67,19 @@ private:
 
 // The same from a file, read `pieceBytes` at a time, so that the whole text of a large set is
 // never in memory at once; a file in another form is read again whole and taken as above. Only
-// the fields in `kept` are held. Throws InputFileError as readInputFile does, and Error as the
-// readers above.
+// the fields in `kept` are held. Where the caller expects about `expected` records (an earlier
+// run of a domain it holds), room for them is made at once instead of the set being copied as it
+// grows. Throws InputFileError as readInputFile does, and Error as the readers above.
 [[nodiscard]] std::vector<UserRecord> readUsersFile(const QString &path, qint64 maxBytes,
                                                     qsizetype pieceBytes = kInputPieceBytes,
-                                                    FieldSelection<UserRecord> kept = {});
+                                                    FieldSelection<UserRecord> kept = {},
+                                                    std::size_t expected = 0);
 [[nodiscard]] std::vector<GroupMemberRecord>
 readGroupMembersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes,
-                     FieldSelection<GroupMemberRecord> kept = {});
+                     FieldSelection<GroupMemberRecord> kept = {}, std::size_t expected = 0);
 [[nodiscard]] std::vector<ComputerRecord>
 readComputersFile(const QString &path, qint64 maxBytes, qsizetype pieceBytes = kInputPieceBytes,
-                  FieldSelection<ComputerRecord> kept = {});
+                  FieldSelection<ComputerRecord> kept = {}, std::size_t expected = 0);
 
 // The security set, read as the other three.
 [[nodiscard]] std::vector<SecurityRecord> readSecurityRecords(const QString &text);

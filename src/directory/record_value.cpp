@@ -2,6 +2,7 @@
 #include "directory/record_value.h"
 
 #include <QChar>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <atomic>
@@ -322,6 +323,53 @@ QString RecordValue::text() const {
             hours[static_cast<qsizetype>(i)] = u'1';
     }
     return hours;
+}
+
+QAnyStringView RecordValue::storedText(Unpacked &room) const {
+    if (isInline()) {
+        const auto length = static_cast<qsizetype>((m_word >> 4) & 7U);
+        for (qsizetype i = 0; i < length; ++i)
+            room[static_cast<std::size_t>(i)] =
+                static_cast<char>((m_word >> (8 * (i + 1))) & 0xFFU);
+        return QLatin1StringView(room.data(), length);
+    }
+    const Block *own = block();
+    const auto length = static_cast<qsizetype>(own->length());
+    switch (own->encoding()) {
+    case Encoding::Latin1:
+        return QLatin1StringView(reinterpret_cast<const char *>(own->data()), length);
+    case Encoding::Utf16:
+        return QStringView(reinterpret_cast<const char16_t *>(own->data()), length);
+    case Encoding::Hours:
+        break;
+    }
+    static_assert(std::tuple_size_v<Unpacked> == kHoursLength);
+    for (std::size_t i = 0; i < kHoursLength; ++i)
+        room[i] = ((own->data()[i / 8] >> (i % 8)) & 1U) != 0 ? '1' : '0';
+    return QLatin1StringView(room.data(), static_cast<qsizetype>(kHoursLength));
+}
+
+namespace {
+
+// The bits of a word that tell its kind; the rest is its text form.
+constexpr std::uint64_t kInlineKindBits = 7U << 1;
+
+} // namespace
+
+bool RecordValue::sameText(const RecordValue &other) const {
+    if (isInline() || other.isInline())
+        return (m_word & ~kInlineKindBits) == (other.m_word & ~kInlineKindBits);
+    const Block *x = block();
+    const Block *y = other.block();
+    return x == y || (x->encoding() == y->encoding() && x->length() == y->length() &&
+                      std::memcmp(x->data(), y->data(), x->bytes()) == 0);
+}
+
+std::size_t RecordValue::textHash(std::size_t seed) const {
+    if (isInline())
+        return qHash(static_cast<quint64>(m_word & ~kInlineKindBits), seed);
+    const Block *own = block();
+    return qHashBits(own->data(), own->bytes(), seed ^ static_cast<std::size_t>(own->encoding()));
 }
 
 bool RecordValue::textIs(QLatin1StringView text) const {

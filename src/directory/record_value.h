@@ -9,10 +9,12 @@
 // which is what the readers of large sets use.
 #pragma once
 
+#include <QAnyStringView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -58,6 +60,17 @@ public:
     [[nodiscard]] QString text() const;
     // Whether the text form is `text`, without making it.
     [[nodiscard]] bool textIs(QLatin1StringView text) const;
+
+    // Room for the characters of a text form that is not kept as characters: one in the word,
+    // a week of logon hours packed into bits.
+    using Unpacked = std::array<char, 168>;
+    // The text form as it is kept, Latin-1 or UTF-16, without making a QString: what writers of
+    // large sets read. The view may point into `room`, which must outlive its use.
+    [[nodiscard]] QAnyStringView storedText(Unpacked &room) const;
+    // Whether both have the same text form, whatever their kinds ("None" of a null and of a
+    // text); and a hash of the text form that agrees with it. Neither makes the text.
+    [[nodiscard]] bool sameText(const RecordValue &other) const;
+    [[nodiscard]] std::size_t textHash(std::size_t seed = 0) const;
     [[nodiscard]] Kind kind() const {
         // The kind is in the word, or in bits 2-4 of the block's first four bytes; sections ask
         // for it on every field, so it is found here without a call.

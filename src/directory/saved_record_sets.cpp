@@ -23,61 +23,73 @@ namespace {
 constexpr qint64 kMaxRecordSetBytes = 2LL * 1024 * 1024 * 1024;
 
 // The records of one saved set, read from the file a piece at a time: a large set's text is
-// never in memory whole.
+// never in memory whole. Room is made for `expected` records at once.
 template <typename Record>
 std::vector<Record> readSet(const QString &folder, const QString &name, FieldSelection<Record> kept,
+                            std::size_t expected,
                             std::vector<Record> (*readFile)(const QString &, qint64, qsizetype,
-                                                            FieldSelection<Record>)) {
+                                                            FieldSelection<Record>, std::size_t)) {
     const QString path = QDir(folder).filePath(name);
     try {
-        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes, kept);
+        return readFile(path, kMaxRecordSetBytes, kInputPieceBytes, kept, expected);
     } catch (const InputFileError &error) {
         throw Error(QStringLiteral("the saved record set \"%1\" cannot be read: %2")
                         .arg(path, error.reason()));
     }
 }
 
-std::vector<UserRecord> savedUsers(const QString &folder, FieldSelection<UserRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::UsersFile, kept, &readUsersFile);
+std::vector<UserRecord> savedUsers(const QString &folder, FieldSelection<UserRecord> kept = {},
+                                   std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::UsersFile, kept, expected, &readUsersFile);
 }
 
 std::vector<GroupMemberRecord> savedGroupMembers(const QString &folder,
-                                                 FieldSelection<GroupMemberRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::GroupsFile, kept, &readGroupMembersFile);
+                                                 FieldSelection<GroupMemberRecord> kept = {},
+                                                 std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::GroupsFile, kept, expected, &readGroupMembersFile);
 }
 
 std::vector<ComputerRecord> savedComputers(const QString &folder,
-                                           FieldSelection<ComputerRecord> kept = {}) {
-    return readSet(folder, SavedRecordSets::ComputersFile, kept, &readComputersFile);
+                                           FieldSelection<ComputerRecord> kept = {},
+                                           std::size_t expected = 0) {
+    return readSet(folder, SavedRecordSets::ComputersFile, kept, expected, &readComputersFile);
 }
 
 // The security set when the folder holds one; a folder saved without it was not collected.
 std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) {
     if (!QFileInfo::exists(QDir(folder).filePath(SavedRecordSets::SecurityFile)))
         return std::nullopt;
-    return readSet<SecurityRecord>(folder, SavedRecordSets::SecurityFile, {},
+    return readSet<SecurityRecord>(folder, SavedRecordSets::SecurityFile, {}, 0,
                                    [](const QString &path, qint64 maxBytes, qsizetype pieceBytes,
-                                      FieldSelection<SecurityRecord>) {
+                                      FieldSelection<SecurityRecord>, std::size_t) {
                                        return readSecurityRecordsFile(path, maxBytes, pieceBytes);
                                    });
 }
 
-// Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
+// Opens `file` and writes the set's UTF-8 into it in pieces of about a megabyte, each cut between
 // two records.
-template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
-    constexpr qsizetype kPieceChars = 1 << 20;
+template <typename Record>
+void writeSetFile(AtomicFile &file, const std::vector<Record> &records,
+                  const std::stop_token &stop) {
+    constexpr qsizetype kPieceBytes = 1 << 20;
+    const auto write = [&](const QByteArray &piece) {
+        if (stop.stop_requested())
+            throw Error(QStringLiteral("the record sets were stopped before they were written"));
+        file.write(piece);
+    };
     file.open();
-    QString piece;
-    json_text::SetWriter<Record> writer(piece);
+    QByteArray piece;
+    piece.reserve(kPieceBytes + 64 * 1024);
+    json_text::SetWriter<Record, QByteArray> writer(piece);
     for (const Record &record : records) {
         writer.add(record);
-        if (piece.size() >= kPieceChars) {
-            file.write(piece.toUtf8());
-            piece.clear();
+        if (piece.size() >= kPieceBytes) {
+            write(piece);
+            piece.resize(0); // keeps the room for the next piece
         }
     }
     writer.finish();
-    file.write(piece.toUtf8());
+    write(piece);
 }
 
 } // namespace
@@ -100,16 +112,23 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     return sets;
 }
 
-RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept) {
+RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept,
+                               const RecordSets *sizedLike) {
+    // A little more room than the sets of the same domain hold: a domain grows between runs.
+    const auto roomFor = [](const auto &records) -> std::size_t {
+        return records.size() + records.size() / 16;
+    };
     RecordSets sets;
-    sets.users = savedUsers(folder, kept.users);
-    sets.groups = savedGroupMembers(folder, kept.groups);
-    sets.computers = savedComputers(folder, kept.computers);
+    sets.users = savedUsers(folder, kept.users, sizedLike ? roomFor(sizedLike->users) : 0);
+    sets.groups =
+        savedGroupMembers(folder, kept.groups, sizedLike ? roomFor(sizedLike->groups) : 0);
+    sets.computers =
+        savedComputers(folder, kept.computers, sizedLike ? roomFor(sizedLike->computers) : 0);
     sets.security = savedSecurity(folder);
     return sets;
 }
 
-void saveRecordSets(const QString &folder, const RecordSets &sets) {
+void saveRecordSets(const QString &folder, const RecordSets &sets, const std::stop_token &stop) {
     if (!QDir().mkpath(folder))
         throw Error(
             QStringLiteral("the folder \"%1\" for the record sets cannot be created").arg(folder));
@@ -123,14 +142,14 @@ void saveRecordSets(const QString &folder, const RecordSets &sets) {
     AtomicFile users(dir.filePath(SavedRecordSets::UsersFile), failure);
     AtomicFile groups(dir.filePath(SavedRecordSets::GroupsFile), failure);
     AtomicFile computers(dir.filePath(SavedRecordSets::ComputersFile), failure);
-    writeSetFile(users, sets.users);
-    writeSetFile(groups, sets.groups);
-    writeSetFile(computers, sets.computers);
+    writeSetFile(users, sets.users, stop);
+    writeSetFile(groups, sets.groups, stop);
+    writeSetFile(computers, sets.computers, stop);
     std::vector<AtomicFile *> files{&users, &groups, &computers};
     std::optional<AtomicFile> securityFile;
     if (sets.security) {
         securityFile.emplace(security, failure);
-        writeSetFile(*securityFile, *sets.security);
+        writeSetFile(*securityFile, *sets.security, stop);
         files.push_back(&*securityFile);
     }
     AtomicFile::commitTogether(files);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 namespace quorvel {
 
 namespace SavedRecordSets {
@@ -39,16 +41,19 @@ struct RecordSetFields {
 };
 
 // The sets kept in `folder`, read without telling anyone: an earlier run to compare with,
-// of which only the compared fields need be held. Throws Error as collect() does.
+// of which only the compared fields need be held, and whose sets are about the sizes of those in
+// `sizedLike` (the present run's, when given). Throws Error as collect() does.
 [[nodiscard]] RecordSets readSavedRecordSets(const QString &folder,
-                                             const RecordSetFields &kept = {});
+                                             const RecordSetFields &kept = {},
+                                             const RecordSets *sizedLike = nullptr);
 
 // Writes the three sets as users.json, groups.json and computers.json into `folder` (created when
 // missing), and the security set as security.json when `sets` holds one, through the record set
 // writer, a piece at a time: a large set is never held whole as text. They replace the earlier
 // ones together or not at all, so that a later --data run never mixes sets of two runs: an
-// earlier security.json goes first when the new sets have none. Throws Error naming what could
-// not be written.
-void saveRecordSets(const QString &folder, const RecordSets &sets);
+// earlier security.json goes first when the new sets have none. A stop of `stop` ends the
+// writing at its next piece. Throws Error naming what could not be written.
+void saveRecordSets(const QString &folder, const RecordSets &sets,
+                    const std::stop_token &stop = {});
 
 } // namespace quorvel

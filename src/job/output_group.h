@@ -32,6 +32,10 @@ public:
         return m_files->pendingFile(path);
     }
 
+    // The group of the run's files, for a thread that writes some of them to join
+    // (AtomicFile::Group::Joined).
+    [[nodiscard]] AtomicFile::Group &files() { return *m_files; }
+
     // Renames every file into place, then the folders stay. A stop or a signal is never obeyed in
     // the middle: the caller checks for one before. Throws Error.
     void commit();

@@ -7,6 +7,7 @@
 #include "common/input_file.h"
 #include "directory/record_source.h"
 #include "directory/saved_record_sets.h"
+#include "job/background_step.h"
 #include "job/csv_export.h"
 #include "job/made_folder.h"
 #include "job/output_group.h"
@@ -14,6 +15,8 @@
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/run_history.h"
+#include "pdf/pdf_threads.h"
+#include "report/prepared_sets.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
 #include "security/accepted_risks.h"
@@ -163,10 +166,10 @@ ReportJob::ReportJob(ReportFrontEnd &frontEnd, RecordSource &source, ReportWrite
     , m_source(source)
     , m_writer(std::move(writer)) {}
 
-void ReportJob::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
+void ReportJob::drawReport(const QString &Logo, const QString &Cover, const PreparedSets &Sets,
                            const QString &Output) {
     if (m_writer) {
-        m_writer(Logo, Cover, Sets, Output);
+        m_writer(Logo, Cover, Sets.sets(), Output);
         return;
     }
     DocumentProgress observer(*this);
@@ -174,7 +177,8 @@ void ReportJob::drawReport(const QString &Logo, const QString &Cover, const Reco
     StoppableDocument document(resourceFolderResolver(), &runTime, m_stop);
     document.setObserver(&observer);
     document.setFindings(m_findings ? &*m_findings : nullptr);
-    document.CreateReport(Logo, Cover, Sets, Output);
+    document.setPreparedSets(&Sets);
+    document.CreateReport(Logo, Cover, Sets.sets(), Output);
 }
 
 QString ReportJob::reportPathIn(const QString &folder) {
@@ -186,6 +190,25 @@ QString ReportJob::reportPathIn(const QString &folder) {
 void ReportJob::throwIfStopped() const {
     if (m_stop.stop_requested())
         throw Error(kStopped);
+}
+
+void ReportJob::waitFor(BackgroundStep &background) const {
+    try {
+        background.wait();
+    } catch (...) {
+        // A step that ended because the run was stopped says so as every other step does.
+        throwIfStopped();
+        throw;
+    }
+}
+
+int ReportJob::workerThreads() {
+    // A wrong QUORVEL_THREADS is named by the report's writer, in its place in the run.
+    try {
+        return pdfThreadsSetting();
+    } catch (const Error &) {
+        return 1;
+    }
 }
 
 void ReportJob::progress(ReportProgress reached) {
@@ -262,6 +285,9 @@ QString ReportJob::runSteps(const char *&step) {
     CollectionProgress collection(*this);
     RecordSets sets = m_source.collect(collection);
     throwIfStopped();
+    // The sorts and the account index that the report, the summary, the changes and the CSV
+    // files share.
+    const PreparedSets prepared(sets);
 
     // The additions work on the records the source gave; without them the sets are only drawn.
     m_findings.reset();
@@ -287,7 +313,7 @@ QString ReportJob::runSteps(const char *&step) {
     if (m_extras.summary || history || !m_extras.compareFolder.isEmpty() ||
         m_extras.securitySection) {
         step = "comparing the record sets";
-        m_findings = findings(sets, now, history ? &*history : nullptr);
+        m_findings = findings(prepared, now, history ? &*history : nullptr);
     }
 
     // Everything the run writes goes to hidden owner-only temporaries first and becomes visible
@@ -303,19 +329,83 @@ QString ReportJob::runSteps(const char *&step) {
         saveRecordSets(m_saveDataFolder, sets);
     }
 
+    // A run with nothing checked keeps no score: 0 would read as "nothing found".
+    std::vector<RunHistory::ExtraFile> score;
+    if (m_assessment && m_assessment->collected)
+        score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
+    const bool csv = !m_extras.csvFolder.isEmpty();
+    const auto makeCsvFolder = [&] {
+        if (!isExistingFolder(m_extras.csvFolder))
+            output.makeFolder(m_extras.csvFolder,
+                              QStringLiteral("the folder \"%1\" for the CSV files"));
+    };
+    const auto writeCsv = [&](const std::stop_token &stop) {
+        writeCsvFiles(m_extras.csvFolder, prepared, now, m_assessment ? &*m_assessment : nullptr,
+                      stop);
+    };
+    std::optional<RunHistory::PendingRun> run;
+    const auto keepDrawnReport = [&] {
+        const QString drawn = output.pendingFile(reportPath);
+        run->keepReport(drawn.isEmpty() ? reportPath : drawn);
+    };
+
     step = "drawing the report";
     throwIfStopped();
     if (makeFolder)
         output.makeFolder(folder);
-    drawReport(logo, cover, sets, reportPath);
+    // With more than one core, the CSV files and the history's sets are written while the report
+    // is drawn, each on a thread of its own; their folders are made here first, and whatever
+    // fails is met after the drawing, in the order the run writes them one after another. What
+    // cannot be made here is left to that order too: the step then runs after the drawing and
+    // fails in its place.
+    const auto succeeds = [](const auto &take) {
+        try {
+            take();
+            return true;
+        } catch (const Error &) {
+            return false;
+        }
+    };
+    std::optional<BackgroundStep> csvStep;
+    std::optional<BackgroundStep> historyStep;
+    if (workerThreads() > 1) {
+        // The report's orders are made here, where the drawing would make them, so that their
+        // memory is taken where the earlier steps left room, not on the CSV files' thread.
+        const auto makeOrders = [&prepared] {
+            (void)prepared.accounts();
+            (void)prepared.groupMembers();
+            (void)prepared.computers();
+        };
+        if (csv && succeeds(makeOrders) && succeeds(makeCsvFolder)) {
+            AtomicFile::Group &files = output.files();
+            csvStep.emplace(
+                "writing the CSV files",
+                [&writeCsv, &files](const std::stop_token &stop) {
+                    const AtomicFile::Group::Joined joined(files);
+                    writeCsv(stop);
+                },
+                m_stop);
+        }
+        if (history && succeeds([&] { run.emplace(history->begin(now)); })) {
+            historyStep.emplace(
+                "keeping the run in the history",
+                [&run, &sets, &score](const std::stop_token &stop) {
+                    run->writeSets(sets, score, stop);
+                },
+                m_stop);
+        }
+    }
+    drawReport(logo, cover, prepared, reportPath);
 
-    if (!m_extras.csvFolder.isEmpty()) {
+    if (csv) {
         step = "writing the CSV files";
-        throwIfStopped();
-        if (!isExistingFolder(m_extras.csvFolder))
-            output.makeFolder(m_extras.csvFolder,
-                              QStringLiteral("the folder \"%1\" for the CSV files"));
-        writeCsvFiles(m_extras.csvFolder, sets, now, m_assessment ? &*m_assessment : nullptr);
+        if (csvStep) {
+            waitFor(*csvStep);
+        } else {
+            throwIfStopped();
+            makeCsvFolder();
+            writeCsv(m_stop);
+        }
     }
     if (m_assessment && !m_extras.findingsJsonFile.isEmpty()) {
         step = "writing the findings";
@@ -325,16 +415,16 @@ QString ReportJob::runSteps(const char *&step) {
                           QStringLiteral("the findings file \"%1\" cannot be written: %2"),
                           AtomicFile::Access::OwnerOnly);
     }
-    std::optional<RunHistory::PendingRun> run;
     if (history) {
         step = "keeping the run in the history";
-        throwIfStopped();
-        const QString drawn = output.pendingFile(reportPath);
-        // A run with nothing checked keeps no score: 0 would read as "nothing found".
-        std::vector<RunHistory::ExtraFile> score;
-        if (m_assessment && m_assessment->collected)
-            score.push_back({security::kScoreFileName, security::scoreFileText(*m_assessment)});
-        run.emplace(history->prepare(now, sets, drawn.isEmpty() ? reportPath : drawn, score));
+        if (historyStep) {
+            waitFor(*historyStep);
+        } else {
+            throwIfStopped();
+            run.emplace(history->begin(now));
+            run->writeSets(sets, score, m_stop);
+        }
+        keepDrawnReport();
     }
 
     // The last point where a stop holds: from here on the run's files are renamed into place one
@@ -356,8 +446,9 @@ QString ReportJob::runSteps(const char *&step) {
     return reportPath;
 }
 
-ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
+ReportFindings ReportJob::findings(const PreparedSets &prepared, const QDateTime &now,
                                    const RunHistory *history) const {
+    const RecordSets &sets = prepared.sets();
     ReportFindings found;
     // A --save-data folder carries no run time; its users set tells when it was written.
     const auto savedAt = [](const QString &folder) {
@@ -370,7 +461,7 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
                                   : now;
         context.dataSource = dataSourceText(m_dataSource);
         context.staleDays = m_extras.staleDays;
-        found.summary = summarize(sets, context, now);
+        found.summary = summarize(sets, context, now, &prepared.accountIndex());
     }
 
     if (m_extras.securitySection && m_assessment) {
@@ -402,8 +493,9 @@ ReportFindings ReportJob::findings(const RecordSets &sets, const QDateTime &now,
         }
     }
     if (!earlier.isEmpty()) {
-        const RecordSets before = readSavedRecordSets(earlier, comparedFields());
-        found.changes = Changes{since, compareRecordSets(before, sets, m_extras.staleDays)};
+        const RecordSets before = readSavedRecordSets(earlier, comparedFields(), &sets);
+        found.changes = Changes{
+            since, compareRecordSets(before, sets, m_extras.staleDays, &prepared.accountIndex())};
     }
     return found;
 }

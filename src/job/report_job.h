@@ -18,6 +18,8 @@
 
 namespace quorvel {
 
+class BackgroundStep;
+class PreparedSets;
 class RecordSource;
 class RunHistory;
 class ReportFrontEnd;
@@ -87,14 +89,19 @@ private:
     class DocumentProgress;
 
     [[nodiscard]] QString runSteps(const char *&step);
-    void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
+    void drawReport(const QString &Logo, const QString &Cover, const PreparedSets &Sets,
                     const QString &Output);
     // Throws when a stop was requested; otherwise tells the front end.
     void progress(ReportProgress reached);
     void throwIfStopped() const;
+    // Waits for a step done beside the run and throws its failure, or kStopped when the run was
+    // stopped meanwhile.
+    void waitFor(BackgroundStep &background) const;
+    // How many threads the run may keep busy: QUORVEL_THREADS, else the cores available.
+    [[nodiscard]] static int workerThreads();
     // The summary figures and the changes since an earlier run that the extras ask for.
     // `history` is the --history folder's, when one is given.
-    [[nodiscard]] ReportFindings findings(const RecordSets &sets, const QDateTime &now,
+    [[nodiscard]] ReportFindings findings(const PreparedSets &sets, const QDateTime &now,
                                           const RunHistory *history) const;
 
     ReportFrontEnd &m_frontEnd;

@@ -212,37 +212,54 @@ QString RunHistory::PendingRun::commit() {
                     .arg(name));
 }
 
-RunHistory::PendingRun RunHistory::prepare(const QDateTime &time, const RecordSets &sets,
-                                           const QString &reportPath,
-                                           const std::vector<ExtraFile> &extraFiles) const {
+RunHistory::PendingRun RunHistory::begin(const QDateTime &time) const {
     PendingRun run(m_folder, time);
     if (!QFileInfo(m_folder).isDir())
         run.m_made.emplace(m_folder, QStringLiteral("the history folder \"%1\""));
     removeStalePartials(time.toUTC());
 
-    const QString name = runName(time);
     const QDir history(m_folder);
     // Hidden, so that no reader takes it for a run while it is being written; owner-only.
-    QTemporaryDir partial(history.filePath(QStringLiteral(".partial-%1-XXXXXX").arg(name)));
+    QTemporaryDir partial(
+        history.filePath(QStringLiteral(".partial-%1-XXXXXX").arg(runName(time))));
     if (!partial.isValid())
         throw Error(QStringLiteral("a run cannot be kept in the history folder \"%1\": %2")
                         .arg(m_folder, partial.errorString()));
     partial.setAutoRemove(false);
     run.m_partial = partial.path();
+    return run;
+}
 
-    // Renamed into place inside the hidden folder at once, owner-only, whatever group the run has
-    // open: the hidden folder's own rename is what makes the run visible.
+// Each step renames its files into place inside the hidden folder at once, owner-only, whatever
+// group the run has open: the hidden folder's own rename is what makes the run visible.
+void RunHistory::PendingRun::writeSets(const RecordSets &sets,
+                                       const std::vector<ExtraFile> &extraFiles,
+                                       const std::stop_token &stop) {
     AtomicFile::Group inside;
-    saveRecordSets(run.m_partial, sets);
+    saveRecordSets(m_partial, sets, stop);
     for (const ExtraFile &extra : extraFiles)
-        AtomicFile::write(QDir(run.m_partial).filePath(extra.fileName), extra.bytes,
+        AtomicFile::write(QDir(m_partial).filePath(extra.fileName), extra.bytes,
                           QStringLiteral("the history file \"%1\" cannot be written: %2"));
+    inside.commit();
+    fs::syncFolder(m_partial);
+}
+
+void RunHistory::PendingRun::keepReport(const QString &reportPath) {
+    AtomicFile::Group inside;
     // The report is not read: a second name for the same file where the file system has them.
-    const QString reportCopy = QDir(run.m_partial).filePath(name + QStringLiteral(".pdf"));
+    const QString reportCopy = QDir(m_partial).filePath(runName(m_time) + QStringLiteral(".pdf"));
     if (!fs::hardLink(reportPath, reportCopy))
         copyReport(reportPath, reportCopy);
     inside.commit();
-    fs::syncFolder(run.m_partial);
+    fs::syncFolder(m_partial);
+}
+
+RunHistory::PendingRun RunHistory::prepare(const QDateTime &time, const RecordSets &sets,
+                                           const QString &reportPath,
+                                           const std::vector<ExtraFile> &extraFiles) const {
+    PendingRun run = begin(time);
+    run.writeSets(sets, extraFiles);
+    run.keepReport(reportPath);
     return run;
 }
 

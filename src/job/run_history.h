@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace quorvel {
@@ -50,6 +51,15 @@ public:
         PendingRun(PendingRun &&) = default;
         ~PendingRun();
 
+        // Writes the sets (as --save-data writes them, a piece at a time) and `extraFiles` into
+        // the run. May be called on another thread than the run's other steps, stopping at its
+        // next set once `stop` is. Throws Error.
+        void writeSets(const RecordSets &sets, const std::vector<ExtraFile> &extraFiles = {},
+                       const std::stop_token &stop = {});
+        // Adds the report at `reportPath`, hard-linked where the file system allows, else copied
+        // a piece at a time: it is never read whole. Throws Error.
+        void keepReport(const QString &reportPath);
+
         // Renames the hidden folder to the run's name (with "-2", "-3"... when a run of the same
         // second is there) and puts the rename on the disk. Throws Error. Returns the run folder.
         QString commit();
@@ -64,10 +74,12 @@ public:
         QString m_partial; // empty once committed or removed
     };
 
-    // Writes the run made at `time` into a hidden folder: the sets (as --save-data writes them, a
-    // piece at a time), `extraFiles` and the report at `reportPath`, hard-linked where the file
-    // system allows, else copied a piece at a time. First removes the hidden folders that runs left
-    // behind more than a day ago. Throws Error, leaving nothing new.
+    // Begins the run made at `time` in a hidden folder of the history (made when missing), after
+    // removing the hidden folders that runs left behind more than a day ago. Throws Error,
+    // leaving nothing new.
+    [[nodiscard]] PendingRun begin(const QDateTime &time) const;
+
+    // begin(), then the sets, `extraFiles` and the report at `reportPath` written into the run.
     [[nodiscard]] PendingRun prepare(const QDateTime &time, const RecordSets &sets,
                                      const QString &reportPath,
                                      const std::vector<ExtraFile> &extraFiles = {}) const;

@@ -10,6 +10,7 @@
 #include "report/text_key_index.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -55,10 +56,17 @@ QString userKey(const UserRecord &user) {
 QString computerKey(const ComputerRecord &computer) {
     return computer.computerName.text();
 }
-// The group and the member's name, the group's length first so that no two pairs run together.
-QString memberKey(const GroupMemberRecord &member) {
-    const QString group = member.group.text();
-    return QString::number(group.size()) + u':' + group + member.accountName.text();
+// The records are matched by their keys' text forms as they are kept, so that comparing two runs
+// makes no text of a record that did not change.
+FieldKey userField(const UserRecord &user) {
+    return {&user.account};
+}
+FieldKey computerField(const ComputerRecord &computer) {
+    return {&computer.computerName};
+}
+// The group and the member's name, as a pair.
+FieldKey memberField(const GroupMemberRecord &member) {
+    return {&member.group, &member.accountName};
 }
 bool isMember(const GroupMemberRecord &member) {
     return !isErrorRow(member);
@@ -111,16 +119,16 @@ RecordSetFields comparedFields() {
 }
 
 std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets &after,
-                                      int staleDays) {
+                                      int staleDays, const AccountIndex *afterAccounts) {
     std::vector<Change> changes;
     const auto add = [&](Change::Kind kind, QString key, QString subject, QString detail = {}) {
         changes.push_back({kind, std::move(subject), std::move(detail), std::move(key)});
     };
 
-    const TextKeyIndex<UserRecord> usersBefore(before.users, userKey);
-    const TextKeyIndex<UserRecord> usersAfter(after.users, userKey);
+    const TextKeyIndex<UserRecord, FieldKey> usersBefore(before.users, userField);
+    const TextKeyIndex<UserRecord, FieldKey> usersAfter(after.users, userField);
     usersAfter.forEach([&](const UserRecord &user) {
-        const UserRecord *earlier = usersBefore.find(userKey(user));
+        const UserRecord *earlier = usersBefore.find(userField(user));
         if (!earlier) {
             add(Change::Kind::AccountAdded, userKey(user), accountName(user));
             return;
@@ -143,18 +151,21 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
                     QStringLiteral(" ago"));
     });
     usersBefore.forEach([&](const UserRecord &user) {
-        if (!usersAfter.find(userKey(user)))
+        if (!usersAfter.find(userField(user)))
             add(Change::Kind::AccountRemoved, userKey(user), accountName(user));
     });
 
     // Of two rows of one member the last counts.
-    const TextKeyIndex<GroupMemberRecord> membersBefore(before.groups, memberKey,
-                                                        RepeatedKey::LastCounts, isMember);
-    const TextKeyIndex<GroupMemberRecord> membersAfter(after.groups, memberKey,
-                                                       RepeatedKey::LastCounts, isMember);
+    const TextKeyIndex<GroupMemberRecord, FieldKey> membersBefore(
+        before.groups, memberField, RepeatedKey::LastCounts, isMember);
+    const TextKeyIndex<GroupMemberRecord, FieldKey> membersAfter(after.groups, memberField,
+                                                                 RepeatedKey::LastCounts, isMember);
     // A member is named as its account's rows name it, from the run that lists the member.
     const AccountIndex accountsBefore(before.users);
-    const AccountIndex accountsAfter(after.users);
+    std::optional<AccountIndex> ownIndex;
+    if (!afterAccounts)
+        ownIndex.emplace(after.users);
+    const AccountIndex &accountsAfter = afterAccounts ? *afterAccounts : *ownIndex;
     const auto addMember = [&](Change::Kind kind, const GroupMemberRecord &member,
                                const AccountIndex &accounts) {
         if (const UserRecord *user = accounts.find(member))
@@ -163,18 +174,18 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
             add(kind, member.accountName.text(), memberName(member), member.group.text());
     };
     membersAfter.forEach([&](const GroupMemberRecord &member) {
-        if (!membersBefore.find(memberKey(member)))
+        if (!membersBefore.find(memberField(member)))
             addMember(Change::Kind::MemberAdded, member, accountsAfter);
     });
     membersBefore.forEach([&](const GroupMemberRecord &member) {
-        if (!membersAfter.find(memberKey(member)))
+        if (!membersAfter.find(memberField(member)))
             addMember(Change::Kind::MemberRemoved, member, accountsBefore);
     });
 
-    const TextKeyIndex<ComputerRecord> computersBefore(before.computers, computerKey);
-    const TextKeyIndex<ComputerRecord> computersAfter(after.computers, computerKey);
+    const TextKeyIndex<ComputerRecord, FieldKey> computersBefore(before.computers, computerField);
+    const TextKeyIndex<ComputerRecord, FieldKey> computersAfter(after.computers, computerField);
     computersAfter.forEach([&](const ComputerRecord &computer) {
-        const ComputerRecord *earlier = computersBefore.find(computerKey(computer));
+        const ComputerRecord *earlier = computersBefore.find(computerField(computer));
         if (!earlier) {
             add(Change::Kind::ComputerAdded, computerKey(computer), computerKey(computer));
             return;
@@ -186,7 +197,7 @@ std::vector<Change> compareRecordSets(const RecordSets &before, const RecordSets
                 computerKey(computer), computerKey(computer));
     });
     computersBefore.forEach([&](const ComputerRecord &computer) {
-        if (!computersAfter.find(computerKey(computer)))
+        if (!computersAfter.find(computerField(computer)))
             add(Change::Kind::ComputerRemoved, computerKey(computer), computerKey(computer));
     });
 

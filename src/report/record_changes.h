@@ -13,6 +13,8 @@
 
 namespace quorvel {
 
+class AccountIndex;
+
 struct Change {
     // In the order the rows of one account are listed.
     enum class Kind {
@@ -70,8 +72,10 @@ struct Changes {
 // DaysAgo was at most `staleDays` before and is more now. The changes come topic by topic; the
 // privileged groups' in the order of kPrivilegedGroups; within that by key as the account lists
 // sort (case folded, then code points), then by kind and detail.
+// `afterAccounts` indexes after.users, when the caller has made that index already.
 [[nodiscard]] std::vector<Change> compareRecordSets(const RecordSets &before,
-                                                    const RecordSets &after, int staleDays);
+                                                    const RecordSets &after, int staleDays,
+                                                    const AccountIndex *afterAccounts = nullptr);
 
 // The fields compareRecordSets reads of the earlier run: all it needs to hold of it.
 [[nodiscard]] RecordSetFields comparedFields();

@@ -8,25 +8,22 @@
 
 namespace quorvel {
 
+// These are read for every record of large sets: none of them makes the value's text.
 [[nodiscard]] inline bool isTrue(const RecordValue &value) {
-    return value.text() == u"True";
+    return value.textIs(QLatin1StringView("True"));
 }
 
 [[nodiscard]] inline bool isEnabledComputer(const RecordValue &value) {
     if (value.kind() == RecordValue::Kind::Number)
-        return value.text() != u"0";
+        return !value.textIs(QLatin1StringView("0"));
     return isTrue(value);
 }
 
 // The days of a DaysAgo value; -1 when the account never logged on (or the value is no count).
-[[nodiscard]] inline qint64 daysSinceLastLogon(const RecordValue &value) {
-    bool ok = false;
-    const qint64 days = value.text().toLongLong(&ok);
-    return ok && days >= 0 ? days : -1;
-}
+[[nodiscard]] qint64 daysSinceLastLogon(const RecordValue &value);
 
 [[nodiscard]] inline bool isErrorRow(const GroupMemberRecord &member) {
-    return member.account.text() == u"GPO-ERROR";
+    return member.account.textIs(QLatin1StringView("GPO-ERROR"));
 }
 
 } // namespace quorvel

@@ -7,6 +7,7 @@
 #include "directory/record_reader.h"
 #include "pdf/pdf_file_backend.h"
 #include "report/page_reference_backend.h"
+#include "report/prepared_sets.h"
 #include "report/record_sort.h"
 #include "report/report_date.h"
 #include "report/report_observer.h"
@@ -156,7 +157,8 @@ void ReportDocument::progressNote(const char *line) {
     std::fflush(stdout);
 }
 
-void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &groups) {
+void ReportDocument::printGroupSection(const PreparedSets &sets) {
+    const std::vector<GroupMemberRecord> &groups = sets.sets().groups;
     FirstTimeinGroups = 1;
     QStringList groupNames; // distinct, in the order they first appear
     QHash<QString, qsizetype> memberCounts;
@@ -169,8 +171,8 @@ void ReportDocument::printGroupSection(const std::vector<GroupMemberRecord> &gro
         if (count++ == 0)
             groupNames << group;
     }
-    // Every block reads the same set: it is sorted and grouped here once, not per block.
-    const GroupMembers members = groupMembers(groups);
+    // Every block reads the same set: it is sorted and grouped once, not per block.
+    const GroupMembers &members = sets.groupMembers();
     for (const QString &groupName : groupNames) {
         sectionStarted(QStringLiteral("Group ") + groupName, memberCounts.value(groupName),
                        QStringLiteral("member"));
@@ -208,7 +210,10 @@ QString ReportDocument::groupSection(const QString &groupName) {
 
 void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                                 const QString &Output) {
-    drawPages(Logo, Cover, Sets);
+    std::optional<PreparedSets> own;
+    if (!m_prepared)
+        own.emplace(Sets);
+    drawPages(Logo, Cover, m_prepared ? *m_prepared : *own);
     m_pageReferences.setSectionPages(m_sectionPages);
     progressNote("Report was created... ");
     if (m_observer)
@@ -216,7 +221,8 @@ void ReportDocument::drawReport(const QString &Logo, const QString &Cover, const
     write(Output);
 }
 
-void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets) {
+void ReportDocument::drawPages(const QString &Logo, const QString &Cover,
+                               const PreparedSets &Sets) {
     aliasNbPages();
     addPage();
     Fecha = reportDateText(reportTime().date());
@@ -232,14 +238,14 @@ void ReportDocument::drawPages(const QString &Logo, const QString &Cover, const 
                      m_findings->scoreTrend);
     }
 
-    RecordList<UserRecord> accounts = sort_json_by_key(Sets.users, &UserRecord::account);
+    const RecordList<UserRecord> &accounts = Sets.accounts();
     printAccountSections(accounts);
-    printGroupSection(Sets.groups);
+    printGroupSection(Sets);
     sectionStarted(QStringLiteral("Logon hours"), static_cast<qsizetype>(accounts.size()),
                    QStringLiteral("account"));
     printLogonHours(accounts);
 
-    const RecordList<ComputerRecord> computers = sortComputers(Sets.computers);
+    const RecordList<ComputerRecord> &computers = Sets.computers();
     sectionStarted(QStringLiteral("Computers"), static_cast<qsizetype>(computers.size()),
                    QStringLiteral("computer"));
     markSectionPage(QStringLiteral("Computers"));

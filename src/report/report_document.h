@@ -18,6 +18,7 @@ namespace quorvel {
 
 class Clock;
 class PageReferenceBackend;
+class PreparedSets;
 class ReportObserver;
 
 class ReportDocument : public PdfWriter {
@@ -45,6 +46,11 @@ public:
     // The summary page after the cover and the changes section at the end, each when `findings`
     // holds it; none when null. `findings` must outlive CreateReport.
     void setFindings(const ReportFindings *findings) { m_findings = findings; }
+
+    // The orders of the sets CreateReport is given, when the caller shares them with other
+    // readers of the same sets; the document sorts for itself when null. `prepared` must outlive
+    // CreateReport.
+    void setPreparedSets(const PreparedSets *prepared) { m_prepared = prepared; }
 
     // The groups set as every group block reads it: the members of each group in the order of
     // their account names.
@@ -92,7 +98,7 @@ private:
     void drawCover(const QString &cover);
     void printAccountSections(const RecordList<UserRecord> &accounts);
     // The group loop: one block per distinct group name, in the order the names first appear.
-    void printGroupSection(const std::vector<GroupMemberRecord> &groups);
+    void printGroupSection(const PreparedSets &sets);
     void printLogonHours(const RecordList<UserRecord> &accounts);
     // One grid with its icons, day names and hour scale; bit 24 * day + hour tells whether that
     // hour is allowed, Sunday 0:00 first.
@@ -109,7 +115,7 @@ private:
     void beginTableRows();
 
     // Every page of the report, up to the writing.
-    void drawPages(const QString &Logo, const QString &Cover, const RecordSets &Sets);
+    void drawPages(const QString &Logo, const QString &Cover, const PreparedSets &Sets);
     // The page a section (its title, or groupSection() of a group) begins on, for the summary's
     // references: called right before the section opens its first page.
     void markSectionPage(const QString &section);
@@ -159,6 +165,7 @@ private:
     ReportObserver *m_observer = nullptr;
     qsizetype m_rowsDrawn = 0; // of the section begun last
     const ReportFindings *m_findings = nullptr;
+    const PreparedSets *m_prepared = nullptr;
     std::optional<QDateTime> m_reportTime;
     // The summary block in hand, whose heading a page it goes on over repeats.
     struct SummaryBlock {

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -69,7 +70,7 @@ std::vector<LogonBand> logonBands(int staleDays, std::size_t &lastFreshBand) {
 }
 
 SummaryFigures summarize(const RecordSets &sets, const SummaryContext &context,
-                         const QDateTime &now) {
+                         const QDateTime &now, const AccountIndex *accountIndex) {
     SummaryFigures figures;
     figures.context = context;
     const qint64 staleDays = context.staleDays;
@@ -107,7 +108,10 @@ SummaryFigures summarize(const RecordSets &sets, const SummaryContext &context,
         figures.groups.push_back({QString::fromUtf16(name)});
     }
     std::vector<bool> errorRow(figures.groups.size(), false);
-    const AccountIndex accounts(sets.users);
+    std::optional<AccountIndex> ownIndex;
+    if (!accountIndex)
+        ownIndex.emplace(sets.users);
+    const AccountIndex &accounts = accountIndex ? *accountIndex : *ownIndex;
     QSet<const UserRecord *> privileged;
     const QString everyone = QStringLiteral("Domain Users");
     for (const GroupMemberRecord &member : sets.groups) {

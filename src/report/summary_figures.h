@@ -13,6 +13,8 @@
 
 namespace quorvel {
 
+class AccountIndex;
+
 // The six groups the collection reads, in the order the summary lists them.
 inline constexpr std::array<const char16_t *, 6> kPrivilegedGroups = {
     u"Domain Admins",
@@ -92,8 +94,10 @@ struct SummaryFigures {
 [[nodiscard]] std::vector<LogonBand> logonBands(int staleDays, std::size_t &lastFreshBand);
 
 // Counts the figures; computers' days are counted to `now` as the computers table counts them.
-// Throws Error for a computer whose Lastlogon is no time stamp.
+// `accounts` indexes sets.users, when the caller has made that index already. Throws Error for a
+// computer whose Lastlogon is no time stamp.
 [[nodiscard]] SummaryFigures summarize(const RecordSets &sets, const SummaryContext &context,
-                                       const QDateTime &now);
+                                       const QDateTime &now,
+                                       const AccountIndex *accounts = nullptr);
 
 } // namespace quorvel

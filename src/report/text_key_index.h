@@ -4,6 +4,8 @@
 // makes the key of a record whose hash matches again to tell them apart.
 #pragma once
 
+#include "directory/record_value.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -12,12 +14,30 @@
 
 namespace quorvel {
 
+// A key of one or two fields as the record keeps them, compared and hashed by their text forms
+// without making a text: what a key that is a field's text as it stands needs.
+struct FieldKey {
+    const RecordValue *first;
+    const RecordValue *second = nullptr;
+
+    friend bool operator==(const FieldKey &a, const FieldKey &b) {
+        return a.first->sameText(*b.first) &&
+               (a.second == nullptr ? b.second == nullptr
+                                    : b.second != nullptr && a.second->sameText(*b.second));
+    }
+    friend std::size_t qHash(const FieldKey &key, std::size_t seed) {
+        const std::size_t first = key.first->textHash(seed);
+        return key.second == nullptr ? first : key.second->textHash(first);
+    }
+};
+
 // Which of two records with one key answers to it.
 enum class RepeatedKey { FirstCounts, LastCounts };
 
-template <typename Record> class TextKeyIndex {
+// `Key` is a QString or a FieldKey: anything with qHash() and ==.
+template <typename Record, typename Key = QString> class TextKeyIndex {
 public:
-    using KeyOf = QString (*)(const Record &);
+    using KeyOf = Key (*)(const Record &);
     using Counts = bool (*)(const Record &);
 
     // Indexes the records of `records` for which `counts` holds (every one without it). Holds
@@ -34,7 +54,7 @@ public:
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (counts && !counts(records[i]))
                 continue;
-            const QString key = keyOf(records[i]);
+            const Key key = keyOf(records[i]);
             const std::size_t hash = hashOf(key);
             Slot &slot = m_slots[slotOf(key, hash)];
             if (slot.place == kEmpty)
@@ -45,7 +65,7 @@ public:
     }
 
     // The record that answers to `key`; null when none does.
-    [[nodiscard]] const Record *find(const QString &key) const {
+    [[nodiscard]] const Record *find(const Key &key) const {
         const Slot &slot = m_slots[slotOf(key, hashOf(key))];
         return slot.place == kEmpty ? nullptr : &(*m_records)[slot.place];
     }
@@ -67,13 +87,13 @@ private:
         std::uint32_t place = kEmpty;
     };
 
-    static std::size_t hashOf(const QString &key) { return qHash(key, QHashSeed::globalSeed()); }
+    static std::size_t hashOf(const Key &key) { return qHash(key, QHashSeed::globalSeed()); }
     static std::uint32_t check(std::size_t hash) {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
     }
 
     // The slot of the record with `key`, else the empty slot where it belongs.
-    [[nodiscard]] std::size_t slotOf(const QString &key, std::size_t hash) const {
+    [[nodiscard]] std::size_t slotOf(const Key &key, std::size_t hash) const {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot &slot = m_slots[i];

@@ -11,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,8 +57,9 @@ QString fakeClock(const QString &when) {
     return (offset >= 0 ? QStringLiteral("+%1") : QStringLiteral("%1")).arg(offset);
 }
 
-// A run under the clock `when` by the unsanitized program, since faketime is preloaded into it.
-Outcome runAt(const QString &when, const QStringList &arguments) {
+// A run under the clock `when` by the unsanitized program, since faketime is preloaded into it;
+// on `threads` threads when given.
+Outcome runAt(const QString &when, const QStringList &arguments, const QString &threads = {}) {
     if (when.isEmpty())
         return quorvel::test::runProgram(QStringLiteral(QUORVEL_UNSANITIZED_REPORT_PROGRAM),
                                          arguments);
@@ -64,11 +67,25 @@ Outcome runAt(const QString &when, const QStringList &arguments) {
         QStringLiteral("faketime"),
         QStringList{"-f", fakeClock(when), QStringLiteral(QUORVEL_UNSANITIZED_REPORT_PROGRAM)} +
             arguments,
-        [](QProcess &process) {
+        [&threads](QProcess &process) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+            if (!threads.isEmpty())
+                environment.insert("QUORVEL_THREADS", threads);
             process.setProcessEnvironment(environment);
         });
+}
+
+// Every file below `folder` by its path there, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(folder).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
 }
 
 } // namespace
@@ -81,6 +98,7 @@ private Q_SLOTS:
     void historyRules_data();
     void historyRules();
     void domainDataOwnerOnly();
+    void threadsWriteTheSameFiles();
 };
 
 void TestReportExtrasCli::historyGrowsAndListsChanges() {
@@ -271,6 +289,29 @@ void TestReportExtrasCli::domainDataOwnerOnly() {
     }
     // The report, three CSV files, three sets, and the run's three sets beside its report.
     QCOMPARE(files, 1 + 3 + 3 + 4);
+}
+
+// On several threads the CSV files and the history's sets are written while the report is drawn:
+// every file of a first and a later run is the same, byte for byte, as on one thread.
+void TestReportExtrasCli::threadsWriteTheSameFiles() {
+    QTemporaryDir dir;
+    std::vector<QMap<QString, QByteArray>> written;
+    for (const QString &threads : QStringList{"1", "4"}) {
+        const QString root = dir.filePath(threads);
+        for (const char *when : {"2026-12-21 09:00:00", "2026-12-21 10:30:00"}) {
+            const Outcome outcome = runAt(QLatin1String(when),
+                                          {"--sample", "--output", root + "/out", "--summary",
+                                           "--history", root + "/history", "--csv", root + "/csv"},
+                                          threads);
+            QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        }
+        written.push_back(filesBelow(root));
+    }
+    // The report, three CSV files, and two runs of three sets and a report each.
+    QCOMPARE(written.front().size(), 1 + 3 + 2 * 4);
+    QCOMPARE(written.back().keys(), written.front().keys());
+    for (const QString &file : written.front().keys())
+        QVERIFY2(written.back().value(file) == written.front().value(file), qPrintable(file));
 }
 
 QTEST_GUILESS_MAIN(TestReportExtrasCli)

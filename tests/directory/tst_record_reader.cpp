@@ -286,6 +286,15 @@ void TestRecordReader::readsInPiecesAsWhole() {
                  wholeFailure);
         if (whole)
             QCOMPARE(keptPieces, wholeKept);
+        // Room made for fewer records than come, or for more, changes nothing read.
+        for (const std::size_t expected : {std::size_t{1}, std::size_t{1000}}) {
+            std::vector<UserRecord> sized;
+            QCOMPARE(failureOf(
+                         [&] { sized = readUsersFile(path, 1 << 20, pieceBytes, kept, expected); }),
+                     wholeFailure);
+            if (whole)
+                QCOMPARE(sized, wholeKept);
+        }
     }
     if (whole && whole->size() == 2)
         QCOMPARE(whole->front().surname.text(), QString::fromUcs4(U"Grü€\U0001F600n"));

@@ -165,6 +165,10 @@ void TestRecordSets::stringsEscapedAsQtDoes_data() {
 void TestRecordSets::stringsEscapedAsQtDoes() {
     QFETCH(QString, text);
     QCOMPARE(json_text::str(text), qtToken(text));
+    // The UTF-8 writer of large sets gives the same bytes from the value where it is kept.
+    QByteArray utf8;
+    json_text::appendValue(utf8, RecordValue::text(text));
+    QCOMPARE(utf8, qtToken(text).toUtf8());
     // And the reader gives the text back.
     GroupMemberRecord member;
     member.accountName = RecordValue::text(text);
@@ -177,6 +181,13 @@ void TestRecordSets::sampleSetsReadBackAlike() {
     const RecordSets &sample = sampleRecordSets();
     QCOMPARE(readRecordSets(LoadData(), LoadGroups(), LoadComputers()), sample);
     QCOMPARE(json_text::setText(readUsers(LoadData())), LoadData());
+    // The UTF-8 writer of --save-data and the history, from values as the reader keeps them.
+    QByteArray utf8;
+    json_text::SetWriter<UserRecord, QByteArray> writer(utf8);
+    for (const UserRecord &user : readUsers(LoadData().toUtf8()))
+        writer.add(user);
+    writer.finish();
+    QCOMPARE(utf8, LoadData().toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestRecordSets)

@@ -77,10 +77,19 @@ void TestRecordValue::textComesBackExactly() {
         if (latin1)
             QVERIFY(value.textIs(QLatin1StringView(text.toLatin1())));
         QVERIFY(!value.textIs("something else"_L1));
+        RecordValue::Unpacked room;
+        QCOMPARE(value.storedText(room).toString(), text);
+        QVERIFY(value.sameText(values.front()));
+        QCOMPARE(value.textHash(7), values.front().textHash(7));
     }
     QVERIFY(values.front() != RecordValue::ofKind(kind, text + u"!"_s));
-    QVERIFY(values.front() !=
-            RecordValue::ofKind(kind == Kind::Text ? Kind::Number : Kind::Text, text));
+    QVERIFY(!values.front().sameText(RecordValue::ofKind(kind, text + u"!"_s)));
+    const RecordValue otherKind =
+        RecordValue::ofKind(kind == Kind::Text ? Kind::Number : Kind::Text, text);
+    QVERIFY(values.front() != otherKind);
+    // The text form alone counts for sameText().
+    QVERIFY(values.front().sameText(otherKind));
+    QCOMPARE(otherKind.textHash(), values.front().textHash());
 }
 
 void TestRecordValue::kindsKeepTheirOwnForms() {
@@ -94,6 +103,8 @@ void TestRecordValue::kindsKeepTheirOwnForms() {
     QCOMPARE(RecordValue::ofKind(Kind::Boolean, u"True"), RecordValue::boolean(true));
     QCOMPARE(RecordValue::number(-9'000'000'000).text(), u"-9000000000"_s);
     QCOMPARE(RecordValue::textOrNull(std::nullopt), RecordValue::null());
+    QVERIFY(RecordValue::null().sameText(RecordValue::text("None")));
+    QVERIFY(!RecordValue::boolean(false).sameText(RecordValue::boolean(true)));
     RecordValueArena arena;
     QCOMPARE(arena.make(Kind::Null, "null"_L1), RecordValue::null());
 }

@@ -7,6 +7,7 @@
 #include "directory/sample_data_set.h"
 #include "job/csv_export.h"
 #include "mock/odd_files.h"
+#include "report/prepared_sets.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,7 +137,12 @@ QJsonObject joinWithPython(const QString &folder) {
 
 std::vector<QStringList> collected(const std::function<void(const CsvRowSink &)> &table) {
     std::vector<QStringList> rows;
-    table([&rows](const QStringList &row) { rows.push_back(row); });
+    table([&rows](CsvRow row) {
+        QStringList texts;
+        for (const QAnyStringView field : row)
+            texts << field.toString();
+        rows.push_back(texts);
+    });
     return rows;
 }
 
@@ -175,7 +181,8 @@ void TestCsvExport::pythonReadsEveryField() {
         QSKIP("Python's csv module is a program of the build machine, which Wine cannot start");
     QTemporaryDir dir;
     const QDateTime now(QDate(2026, 12, 21), QTime(9, 0));
-    const RecordSets sets = awkwardSets();
+    const RecordSets records = awkwardSets();
+    const PreparedSets sets(records);
     writeCsvFiles(dir.filePath("csv"), sets, now);
 
     const std::vector<QStringList> expected = collected([&](const CsvRowSink &row) {
@@ -190,7 +197,7 @@ void TestCsvExport::pythonReadsEveryField() {
     QVERIFY(bytes.open(QIODevice::ReadOnly));
     QVERIFY(bytes.readAll().startsWith("\xEF\xBB\xBF"));
     const std::vector<QStringList> read = readWithPython(bytes.fileName());
-    QCOMPARE(read.size(), sets.users.size() + 1);
+    QCOMPARE(read.size(), records.users.size() + 1);
     QCOMPARE(read, expected);
     // Every awkward text came back in a column that holds it.
     for (const QString &text : kAwkward) {
@@ -284,7 +291,8 @@ void TestCsvExport::valuesAsTheDirectoryHoldsThem() {
     const auto text = [](const QJsonArray &a) {
         return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
     };
-    const RecordSets sets = readRecordSets(text(users), text(groups), text(computers));
+    const RecordSets records = readRecordSets(text(users), text(groups), text(computers));
+    const PreparedSets sets(records);
 
     const auto accounts = collected([&](const CsvRowSink &row) { accountsTable(sets, row); });
     QCOMPARE(column(accounts, 0), QStringList({"Administrator", "mia", "zed"}));

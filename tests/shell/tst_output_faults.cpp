@@ -1,8 +1,8 @@
 // Every file the program writes, on a real full disk (a 1 MiB tmpfs mounted by the test) and with
-// a symbolic link planted in its place: the report and the saved record sets through
-// quorvel-report, both settings files through the window's Save. Each attempt must fail with the
-// system's reason, show no success, and leave every earlier file byte for byte, with no
-// temporary file behind.
+// a symbolic link planted in its place: the report, the saved record sets, the CSV files and the
+// history's run through quorvel-report, both settings files through the window's Save. Each
+// attempt must fail with the system's reason, show no success, and leave every earlier file byte
+// for byte, with no temporary file behind.
 #include "mock/gui_test_main.h"
 #include "mock/program_run.h"
 #include "mock/result_check.h"
@@ -14,6 +14,7 @@
 #include "window_fixture.h"
 
 #include <QDirIterator>
+#include <QHash>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -134,6 +135,14 @@ void TestOutputFaults::writeEarlierFiles(const QString &target, const QString &f
         for (const char *name : {"users", "groups", "computers"})
             writeFile(folder + u"/data/"_s + QLatin1String(name) + u".json"_s,
                       QByteArray("[{\"earlier\": \"") + name + "\"}]");
+    } else if (target == u"CSV files") {
+        QVERIFY(QDir(folder).mkpath(u"csv"_s));
+        for (const char *name : {"accounts", "group-members", "computers"})
+            writeFile(folder + u"/csv/"_s + QLatin1String(name) + u".csv"_s,
+                      QByteArray("earlier,") + name + "\r\n");
+    } else if (target == u"history") {
+        QVERIFY(QDir(folder).mkpath(u"history"_s));
+        writeFile(folder + u"/history/notes.txt"_s, "the history of the domain's runs");
     } else if (target == u"report settings") {
         writeFile(folder + u"/configurations.cnf"_s, "/old/logo.png\n/old/cover.png\n/old/out");
     } else {
@@ -146,12 +155,19 @@ void TestOutputFaults::writeEarlierFiles(const QString &target, const QString &f
 }
 
 void TestOutputFaults::attempt(const QString &target, const QString &folder, QString &message) {
-    if (target == u"report" || target == u"saved sets") {
-        const Outcome outcome =
-            target == u"report"
-                ? runReport({u"--quiet"_s, u"--sample"_s, u"--output"_s, folder + u"/out"_s})
-                : runReport({u"--quiet"_s, u"--sample"_s, u"--save-data"_s, folder + u"/data"_s,
-                             u"--output"_s, m_elsewhere.path()});
+    // The CSV files and the history's sets are written on threads of their own while the report
+    // is drawn elsewhere.
+    const QHash<QString, QStringList> options = {
+        {u"report"_s, {u"--output"_s, folder + u"/out"_s}},
+        {u"saved sets"_s, {u"--save-data"_s, folder + u"/data"_s}},
+        {u"CSV files"_s, {u"--csv"_s, folder + u"/csv"_s}},
+        {u"history"_s, {u"--history"_s, folder + u"/history"_s}}};
+    if (options.contains(target)) {
+        QStringList arguments{u"--quiet"_s, u"--sample"_s};
+        arguments += options.value(target);
+        if (target != u"report")
+            arguments += QStringList{u"--output"_s, m_elsewhere.path()};
+        const Outcome outcome = runReport(arguments);
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(!outcome.out.contains(u"Report created"_s), qPrintable(outcome.out));
         QVERIFY2(outcome.err.startsWith(u"Report failed: "_s), qPrintable(outcome.err));
@@ -198,6 +214,8 @@ void TestOutputFaults::fullDiskFailsAndKeepsEarlierFiles_data() {
         << u"saved sets"_s << qint64(8 * 1024) << u"users.json"_s;
     QTest::newRow("saved sets, room for the first only")
         << u"saved sets"_s << qint64(16 * 1024) << u"groups.json"_s;
+    QTest::newRow("CSV files, full disk") << u"CSV files"_s << qint64(0) << u"accounts.csv"_s;
+    QTest::newRow("history, full disk") << u"history"_s << qint64(0) << u"users.json"_s;
     QTest::newRow("report settings")
         << u"report settings"_s << qint64(0) << u"configurations.cnf"_s;
     QTest::newRow("e-mail settings")
