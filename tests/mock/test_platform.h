@@ -48,8 +48,4 @@ void setEnvironment(const char *name, const QString &value);
 // The system's words for a path whose folder does not exist.
 [[nodiscard]] QString missingFolderReason();
 
-// Ends a test program with `status`: by exit() on POSIX; on Windows by terminating the process
-// once its output is flushed, without the exit handlers (gui_test_main.h says why).
-[[noreturn]] void endTestProgram(int status);
-
 } // namespace quorvel::test

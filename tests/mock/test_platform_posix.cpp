@@ -4,8 +4,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstdlib>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,14 +62,6 @@ bool setFileMode(const QString &path, int mode) {
 
 QString missingFolderReason() {
     return QStringLiteral("No such file or directory");
-}
-
-} // namespace quorvel::test
-
-namespace quorvel::test {
-
-void endTestProgram(int status) {
-    std::exit(status);
 }
 
 } // namespace quorvel::test

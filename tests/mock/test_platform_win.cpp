@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <windows.h>
 
 namespace quorvel::test {
@@ -74,16 +71,6 @@ bool setFileMode(const QString &, int) {
 
 QString missingFolderReason() {
     return qt_error_string(ERROR_PATH_NOT_FOUND);
-}
-
-} // namespace quorvel::test
-
-namespace quorvel::test {
-
-void endTestProgram(int status) {
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-    std::_Exit(status);
 }
 
 } // namespace quorvel::test
