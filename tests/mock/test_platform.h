@@ -45,6 +45,10 @@ void setEnvironment(const char *name, const QString &value);
 // Sets a file's mode where the platform has modes; does nothing on Windows.
 [[nodiscard]] bool setFileMode(const QString &path, int mode);
 
+// Whether `a` and `b` name the same file (two names of one hard-linked file count as one): the
+// device and inode on POSIX, the volume and file index on Windows.
+[[nodiscard]] bool sameFile(const QString &a, const QString &b);
+
 // The system's words for a path whose folder does not exist.
 [[nodiscard]] QString missingFolderReason();
 

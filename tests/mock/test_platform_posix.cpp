@@ -60,6 +60,14 @@ bool setFileMode(const QString &path, int mode) {
     return chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
 }
 
+bool sameFile(const QString &a, const QString &b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 QString missingFolderReason() {
     return QStringLiteral("No such file or directory");
 }

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <tuple>
+
 #include <windows.h>
 
 namespace quorvel::test {
@@ -67,6 +70,32 @@ int fileMode(const QString &) {
 
 bool setFileMode(const QString &, int) {
     return true;
+}
+
+namespace {
+
+// The volume and file index of the file at `path`, or nothing when it cannot be opened.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> fileIdentity(const QString &path) {
+    const HANDLE file =
+        CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return std::make_tuple(information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                           information.nFileIndexLow);
+}
+
+} // namespace
+
+bool sameFile(const QString &a, const QString &b) {
+    const auto first = fileIdentity(a);
+    return first && first == fileIdentity(b);
 }
 
 QString missingFolderReason() {
