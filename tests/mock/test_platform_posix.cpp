@@ -1,8 +1,12 @@
 // The tests' platform on POSIX: /proc, symbolic links and the XDG folders.
 #include "mock/test_platform.h"
 
+#include "mock/test_files.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1Char>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +62,15 @@ int fileMode(const QString &path) {
 
 bool setFileMode(const QString &path, int mode) {
     return chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool writeFileWithAccess(const QString &path, const QByteArray &bytes, int mode) {
+    writeFile(path, bytes);
+    return setFileMode(path, mode);
+}
+
+QString othersAccessText(int mode) {
+    return QStringLiteral("mode %1").arg(mode, 4, 8, QLatin1Char('0'));
 }
 
 bool sameFile(const QString &a, const QString &b) {
