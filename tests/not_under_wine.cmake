@@ -18,7 +18,6 @@ set(_quorvel_not_under_wine
   tst_report_terminal "drives quorvel-report through a POSIX pseudo-terminal"
   tst_report_signals "sends POSIX signals (SIGTERM, SIGINT, SIGHUP) to a running quorvel-report"
   tst_security_cli "reads the reports back with poppler's pdftotext, a program of the build machine"
-  tst_run_history "checks POSIX modes, inodes, the umask and symbolic links of the history folder"
   tst_output_faults "mounts a full tmpfs and plants symbolic links on the build machine's file system"
   tst_package "builds and checks the Debian package (make windows-package builds and checks the installer)"
   ps1_syntax "runs Node.js of the build machine over the scripts, the same check as the Linux build's"

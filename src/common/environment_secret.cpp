@@ -23,9 +23,10 @@ QString nativePath(const QString &path) {
 // A secret others can read is a mistake to be mended, not read past.
 void requireOwnerOnly(const QString &origin, const QString &path) {
     if (const std::optional<QString> why = secret_file_access::openToOthers(path))
-        throw Error(QStringLiteral("%1 \"%2\" can be read or changed by others than its owner "
-                                   "(%3): make it owner-only, for example with chmod 600")
-                        .arg(origin, nativePath(path), *why));
+        throw Error(
+            QStringLiteral("%1 \"%2\" can be read or changed by others than its owner "
+                           "(%3): make it owner-only, for example with %4")
+                .arg(origin, nativePath(path), *why, secret_file_access::ownerOnlyExample(path)));
 }
 
 QString secretOfFile(const QString &origin, const QString &path) {

@@ -18,4 +18,8 @@ std::optional<QString> openToOthers(const QString &path) {
     return QStringLiteral("mode %1").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
+QString ownerOnlyExample(const QString &) {
+    return QStringLiteral("chmod 600");
+}
+
 } // namespace quorvel::secret_file_access

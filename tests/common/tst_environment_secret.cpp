@@ -2,6 +2,8 @@
 // credential of its name; and the files that are refused.
 #include "common/environment_secret.h"
 #include "common/error.h"
+#include "common/secret_file_access.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
 #include "mock/test_platform.h"
 
@@ -9,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +54,9 @@ void TestEnvironmentSecret::sources_data() {
     QTest::addColumn<QByteArray>("file"); // the bytes of the file QUORVEL_LDAP_PASSWORD_FILE names
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<QByteArray>("credential"); // the bytes of credentials/ldap-password
-    QTest::addColumn<QString>("expected");      // the secret, "<none>", or the error's text
+    // The secret, "<none>", or the error's text: {access} names what others may do, {fix} how
+    // to make the file owner-only.
+    QTest::addColumn<QString>("expected");
 
     const QByteArray none;
     QTest::newRow("nothing set") << QString() << none << 0600 << none << u"<none>"_s;
@@ -75,11 +77,11 @@ void TestEnvironmentSecret::sources_data() {
     QTest::newRow("file readable by the group")
         << QString() << QByteArray("x") << 0640 << none
         << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" can be read or changed by "
-           "others than its owner (mode 0640): make it owner-only, for example with chmod 600"_s;
+           "others than its owner ({access}): make it owner-only, for example with {fix}"_s;
     QTest::newRow("file writable by others")
         << QString() << QByteArray("x") << 0602 << none
         << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" can be read or changed by "
-           "others than its owner (mode 0602): make it owner-only, for example with chmod 600"_s;
+           "others than its owner ({access}): make it owner-only, for example with {fix}"_s;
     QTest::newRow("empty file") << QString() << QByteArray("\n") << 0600 << none
                                 << u"the file of QUORVEL_LDAP_PASSWORD_FILE \"{dir}/secret\" is "
                                    "empty: write the secret on its first line"_s;
@@ -96,33 +98,38 @@ void TestEnvironmentSecret::sources() {
     QFETCH(int, fileMode);
     QFETCH(QByteArray, credential);
     QFETCH(QString, expected);
-    const bool modeRule = expected == u"<others>"_s || expected.contains(u"(mode 0"_s);
-    if (modeRule && quorvel::test::fileMode(m_dir.path()) == -1)
-        QSKIP("files have no modes on this platform");
+    // Only others may have access on Windows: its files have no group.
+    if ((fileMode & 070) != 0 && !quorvel::test::platformHas(u"modes"_s))
+        QSKIP("a Windows file has no group");
 
     const QDir dir(m_dir.path());
+    const QString path = dir.filePath(u"secret"_s);
     if (!value.isEmpty())
         qputenv("QUORVEL_LDAP_PASSWORD", value.toUtf8());
+    // Wine keeps a file's access list as its mode, less the umask: others may not change it.
+    constexpr const char *kNotKept = "this platform does not give the file the access asked for";
     if (!file.isNull()) {
-        const QString path = dir.filePath(u"secret"_s);
-        if (file != "<missing>") {
-            quorvel::test::writeFile(path, file);
-            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
-        }
+        if (file != "<missing>" && !quorvel::test::writeFileWithAccess(path, file, fileMode))
+            QSKIP(kNotKept);
         qputenv("QUORVEL_LDAP_PASSWORD_FILE", QFile::encodeName(path));
     }
     const QString credentialPath = dir.filePath(u"credentials/ldap-password"_s);
     quorvel::test::writeFile(dir.filePath(u"credentials/smtp-password"_s), "not this one");
-    if (!credential.isNull()) {
-        quorvel::test::writeFile(credentialPath, credential);
-        const mode_t mode = expected == u"<others>"_s ? 0644 : 0400;
-        QCOMPARE(::chmod(QFile::encodeName(credentialPath).constData(), mode), 0);
-    }
+    const bool credentialOpen = expected == u"<others>"_s;
+    if (!credential.isNull() && !quorvel::test::writeFileWithAccess(credentialPath, credential,
+                                                                    credentialOpen ? 0644 : 0400))
+        QSKIP(kNotKept);
     qputenv("CREDENTIALS_DIRECTORY", QFile::encodeName(dir.filePath(u"credentials"_s)));
-    if (expected == u"<others>"_s)
+    const QString refused = credentialOpen ? credentialPath : path;
+    if (credentialOpen) {
+        fileMode = 0644;
         expected = u"the credential ldap-password \"%1\" can be read or changed by others than "
-                   "its owner (mode 0644): make it owner-only, for example with chmod 600"_s.arg(
+                   "its owner ({access}): make it owner-only, for example with {fix}"_s.arg(
                        credentialPath);
+    }
+    expected.replace(u"{access}"_s, quorvel::test::othersAccessText(fileMode))
+        .replace(u"{fix}"_s, QDir::fromNativeSeparators(
+                                 quorvel::secret_file_access::ownerOnlyExample(refused)));
 
     QString got;
     try {

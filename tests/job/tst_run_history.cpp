@@ -1,11 +1,14 @@
 // The history folder: runs kept whole under their UTC time, the newest found, the oldest beyond
 // the limit removed without ever following a link, owner-only whatever the umask, and a failed
-// keep leaving nothing that could be taken for a run.
+// keep leaving nothing that could be taken for a run. Windows has no umask, POSIX modes or
+// symbolic links an ordinary user may make: those cases are POSIX's alone.
 #include "common/error.h"
 #include "directory/json_text.h"
 #include "directory/saved_record_sets.h"
 #include "job/run_history.h"
+#include "mock/odd_files.h"
 #include "mock/test_files.h"
+#include "mock/test_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +16,9 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quorvel;
+using quorvel::test::platformHas;
 using quorvel::test::readFile;
 using quorvel::test::writeFile;
 
@@ -34,18 +37,6 @@ RecordSets setsNamed(const QString &name) {
     return sets;
 }
 
-int modeOf(const QString &path) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0
-               ? static_cast<int>(status.st_mode & 07777)
-               : -1;
-}
-
-ino_t inodeOf(const QString &path) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -57,8 +48,10 @@ class TestRunHistory : public QObject {
 
 private Q_SLOTS:
     void init();
-    void runKeptWholeAndOwnerOnly();
+    void runKeptWhole();
+    void runOwnerOnlyWhateverTheUmask();
     void newestIsTheLatest();
+    void oldestBeyondKeepRemoved_data();
     void oldestBeyondKeepRemoved();
     void reportCopiedAcrossDevices();
     void removalNeverFollowsALink();
@@ -75,14 +68,11 @@ void TestRunHistory::init() {
     writeFile(m_report, "%PDF-1.4 report");
 }
 
-void TestRunHistory::runKeptWholeAndOwnerOnly() {
-    // Whatever the umask would allow, a run holds domain data and is its owner's alone.
-    const mode_t umaskBefore = ::umask(0);
+void TestRunHistory::runKeptWhole() {
     const RunHistory history(m_dir->filePath("history"));
     RecordSets sets = setsNamed("kept");
     sets.groups.at(0).group = RecordValue::text("Domain Admins");
     const QString run = history.keep(at(21, 11), sets, m_report, 12);
-    ::umask(umaskBefore);
 
     QCOMPARE(run, m_dir->filePath("history/2026-12-21T095511Z"));
     QCOMPARE(entries(run), QStringList({"2026-12-21T095511Z.pdf", "computers.json", "groups.json",
@@ -92,13 +82,24 @@ void TestRunHistory::runKeptWholeAndOwnerOnly() {
     QVERIFY(readSavedRecordSets(run) == sets);
     QCOMPARE(readFile(run + "/2026-12-21T095511Z.pdf"), QByteArray("%PDF-1.4 report"));
     QCOMPARE(entries(m_dir->filePath("history")), QStringList{"2026-12-21T095511Z"});
-
-    QCOMPARE(modeOf(m_dir->filePath("history")), 0700);
-    QCOMPARE(modeOf(run), 0700);
-    for (const char *set : {"users.json", "groups.json", "computers.json"})
-        QCOMPARE(modeOf(QDir(run).filePath(QLatin1String(set))), 0600);
     // The report is not read and written again: the run holds a second name for its file.
-    QCOMPARE(inodeOf(run + "/2026-12-21T095511Z.pdf"), inodeOf(m_report));
+    QVERIFY(test::sameFile(run + "/2026-12-21T095511Z.pdf", m_report));
+}
+
+void TestRunHistory::runOwnerOnlyWhateverTheUmask() {
+    if (!platformHas(QStringLiteral("modes")))
+        QSKIP("Windows has no umask or POSIX modes: a run's files get an access list of their "
+              "user alone (tst_atomic_file)");
+#ifndef Q_OS_WIN
+    // Whatever the umask would allow, a run holds domain data and is its owner's alone.
+    const mode_t umaskBefore = ::umask(0);
+    const QString run = RunHistory(m_dir->filePath("history")).keep(at(21), {}, m_report, 12);
+    ::umask(umaskBefore);
+    QCOMPARE(test::fileMode(m_dir->filePath("history")), 0700);
+    QCOMPARE(test::fileMode(run), 0700);
+    for (const char *file : {"users.json", "groups.json", "computers.json"})
+        QCOMPARE(test::fileMode(QDir(run).filePath(QLatin1String(file))), 0600);
+#endif
 }
 
 void TestRunHistory::newestIsTheLatest() {
@@ -124,13 +125,59 @@ void TestRunHistory::newestIsTheLatest() {
     QCOMPARE(latest->folder, folder + "/2026-12-03T095500Z");
 }
 
+void TestRunHistory::oldestBeyondKeepRemoved_data() {
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("planted"); // an entry in the history before the runs
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("notice"); // what the history said of the planted entry
+
+    const QStringList lastThree{"2026-12-03T095500Z", "2026-12-04T095500Z", "2026-12-05T095500Z"};
+    QTest::newRow("three kept") << 3 << QString() << lastThree << QString();
+    QTest::newRow("one kept") << 1 << QString() << QStringList{"2026-12-05T095500Z"} << QString();
+    QTest::newRow("more kept than made")
+        << 12 << QString()
+        << QStringList{"2026-12-01T095500Z", "2026-12-02T095500Z", "2026-12-03T095500Z",
+                       "2026-12-04T095500Z", "2026-12-05T095500Z"}
+        << QString();
+    // A file of a run's name is no run: never counted, never removed.
+    QTest::newRow("a file named like a run")
+        << 3 << "file:2026-11-30T095500Z" << QStringList{"2026-11-30T095500Z"} + lastThree
+        << "is a file, not a run; it is left alone.";
+    // A run dated after the present one is left alone and not counted among the kept.
+    QTest::newRow("a run dated later")
+        << 3 << "folder:2027-01-01T000000Z" << lastThree + QStringList{"2027-01-01T000000Z"}
+        << "is dated after this run; it is not taken for the newest run and is left alone.";
+}
+
 void TestRunHistory::oldestBeyondKeepRemoved() {
+    QFETCH(int, keep);
+    QFETCH(QString, planted);
+    QFETCH(QStringList, left);
+    QFETCH(QString, notice);
+
     const QString folder = m_dir->filePath("history");
-    const RunHistory history(folder);
+    QVERIFY(QDir().mkpath(folder));
+    if (!planted.isEmpty()) {
+        const QString path = QDir(folder).filePath(planted.section(u':', 1));
+        if (planted.startsWith(u"file:"))
+            writeFile(path, "not a run");
+        else
+            QVERIFY(QDir().mkdir(path));
+    }
+    QStringList notices;
+    const RunHistory history(folder, [&notices](const QString &line) { notices << line; });
     for (int day = 1; day <= 5; ++day)
-        history.keep(at(day), {}, m_report, 3);
-    QCOMPARE(entries(folder),
-             QStringList({"2026-12-03T095500Z", "2026-12-04T095500Z", "2026-12-05T095500Z"}));
+        history.keep(at(day), {}, m_report, keep);
+    QCOMPARE(entries(folder), left);
+    if (notice.isEmpty()) {
+        QCOMPARE(notices, QStringList());
+    } else {
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().endsWith(notice), qPrintable(notices.first()));
+    }
+    const std::optional<RunHistory::Run> latest = history.latest(at(31));
+    QVERIFY(latest);
+    QCOMPARE(latest->folder, folder + "/2026-12-05T095500Z");
 }
 
 void TestRunHistory::reportCopiedAcrossDevices() {
@@ -149,11 +196,15 @@ void TestRunHistory::reportCopiedAcrossDevices() {
     const QString run = RunHistory(m_dir->filePath("history")).keep(at(21), {}, report, 12);
     const QString copy = run + "/2026-12-21T095500Z.pdf";
     QCOMPARE(readFile(copy), bytes);
-    QVERIFY(inodeOf(copy) != inodeOf(report));
-    QCOMPARE(modeOf(copy), 0600);
+    QVERIFY(!test::sameFile(copy, report));
+    if (platformHas(QStringLiteral("modes")))
+        QCOMPARE(test::fileMode(copy), 0600);
 }
 
 void TestRunHistory::removalNeverFollowsALink() {
+    if (!platformHas(QStringLiteral("link")))
+        QSKIP(
+            "Windows lets no ordinary user make symbolic links, and Qt's links are shortcut files");
     const QString folder = m_dir->filePath("history");
     const RunHistory history(folder);
     const QString oldest = history.keep(at(1), {}, m_report, 12);

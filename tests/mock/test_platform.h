@@ -45,11 +45,22 @@ void setEnvironment(const char *name, const QString &value);
 // Sets a file's mode where the platform has modes; does nothing on Windows.
 [[nodiscard]] bool setFileMode(const QString &path, int mode);
 
+// Writes `bytes` to the new file `path` with the access the POSIX `mode` gives others: on POSIX
+// that mode; on Windows an access list given as the file is made (which Wine keeps as the file's
+// mode) letting its user in, and Everyone read where `mode` lets others read (04) and change where
+// they may write (02). A group has no counterpart there. Returns whether the file has that
+// access: Wine keeps an access list as the file's mode, less the umask. Fails the calling test
+// when the file cannot be written.
+[[nodiscard]] bool writeFileWithAccess(const QString &path, const QByteArray &bytes, int mode);
+
+// How a secret file's check names the access `writeFileWithAccess` gave others with `mode`.
+[[nodiscard]] QString othersAccessText(int mode);
+
+// Whether `a` and `b` name the same file (two names of one hard-linked file count as one): the
+// device and inode on POSIX, the volume and file index on Windows.
+[[nodiscard]] bool sameFile(const QString &a, const QString &b);
+
 // The system's words for a path whose folder does not exist.
 [[nodiscard]] QString missingFolderReason();
-
-// Ends a test program with `status`: by exit() on POSIX; on Windows by terminating the process
-// once its output is flushed, without the exit handlers (gui_test_main.h says why).
-[[noreturn]] void endTestProgram(int status);
 
 } // namespace quorvel::test

@@ -1,10 +1,12 @@
 // The tests' platform on POSIX: /proc, symbolic links and the XDG folders.
 #include "mock/test_platform.h"
 
+#include "mock/test_files.h"
+
 #include <QByteArray>
 #include <QFile>
-
-#include <cstdlib>
+#include <QLatin1Char>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,16 +64,25 @@ bool setFileMode(const QString &path, int mode) {
     return chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
 }
 
-QString missingFolderReason() {
-    return QStringLiteral("No such file or directory");
+bool writeFileWithAccess(const QString &path, const QByteArray &bytes, int mode) {
+    writeFile(path, bytes);
+    return setFileMode(path, mode);
 }
 
-} // namespace quorvel::test
+QString othersAccessText(int mode) {
+    return QStringLiteral("mode %1").arg(mode, 4, 8, QLatin1Char('0'));
+}
 
-namespace quorvel::test {
+bool sameFile(const QString &a, const QString &b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
-void endTestProgram(int status) {
-    std::exit(status);
+QString missingFolderReason() {
+    return QStringLiteral("No such file or directory");
 }
 
 } // namespace quorvel::test

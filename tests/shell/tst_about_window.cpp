@@ -1,7 +1,6 @@
 // The About window: its texts, size, place and modal grab, and the link that opens the maker's
 // web address on a left-button press only.
 #include "build_config.h"
-#include "mock/gui_test_main.h"
 #include "settings/tabs/report_settings_tab.h"
 #include "shell/hyperlink_label.h"
 #include "shell/show_about_window.h"
@@ -190,5 +189,5 @@ void TestAboutWindow::closing() {
     QVERIFY(window.isVisible());
 }
 
-QUORVEL_GUI_TEST_MAIN(TestAboutWindow)
+QTEST_MAIN(TestAboutWindow)
 #include "tst_about_window.moc"

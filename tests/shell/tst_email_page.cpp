@@ -2,7 +2,6 @@
 // buttons (same message, outcome where the click came from), and the password rule checked
 // against a real SMTP server on 127.0.0.1.
 #include "mail/report_mail.h"
-#include "mock/gui_test_main.h"
 #include "mock/smtp_test_server.h"
 #include "mock/test_files.h"
 #include "settings/fernet.h"
@@ -333,5 +332,5 @@ void TestEmailPage::wrongPassphraseSaveKeepsTheStoredToken() {
     QCOMPARE(window.emailPassword(), typed);
 }
 
-QUORVEL_GUI_TEST_MAIN(TestEmailPage)
+QTEST_MAIN(TestEmailPage)
 #include "tst_email_page.moc"

@@ -1,6 +1,5 @@
 // The main window: placement and size, start-up in an empty or a configured folder, the menus
 // and their shortcut texts, the two report commands, settings saved and restored, and Exit.
-#include "mock/gui_test_main.h"
 #include "mock/test_files.h"
 #include "settings/fernet.h"
 #include "settings/settings_platform.h"
@@ -556,5 +555,5 @@ void TestMainWindow::settingsLiveInTheFolderGiven() {
     QCOMPARE(window.emailSettingsTab()->settings().server, u"smtp.example.com"_s);
 }
 
-QUORVEL_GUI_TEST_MAIN(TestMainWindow)
+QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

@@ -3,7 +3,6 @@
 // history's run through quorvel-report, both settings files through the window's Save. Each
 // attempt must fail with the system's reason, show no success, and leave every earlier file byte
 // for byte, with no temporary file behind.
-#include "mock/gui_test_main.h"
 #include "mock/program_run.h"
 #include "mock/result_check.h"
 #include "mock/test_files.h"
@@ -289,5 +288,5 @@ void TestOutputFaults::linkInPlaceIsRefused() {
              QStringList{u"victim"_s});
 }
 
-QUORVEL_GUI_TEST_MAIN(TestOutputFaults)
+QTEST_MAIN(TestOutputFaults)
 #include "tst_output_faults.moc"

@@ -6,7 +6,6 @@
 #include "directory/sample_data_set.h"
 #include "directory/scripts/collection_scripts.h"
 #include "mock/fake_path_chooser.h"
-#include "mock/gui_test_main.h"
 #include "mock/recording_mail_sender.h"
 #include "mock/recording_script_shell.h"
 #include "mock/recording_url_opener.h"
@@ -190,5 +189,5 @@ void TestScreenshots::aboutFitsItsWindow() {
     about->close();
 }
 
-QUORVEL_GUI_TEST_MAIN(TestScreenshots)
+QTEST_MAIN(TestScreenshots)
 #include "tst_screenshots.moc"

@@ -3,7 +3,6 @@
 // window mid-run, and the written report opened from the status line.
 #include "job/report_job.h"
 #include "mock/fake_powershell_path.h"
-#include "mock/gui_test_main.h"
 #include "mock/odd_files.h"
 #include "mock/silent_listener.h"
 #include "mock/test_files.h"
@@ -301,5 +300,5 @@ void TestWindowCommands::reportOpensFromTheStatusLine() {
     QCOMPARE(fixture.opener.opened.size(), 3);
 }
 
-QUORVEL_GUI_TEST_MAIN(TestWindowCommands)
+QTEST_MAIN(TestWindowCommands)
 #include "tst_window_commands.moc"
