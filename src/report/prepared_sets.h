@@ -33,14 +33,18 @@ public:
     [[nodiscard]] const AccountIndex &accountIndex() const;
 
 private:
-    // A value made on first use; a failed making leaves it unmade.
+    // A value made on first use; a failed making leaves it unmade. A mutex rather than
+    // std::call_once: MinGW's call_once stays locked when its function throws, and a sort that
+    // meets a bad record throws.
     template <typename Value> struct Made {
-        std::once_flag once;
+        std::mutex making;
         std::optional<Value> value;
     };
     template <typename Value, typename Make>
     static const Value &madeOnce(Made<Value> &made, const Make &make) {
-        std::call_once(made.once, [&] { made.value.emplace(make()); });
+        const std::lock_guard lock(made.making);
+        if (!made.value)
+            made.value.emplace(make());
         return *made.value;
     }
 
