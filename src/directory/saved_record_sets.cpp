@@ -2,8 +2,10 @@
 #include "directory/saved_record_sets.h"
 
 #include "common/atomic_file.h"
+#include "common/background_task.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "common/thread_count.h"
 #include "directory/json_text.h"
 #include "directory/record_reader.h"
 
@@ -62,6 +64,22 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
                                    });
 }
 
+// The sets after the users, each read on a thread of its own while the users are read, when the
+// report may use more than one; else each when it is taken. A set is taken in the order of the
+// files, so that of two broken sets the same one is named whatever the number of threads.
+struct SideBySideSets {
+    SideBySideSets(const QString &folder, const RecordSetFields &kept)
+        : groups([folder, kept] { return savedGroupMembers(folder, kept.groups); }, sideBySide())
+        , computers([folder, kept] { return savedComputers(folder, kept.computers); }, sideBySide())
+        , security([folder] { return savedSecurity(folder); }, sideBySide()) {}
+
+    static bool sideBySide() { return threadsSetting() > 1; }
+
+    BackgroundTask<std::vector<GroupMemberRecord>> groups;
+    BackgroundTask<std::vector<ComputerRecord>> computers;
+    BackgroundTask<std::optional<std::vector<SecurityRecord>>> security;
+};
+
 // Opens `file` and writes the set's text into it in pieces of about a megabyte, each cut between
 // two records.
 template <typename Record> void writeSetFile(AtomicFile &file, const std::vector<Record> &records) {
@@ -87,25 +105,29 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     source.kind = DataSource::Kind::SavedRecordSets;
     source.location = m_folder;
     observer.collectingFrom(source);
+    // The groups, computers and security sets are read while the users are; the observer hears
+    // of them in the same order as ever.
+    SideBySideSets later(m_folder, {});
     RecordSets sets;
     sets.users =
         collectSet(observer, QLatin1StringView("users"), [&] { return savedUsers(m_folder); });
-    sets.groups = collectSet(observer, QLatin1StringView("groups"),
-                             [&] { return savedGroupMembers(m_folder); });
+    sets.groups =
+        collectSet(observer, QLatin1StringView("groups"), [&] { return later.groups.take(); });
     sets.computers = collectSet(observer, QLatin1StringView("computers"),
-                                [&] { return savedComputers(m_folder); });
+                                [&] { return later.computers.take(); });
     if (QFileInfo::exists(QDir(m_folder).filePath(SavedRecordSets::SecurityFile)))
         sets.security = collectSet(observer, QLatin1StringView("security"),
-                                   [&] { return *savedSecurity(m_folder); });
+                                   [&] { return *later.security.take(); });
     return sets;
 }
 
 RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kept) {
+    SideBySideSets later(folder, kept);
     RecordSets sets;
     sets.users = savedUsers(folder, kept.users);
-    sets.groups = savedGroupMembers(folder, kept.groups);
-    sets.computers = savedComputers(folder, kept.computers);
-    sets.security = savedSecurity(folder);
+    sets.groups = later.groups.take();
+    sets.computers = later.computers.take();
+    sets.security = later.security.take();
     return sets;
 }
 

@@ -15,7 +15,7 @@
 #include "pdf/pdf_page_recording.h"
 #include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
-#include "pdf/pdf_threads.h"
+#include "common/thread_count.h"
 #include "pdf/pdf_writer.h"
 
 #include <memory>
@@ -233,7 +233,7 @@ private:
 } // namespace
 
 std::unique_ptr<PdfBackend> makePdfFileBackend(int threads) {
-    return std::make_unique<PdfFileBackend>(threads > 0 ? threads : pdfThreadsSetting());
+    return std::make_unique<PdfFileBackend>(threads > 0 ? threads : threadsSetting());
 }
 
 } // namespace quorvel
