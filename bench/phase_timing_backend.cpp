@@ -19,6 +19,16 @@ void PhaseTimingBackend::addPage(double widthMm, double heightMm) {
 }
 
 void PhaseTimingBackend::draw(const DrawOp &op) {
+    mark(op);
+    inner().draw(op);
+}
+
+void PhaseTimingBackend::take(DrawOp &&op) {
+    mark(op);
+    inner().take(std::move(op));
+}
+
+void PhaseTimingBackend::mark(const DrawOp &op) {
     if (m_unseen > 0 && op.kind == DrawOp::Kind::Text) {
         for (Mark &mark : m_marks) {
             if (mark.atNs < 0 && op.text.starts_with(mark.titlePrefix)) {
@@ -28,7 +38,6 @@ void PhaseTimingBackend::draw(const DrawOp &op) {
             }
         }
     }
-    inner().draw(op);
 }
 
 void PhaseTimingBackend::save(const QString &path) {

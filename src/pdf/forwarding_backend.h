@@ -24,6 +24,7 @@ public:
     }
     void beginShared(const QString &key) override { m_inner->beginShared(key); }
     void endShared() override { m_inner->endShared(); }
+    [[nodiscard]] int threads() const override { return m_inner->threads(); }
     void save(const QString &path) override { m_inner->save(path); }
 
 protected:

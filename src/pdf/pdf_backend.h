@@ -17,6 +17,9 @@ public:
     virtual void addPage(double widthMm, double heightMm) = 0;
     // Draws on the open page. Throws Error when an image cannot be read.
     virtual void draw(const DrawOp &op) = 0;
+    // The same with an operation the backend may keep as it is: a run of pages drawn elsewhere
+    // hands its operations over this way rather than by copy.
+    virtual void take(DrawOp &&op) { draw(op); }
 
     // Keeps a place on the open page for an operation known only when the document ends (a text
     // holding the page count); returns its handle for drawLater(), which fills each place once.
@@ -35,6 +38,10 @@ public:
     }
     virtual void beginShared(const QString &key) { Q_UNUSED(key); }
     virtual void endShared() {}
+
+    // How many threads may draw the document's pages at once: those of a backend that takes
+    // pages from several threads' runs in order (see PdfWriter::drawRows()), else one.
+    [[nodiscard]] virtual int threads() const { return 1; }
 
     // Writes the document to `path`, replacing a file there only when everything succeeded.
     virtual void save(const QString &path) = 0;

@@ -6,6 +6,7 @@
 #include "pdf/pdf_file_backend.h"
 
 #include "common/error.h"
+#include "common/thread_count.h"
 #include "pdf/flate_pool.h"
 #include "pdf/pdf_content.h"
 #include "pdf/pdf_forms.h"
@@ -15,7 +16,6 @@
 #include "pdf/pdf_page_recording.h"
 #include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
-#include "common/thread_count.h"
 #include "pdf/pdf_writer.h"
 
 #include <memory>
@@ -57,6 +57,28 @@ public:
         onTarget([&](auto &content) { drawInto(content, op); });
     }
 
+    void take(DrawOp &&op) override {
+        // Only a page's recording keeps operations; the others write them at once.
+        if (!m_shared && m_page && op.kind != DrawOp::Kind::Image) {
+            switch (op.kind) {
+            case DrawOp::Kind::Text: {
+                const int font = static_cast<int>(op.font) + 1;
+                m_page->text(std::move(op), font);
+                return;
+            }
+            case DrawOp::Kind::Rect:
+                m_page->rect(std::move(op));
+                return;
+            case DrawOp::Kind::Line:
+                m_page->line(std::move(op));
+                return;
+            case DrawOp::Kind::Image:
+                break;
+            }
+        }
+        draw(op);
+    }
+
     int reserveLater() override {
         const int handle = m_forms.reserveLate(m_pageHeight);
         onTarget([&](auto &content) { content.form(PdfResource::LateForm, handle + 1); });
@@ -93,6 +115,8 @@ public:
                                              m_pageWidth, m_pageHeight);
         onTarget([&](auto &page) { page.form(PdfResource::SharedForm, number); });
     }
+
+    [[nodiscard]] int threads() const override { return static_cast<int>(m_flate.workers()) + 1; }
 
     void save(const QString &path) override {
         finishPage();

@@ -8,6 +8,19 @@ void PdfPageRecording::text(const DrawOp &op, int fontNumber) {
     m_resources.use(PdfResource::Font, fontNumber);
 }
 
+void PdfPageRecording::text(DrawOp &&op, int fontNumber) {
+    m_calls.push_back({Call::Kind::Text, PdfResource::Font, fontNumber, 0, 0, std::move(op)});
+    m_resources.use(PdfResource::Font, fontNumber);
+}
+
+void PdfPageRecording::rect(DrawOp &&op) {
+    m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, std::move(op)});
+}
+
+void PdfPageRecording::line(DrawOp &&op) {
+    m_calls.push_back({Call::Kind::Line, PdfResource::Font, 0, 0, 0, std::move(op)});
+}
+
 void PdfPageRecording::rect(const DrawOp &op) {
     m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, op});
 }

@@ -20,6 +20,10 @@ public:
     void line(const DrawOp &op);
     void image(const DrawOp &op, int imageNumber);
     void form(PdfResource kind, int number, double dx = 0, double dy = 0);
+    // The same calls with operations the recording keeps as they are.
+    void text(DrawOp &&op, int fontNumber);
+    void rect(DrawOp &&op);
+    void line(DrawOp &&op);
 
     // Forgets the calls, keeping the room they took for the next page's.
     void clear();

@@ -2,6 +2,7 @@
 #include "pdf/pdf_writer.h"
 
 #include "common/error.h"
+#include "pdf/pdf_run.h"
 #include "pdf/win_ansi.h"
 
 #include <algorithm>
@@ -173,6 +174,26 @@ void PdfWriter::drawShared(const QString &key, double x, double y,
                            const std::function<void()> &draw) {
     requirePage();
     std::vector<SharedDrawing> &variants = m_shared[key];
+    if (m_run) {
+        // A run keeps every use and draws each drawing the first time the run uses it: which
+        // use the document draws, it decides when it takes the run.
+        const std::size_t use = m_run->useShared(key, x, y, m_state, m_rotation);
+        for (const SharedDrawing &shared : variants) {
+            if (shared.before == m_state && shared.rotation == m_rotation) {
+                m_state = shared.after;
+                m_run->sharedLeft(use, m_state);
+                return;
+            }
+        }
+        SharedDrawing shared{m_state, m_rotation, x, y, {}, {}};
+        m_run->openShared();
+        draw();
+        m_run->closeShared();
+        shared.after = m_state;
+        m_run->sharedLeft(use, m_state);
+        m_shared[key].push_back(std::move(shared));
+        return;
+    }
     for (const SharedDrawing &shared : variants) {
         if (shared.before == m_state && shared.rotation == m_rotation) {
             if (!m_backend->useShared(shared.backendKey, x - shared.x, y - shared.y))

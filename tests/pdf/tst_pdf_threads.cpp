@@ -3,8 +3,8 @@
 // writer's workers take no signals, so a signal sent to the program reaches the thread that runs
 // it (a terminal prompt waiting in read() must be interrupted).
 #include "common/error.h"
-#include "pdf/flate_pool.h"
 #include "common/thread_count.h"
+#include "pdf/flate_pool.h"
 
 #include <QDir>
 #include <QFile>
