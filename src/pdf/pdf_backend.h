@@ -7,7 +7,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace quorvel {
+
+class PdfPageRun;
 
 class PdfBackend {
 public:
@@ -42,6 +46,15 @@ public:
     // How many threads may draw the document's pages at once: those of a backend that takes
     // pages from several threads' runs in order (see PdfWriter::drawRows()), else one.
     [[nodiscard]] virtual int threads() const { return 1; }
+    // A backend for another thread that records pages as this one would now, naming the images
+    // and shared drawings this one has numbered; null when this one has none. Then takePages()
+    // takes what it recorded as the next drawing on the open page and the pages after it, or
+    // answers false, taking nothing, when the run's late texts no longer follow this one's.
+    [[nodiscard]] virtual std::shared_ptr<PdfPageRun> pageRun() const { return nullptr; }
+    [[nodiscard]] virtual bool takePages(PdfPageRun &run) {
+        Q_UNUSED(run);
+        return false;
+    }
 
     // Writes the document to `path`, replacing a file there only when everything succeeded.
     virtual void save(const QString &path) = 0;

@@ -14,6 +14,7 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_page_recording.h"
+#include "pdf/pdf_page_run.h"
 #include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_writer.h"
@@ -117,6 +118,32 @@ public:
     }
 
     [[nodiscard]] int threads() const override { return static_cast<int>(m_flate.workers()) + 1; }
+
+    [[nodiscard]] std::shared_ptr<PdfPageRun> pageRun() const override {
+        if (m_flate.workers() == 0)
+            return nullptr;
+        return std::make_shared<PdfPageRun>(m_images.numbers(), m_forms.sharedNumbers(),
+                                            m_forms.lateCount());
+    }
+
+    // The late texts are reserved here, in the run's order and between the same pages as when
+    // drawn here, so that every object keeps its number.
+    bool takePages(PdfPageRun &run) override {
+        if (!m_page || m_shared || run.firstLate() != m_forms.lateCount())
+            return false;
+        m_page->append(std::move(run.head()));
+        for (int i = 0; i < run.headLateTexts(); ++i)
+            (void)m_forms.reserveLate(m_pageHeight);
+        for (PdfPageRun::Page &page : run.pages()) {
+            finishPage();
+            m_page = std::move(page.recording);
+            m_pageWidth = page.width;
+            m_pageHeight = page.height;
+            for (int i = 0; i < page.lateTexts; ++i)
+                (void)m_forms.reserveLate(m_pageHeight);
+        }
+        return true;
+    }
 
     void save(const QString &path) override {
         finishPage();

@@ -41,6 +41,13 @@ void PdfPageRecording::form(PdfResource kind, int number, double dx, double dy) 
     m_resources.use(kind, number);
 }
 
+void PdfPageRecording::append(PdfPageRecording &&other) {
+    m_calls.insert(m_calls.end(), std::make_move_iterator(other.m_calls.begin()),
+                   std::make_move_iterator(other.m_calls.end()));
+    m_resources.add(other.m_resources);
+    other.clear();
+}
+
 void PdfPageRecording::clear() {
     m_calls.clear();
     m_resources.clear();

@@ -25,6 +25,9 @@ public:
     void rect(DrawOp &&op);
     void line(DrawOp &&op);
 
+    // Adds the calls of `other` after these, and what they name.
+    void append(PdfPageRecording &&other);
+
     // Forgets the calls, keeping the room they took for the next page's.
     void clear();
 

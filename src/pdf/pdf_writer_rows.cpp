@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/quiet_threads.h"
+#include "pdf/pdf_page_run.h"
 #include "pdf/pdf_run.h"
 
 #include <condition_variable>
@@ -34,8 +35,11 @@ bool samePlaceOnPage(PdfWriter::Position a, const PdfWriter::Position &b) {
 // The threads drawing the runs, each taking the next run not yet drawn, and the runs drawn.
 class RunDrawing {
 public:
+    // A run is recorded as pages the backend takes whole (`pages`) where it can be, else call by
+    // call (`run`).
     struct Drawn {
         std::unique_ptr<PdfWriter> writer;
+        PdfPageRun *pages = nullptr;
         PdfRun *run = nullptr;
         std::exception_ptr failure;
         bool done = false;
@@ -167,6 +171,8 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
     // one, the position before it and the rows a page holds.
     std::optional<Position> lastBreak;
     std::size_t lastBreakRow = 0;
+    std::size_t lastBreakPending = 0;
+    std::size_t lateTextsPerPage = 0;
     std::optional<Position> pattern;
     std::size_t patternRow = 0;
     std::size_t perPage = 0;
@@ -185,9 +191,11 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
                 pattern = before;
                 patternRow = row;
                 perPage = row - lastBreakRow;
+                lateTextsPerPage = m_pending.size() - lastBreakPending;
             }
             lastBreak = before;
             lastBreakRow = row;
+            lastBreakPending = m_pending.size();
         }
         ++row;
     }
@@ -209,8 +217,33 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
         return start;
     };
 
+    // What the backend and this page model have numbered when the runs begin: a run that draws
+    // nothing else is recorded as the backend's own pages.
+    const std::shared_ptr<PdfPageRun> numbered = m_backend->pageRun();
+    const QHash<QString, std::vector<SharedDrawing>> sharedDrawings = m_shared;
+    const auto firstLate = [&](std::size_t run) {
+        return numbered->firstLate() + static_cast<int>(run * kPagesPerRun * lateTextsPerPage);
+    };
     RunDrawing drawing(runs, threads - 1, [&](std::size_t run) {
         RunDrawing::Drawn drawn;
+        if (numbered) {
+            try {
+                std::unique_ptr<PdfPageRun> pages = numbered->startingAt(firstLate(run));
+                drawn.pages = pages.get();
+                drawn.writer = makeWriter(std::move(pages));
+                drawn.writer->m_shared = sharedDrawings;
+                drawn.writer->resume(startOf(run));
+                for (std::size_t i = firstRow(run); i < endRow(run); ++i)
+                    drawRow(*drawn.writer, i);
+                return drawn;
+            } catch (const PdfPageRun::Unpredictable &) {
+                drawn = {};
+            } catch (...) {
+                drawn = {};
+                drawn.failure = std::current_exception();
+                return drawn;
+            }
+        }
         try {
             auto recorder = std::make_unique<PdfRun>();
             drawn.run = recorder.get();
@@ -237,7 +270,19 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
             std::rethrow_exception(drawn.failure);
         for (std::size_t i = firstRow(run); i < endRow(run); ++i)
             rowStarting(i);
-        replayRun(*drawn.writer, *drawn.run);
+        if (drawn.pages) {
+            if (!m_backend->takePages(*drawn.pages)) {
+                drawing.stop();
+                resume(reached);
+                drawRowsHere(firstRow(run), count, drawRow, [](std::size_t) {});
+                return;
+            }
+            // The run's late texts have the numbers the backend just reserved.
+            m_pending.insert(m_pending.end(), drawn.writer->m_pending.begin(),
+                             drawn.writer->m_pending.end());
+        } else {
+            replayRun(*drawn.writer, *drawn.run);
+        }
         reached = drawn.writer->position();
     }
     resume(reached);
