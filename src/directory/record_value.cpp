@@ -324,6 +324,18 @@ QString RecordValue::text() const {
     return hours;
 }
 
+std::optional<std::bitset<168>> RecordValue::hours() const {
+    if (isInline())
+        return std::nullopt;
+    const Block *own = block();
+    if (own->encoding() != Encoding::Hours)
+        return std::nullopt;
+    std::bitset<kHoursLength> bits;
+    for (std::size_t i = 0; i < kHoursLength; ++i)
+        bits[i] = ((own->data()[i / 8] >> (i % 8)) & 1U) != 0;
+    return bits;
+}
+
 bool RecordValue::textIs(QLatin1StringView text) const {
     const auto wanted = static_cast<std::size_t>(text.size());
     if (isInline()) {

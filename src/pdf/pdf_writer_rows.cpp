@@ -217,21 +217,38 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
         return start;
     };
 
-    // What the backend and this page model have numbered when the runs begin: a run that draws
-    // nothing else is recorded as the backend's own pages.
-    const std::shared_ptr<PdfPageRun> numbered = m_backend->pageRun();
-    const QHash<QString, std::vector<SharedDrawing>> sharedDrawings = m_shared;
-    const auto firstLate = [&](std::size_t run) {
-        return numbered->firstLate() + static_cast<int>(run * kPagesPerRun * lateTextsPerPage);
+    // What the backend and this page model have numbered before run `fromRun`: a run that draws
+    // nothing else is recorded as the backend's own pages. Renewed after each run handed on call
+    // by call, which may have numbered more.
+    struct Numbered {
+        std::shared_ptr<PdfPageRun> pages;
+        QHash<QString, std::vector<SharedDrawing>> shared;
+        std::size_t fromRun;
     };
+    std::mutex numberedMutex;
+    std::shared_ptr<const Numbered> numbered;
+    const auto renewNumbered = [&](std::size_t fromRun) {
+        auto renewed =
+            std::make_shared<const Numbered>(Numbered{m_backend->pageRun(), m_shared, fromRun});
+        const std::lock_guard lock(numberedMutex);
+        numbered = std::move(renewed);
+    };
+    renewNumbered(0);
     RunDrawing drawing(runs, threads - 1, [&](std::size_t run) {
         RunDrawing::Drawn drawn;
-        if (numbered) {
+        std::shared_ptr<const Numbered> known;
+        {
+            const std::lock_guard lock(numberedMutex);
+            known = numbered;
+        }
+        if (known->pages) {
             try {
-                std::unique_ptr<PdfPageRun> pages = numbered->startingAt(firstLate(run));
+                const auto pagesBefore = (run - known->fromRun) * kPagesPerRun;
+                std::unique_ptr<PdfPageRun> pages = known->pages->startingAt(
+                    known->pages->firstLate() + static_cast<int>(pagesBefore * lateTextsPerPage));
                 drawn.pages = pages.get();
                 drawn.writer = makeWriter(std::move(pages));
-                drawn.writer->m_shared = sharedDrawings;
+                drawn.writer->m_shared = known->shared;
                 drawn.writer->resume(startOf(run));
                 for (std::size_t i = firstRow(run); i < endRow(run); ++i)
                     drawRow(*drawn.writer, i);
@@ -282,6 +299,7 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
                              drawn.writer->m_pending.end());
         } else {
             replayRun(*drawn.writer, *drawn.run);
+            renewNumbered(run + 1);
         }
         reached = drawn.writer->position();
     }

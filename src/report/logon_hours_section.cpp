@@ -44,7 +44,11 @@ void ReportDocument::logonHoursBlock(const UserRecord &account, std::size_t inde
     const std::size_t place = index % kBlocksPerPage;
     const double x = kFirstBlockX + kBlockWidth * static_cast<double>(place / 3);
     const double y = kFirstBlockY + kBlockHeight * static_cast<double>(place % 3);
-    PrintTimeRestriction(x, y, fieldText(account, &UserRecord::logonHours));
+    // Hours kept as bits are drawn from the bits, without making their text first.
+    if (const std::optional<std::bitset<kHoursPerWeek>> allowed = account.logonHours.hours())
+        drawLogonHoursGrid(x, y, *allowed);
+    else
+        PrintTimeRestriction(x, y, fieldText(account, &UserRecord::logonHours));
     setXY(x - 20, y - 36);
     setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
     cell(kBlockWidth, kBlockHeight,
