@@ -330,9 +330,15 @@ std::optional<std::bitset<168>> RecordValue::hours() const {
     const Block *own = block();
     if (own->encoding() != Encoding::Hours)
         return std::nullopt;
+    // Eight bytes at a time, lowest hour in the lowest bit, as they were packed.
     std::bitset<kHoursLength> bits;
-    for (std::size_t i = 0; i < kHoursLength; ++i)
-        bits[i] = ((own->data()[i / 8] >> (i % 8)) & 1U) != 0;
+    for (std::size_t word = (kHoursBytes + 7) / 8; word-- > 0;) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 8 * word; i < std::min(8 * word + 8, kHoursBytes); ++i)
+            value |= std::uint64_t(own->data()[i]) << (8 * (i - 8 * word));
+        bits <<= 64;
+        bits |= std::bitset<kHoursLength>(value);
+    }
     return bits;
 }
 

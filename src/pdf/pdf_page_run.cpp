@@ -40,6 +40,26 @@ void PdfPageRun::draw(const DrawOp &op) {
     }
 }
 
+void PdfPageRun::take(DrawOp &&op) {
+    PdfPageRecording &page = target();
+    switch (op.kind) {
+    case DrawOp::Kind::Text: {
+        const int font = static_cast<int>(op.font) + 1;
+        page.text(std::move(op), font);
+        return;
+    }
+    case DrawOp::Kind::Rect:
+        page.rect(std::move(op));
+        return;
+    case DrawOp::Kind::Line:
+        page.line(std::move(op));
+        return;
+    case DrawOp::Kind::Image:
+        draw(op);
+        return;
+    }
+}
+
 int PdfPageRun::reserveLater() {
     const int handle = m_firstLate + m_lateTexts++;
     target().form(PdfResource::LateForm, handle + 1);

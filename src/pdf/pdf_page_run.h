@@ -36,6 +36,7 @@ public:
 
     void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
+    void take(DrawOp &&op) override;
     [[nodiscard]] int reserveLater() override;
     void drawLater(int handle, const DrawOp &op) override;
     [[nodiscard]] bool useShared(const QString &key, double dx, double dy) override;

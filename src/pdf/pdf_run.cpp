@@ -25,6 +25,16 @@ void PdfRun::draw(const DrawOp &op) {
     m_calls.push_back(std::move(call));
 }
 
+void PdfRun::take(DrawOp &&op) {
+    if (m_inShared) {
+        m_sharedOps.push_back(std::move(op));
+        return;
+    }
+    Call call;
+    call.op = std::move(op);
+    m_calls.push_back(std::move(call));
+}
+
 int PdfRun::reserveLater() {
     // A late text inside a shared drawing would be drawn by reference elsewhere: the document
     // could not tell which place it is.

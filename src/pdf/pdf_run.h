@@ -44,6 +44,7 @@ public:
 
     void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
+    void take(DrawOp &&op) override;
     [[nodiscard]] int reserveLater() override;
     // Late texts belong to the document: a run only reserves their places. Throws Error.
     void drawLater(int handle, const DrawOp &op) override;

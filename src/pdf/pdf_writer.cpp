@@ -78,20 +78,20 @@ void PdfWriter::text(double x, double y, const QString &text) {
 void PdfWriter::image(const QString &path, double x, double y, double w, double h) {
     DrawOp op = boxOp(DrawOp::Kind::Image, x, y, w, h);
     op.imagePath = path;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::rect(double x, double y, double w, double h, RectPaint paint) {
     DrawOp op = boxOp(DrawOp::Kind::Rect, x, y, w, h);
     op.paint = paint;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::line(double x1, double y1, double x2, double y2) {
     DrawOp op = boxOp(DrawOp::Kind::Line, x1, y1, 0, 0);
     op.x2 = x2;
     op.y2 = y2;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::rotate(double angle, double px, double py) {
@@ -250,11 +250,11 @@ void PdfWriter::drawText(double x, double y, std::string winAnsi,
                              centreIn.value_or(0)});
         return;
     }
-    emit(op);
+    emit(std::move(op));
 }
 
-void PdfWriter::emit(const DrawOp &op) {
-    m_backend->draw(op);
+void PdfWriter::emit(DrawOp &&op) {
+    m_backend->take(std::move(op));
 }
 
 void PdfWriter::closePage() {

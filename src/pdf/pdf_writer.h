@@ -129,7 +129,7 @@ private:
     void requirePage() const;
     void drawText(double x, double y, std::string winAnsi, const std::optional<double> &centreIn,
                   double cellX);
-    void emit(const DrawOp &op);
+    void emit(DrawOp &&op);
     void closePage();
     [[nodiscard]] double textWidth(const std::string &winAnsi) const;
 
