@@ -60,23 +60,8 @@ public:
 
     void take(DrawOp &&op) override {
         // Only a page's recording keeps operations; the others write them at once.
-        if (!m_shared && m_page && op.kind != DrawOp::Kind::Image) {
-            switch (op.kind) {
-            case DrawOp::Kind::Text: {
-                const int font = static_cast<int>(op.font) + 1;
-                m_page->text(std::move(op), font);
-                return;
-            }
-            case DrawOp::Kind::Rect:
-                m_page->rect(std::move(op));
-                return;
-            case DrawOp::Kind::Line:
-                m_page->line(std::move(op));
-                return;
-            case DrawOp::Kind::Image:
-                break;
-            }
-        }
+        if (op.kind != DrawOp::Kind::Image && !m_shared && m_page && m_page->keep(std::move(op)))
+            return;
         draw(op);
     }
 
@@ -188,20 +173,7 @@ private:
 
     // PdfContent or PdfPageRecording, which take the same calls.
     template <typename Content> void drawInto(Content &content, const DrawOp &op) {
-        switch (op.kind) {
-        case DrawOp::Kind::Text:
-            content.text(op, static_cast<int>(op.font) + 1);
-            break;
-        case DrawOp::Kind::Rect:
-            content.rect(op);
-            break;
-        case DrawOp::Kind::Line:
-            content.line(op);
-            break;
-        case DrawOp::Kind::Image:
-            content.image(op, m_images.number(op.imagePath));
-            break;
-        }
+        drawOnto(content, op, [this](const QString &path) { return m_images.number(path); });
     }
 
     // The resource dictionary of a content that names `used`.

@@ -8,17 +8,24 @@ void PdfPageRecording::text(const DrawOp &op, int fontNumber) {
     m_resources.use(PdfResource::Font, fontNumber);
 }
 
-void PdfPageRecording::text(DrawOp &&op, int fontNumber) {
-    m_calls.push_back({Call::Kind::Text, PdfResource::Font, fontNumber, 0, 0, std::move(op)});
-    m_resources.use(PdfResource::Font, fontNumber);
-}
-
-void PdfPageRecording::rect(DrawOp &&op) {
-    m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, std::move(op)});
-}
-
-void PdfPageRecording::line(DrawOp &&op) {
-    m_calls.push_back({Call::Kind::Line, PdfResource::Font, 0, 0, 0, std::move(op)});
+bool PdfPageRecording::keep(DrawOp &&op) {
+    switch (op.kind) {
+    case DrawOp::Kind::Text: {
+        const int font = static_cast<int>(op.font) + 1;
+        m_calls.push_back({Call::Kind::Text, PdfResource::Font, font, 0, 0, std::move(op)});
+        m_resources.use(PdfResource::Font, font);
+        return true;
+    }
+    case DrawOp::Kind::Rect:
+        m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, std::move(op)});
+        return true;
+    case DrawOp::Kind::Line:
+        m_calls.push_back({Call::Kind::Line, PdfResource::Font, 0, 0, 0, std::move(op)});
+        return true;
+    case DrawOp::Kind::Image:
+        break;
+    }
+    return false;
 }
 
 void PdfPageRecording::rect(const DrawOp &op) {

@@ -19,45 +19,17 @@ void PdfPageRun::addPage(double widthMm, double heightMm) {
 }
 
 void PdfPageRun::draw(const DrawOp &op) {
-    PdfPageRecording &page = target();
-    switch (op.kind) {
-    case DrawOp::Kind::Text:
-        page.text(op, static_cast<int>(op.font) + 1);
-        break;
-    case DrawOp::Kind::Rect:
-        page.rect(op);
-        break;
-    case DrawOp::Kind::Line:
-        page.line(op);
-        break;
-    case DrawOp::Kind::Image: {
-        const auto found = m_images.constFind(op.imagePath);
+    drawOnto(target(), op, [this](const QString &path) {
+        const auto found = m_images.constFind(path);
         if (found == m_images.cend())
             throw Unpredictable();
-        page.image(op, *found);
-        break;
-    }
-    }
+        return *found;
+    });
 }
 
 void PdfPageRun::take(DrawOp &&op) {
-    PdfPageRecording &page = target();
-    switch (op.kind) {
-    case DrawOp::Kind::Text: {
-        const int font = static_cast<int>(op.font) + 1;
-        page.text(std::move(op), font);
-        return;
-    }
-    case DrawOp::Kind::Rect:
-        page.rect(std::move(op));
-        return;
-    case DrawOp::Kind::Line:
-        page.line(std::move(op));
-        return;
-    case DrawOp::Kind::Image:
+    if (op.kind == DrawOp::Kind::Image || !target().keep(std::move(op)))
         draw(op);
-        return;
-    }
 }
 
 int PdfPageRun::reserveLater() {
