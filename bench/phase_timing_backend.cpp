@@ -1,6 +1,8 @@
 // The timing backend: forwards to the real backend and stamps the first drawing of each title.
 #include "bench/phase_timing_backend.h"
 
+#include "pdf/pdf_page_run.h"
+
 namespace quorvel::bench {
 
 PhaseTimingBackend::PhaseTimingBackend(std::unique_ptr<PdfBackend> inner,
@@ -38,6 +40,14 @@ void PhaseTimingBackend::mark(const DrawOp &op) {
             }
         }
     }
+}
+
+bool PhaseTimingBackend::takePages(PdfPageRun &run) {
+    const auto pages = static_cast<int>(run.pages().size());
+    if (!inner().takePages(run))
+        return false;
+    m_pages += pages;
+    return true;
 }
 
 void PhaseTimingBackend::save(const QString &path) {

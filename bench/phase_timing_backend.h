@@ -28,6 +28,8 @@ public:
     void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
     void take(DrawOp &&op) override;
+    // The pages of a run drawn elsewhere count as drawn.
+    [[nodiscard]] bool takePages(PdfPageRun &run) override;
     void save(const QString &path) override;
 
     [[nodiscard]] const std::vector<Mark> &marks() const { return m_marks; }
