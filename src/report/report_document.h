@@ -18,6 +18,7 @@
 namespace quorvel {
 
 class Clock;
+struct MemberSlot;
 class PageReferenceBackend;
 class ReportObserver;
 
@@ -102,6 +103,8 @@ private:
     void logonHoursBlock(const UserRecord &account, std::size_t index, qsizetype accounts);
     void computerRow(const ComputerRecord &computer, const QString &checked,
                      const QString &unchecked);
+    // A member row of a group block in its slot, after opening `newPages` pages.
+    void memberRow(const MemberSlot &slot, int newPages, const QString &text);
     void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     void drawCover(const QString &cover);
