@@ -14,12 +14,12 @@
 #include "bench/reader_cases.h"
 #include "bench/synthetic_domain.h"
 #include "common/error.h"
+#include "common/thread_count.h"
 #include "directory/record_reader.h"
 #include "directory/saved_record_sets.h"
 #include "job/resource_folder.h"
 #include "pdf/haru_backend.h"
 #include "pdf/pdf_file_backend.h"
-#include "pdf/pdf_threads.h"
 #include "report/record_sort.h"
 #include "report/report_document.h"
 #include "security/security_assessment.h"
@@ -249,7 +249,7 @@ void runOne(int accounts, const DomainKind &kind, const QString &setsFolder,
                                      .filePath(QStringLiteral("Quorvel-%1-%2-%3t.pdf")
                                                    .arg(QLatin1String(kind.name))
                                                    .arg(accounts)
-                                                   .arg(pdfThreadsSetting()));
+                                                   .arg(threadsSetting()));
 
     std::vector<std::string> prefixes;
     for (const Section &section : kSections)
@@ -670,11 +670,11 @@ QList<int> parseCores(const QString &text) {
     for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const int count = part.trimmed().toInt(&ok);
-        if (!ok || count < 1 || count > MostPdfThreads)
+        if (!ok || count < 1 || count > MostThreads)
             throw Error(QStringLiteral("\"%1\" is not a number of cores; give whole numbers from 1 "
                                        "to %2, separated by commas.")
                             .arg(part)
-                            .arg(MostPdfThreads));
+                            .arg(MostThreads));
         if (!counts.contains(count))
             counts.append(count);
     }

@@ -1,6 +1,8 @@
 // The timing backend: forwards to the real backend and stamps the first drawing of each title.
 #include "bench/phase_timing_backend.h"
 
+#include "pdf/pdf_page_run.h"
+
 namespace quorvel::bench {
 
 PhaseTimingBackend::PhaseTimingBackend(std::unique_ptr<PdfBackend> inner,
@@ -19,6 +21,16 @@ void PhaseTimingBackend::addPage(double widthMm, double heightMm) {
 }
 
 void PhaseTimingBackend::draw(const DrawOp &op) {
+    mark(op);
+    inner().draw(op);
+}
+
+void PhaseTimingBackend::take(DrawOp &&op) {
+    mark(op);
+    inner().take(std::move(op));
+}
+
+void PhaseTimingBackend::mark(const DrawOp &op) {
     if (m_unseen > 0 && op.kind == DrawOp::Kind::Text) {
         for (Mark &mark : m_marks) {
             if (mark.atNs < 0 && op.text.starts_with(mark.titlePrefix)) {
@@ -28,7 +40,14 @@ void PhaseTimingBackend::draw(const DrawOp &op) {
             }
         }
     }
-    inner().draw(op);
+}
+
+bool PhaseTimingBackend::takePages(PdfPageRun &run) {
+    const auto pages = static_cast<int>(run.pages().size());
+    if (!inner().takePages(run))
+        return false;
+    m_pages += pages;
+    return true;
 }
 
 void PhaseTimingBackend::save(const QString &path) {

@@ -27,6 +27,9 @@ public:
 
     void addPage(double widthMm, double heightMm) override;
     void draw(const DrawOp &op) override;
+    void take(DrawOp &&op) override;
+    // The pages of a run drawn elsewhere count as drawn.
+    [[nodiscard]] bool takePages(PdfPageRun &run) override;
     void save(const QString &path) override;
 
     [[nodiscard]] const std::vector<Mark> &marks() const { return m_marks; }
@@ -35,6 +38,9 @@ public:
     [[nodiscard]] qint64 saveEndNs() const { return m_saveEndNs; }
 
 private:
+    // Stamps `op` when it is the first drawing of a title.
+    void mark(const DrawOp &op);
+
     const QElapsedTimer &m_clock;
     std::vector<Mark> m_marks;
     std::size_t m_unseen;

@@ -383,7 +383,7 @@ QString reportHelpText() {
         {"QUORVEL_SMTP_CA_FILE", "PEM file of the authorities of the mail server"},
         {"QUORVEL_SMTP_TIMEOUT", "seconds a send may take (default 100)"},
         {"QUORVEL_SCRIPT_TIMEOUT", "seconds each PowerShell script may take"},
-        {"QUORVEL_THREADS", "threads the report is written on (default the cores available)"},
+        {"QUORVEL_THREADS", "threads the report is made on (default the cores available)"},
         {"QUORVEL_SETTINGS_PASSPHRASE", "the key of the stored mail password"},
         {"QUORVEL_..._PASSWORD_FILE", "an owner-only file holding that password (or passphrase, "
                                       "QUORVEL_SETTINGS_PASSPHRASE_FILE) on its first line"},

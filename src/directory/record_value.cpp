@@ -372,6 +372,24 @@ std::size_t RecordValue::textHash(std::size_t seed) const {
     return qHashBits(own->data(), own->bytes(), seed ^ static_cast<std::size_t>(own->encoding()));
 }
 
+std::optional<std::bitset<168>> RecordValue::hours() const {
+    if (isInline())
+        return std::nullopt;
+    const Block *own = block();
+    if (own->encoding() != Encoding::Hours)
+        return std::nullopt;
+    // Eight bytes at a time, lowest hour in the lowest bit, as they were packed.
+    std::bitset<kHoursLength> bits;
+    for (std::size_t word = (kHoursBytes + 7) / 8; word-- > 0;) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 8 * word; i < std::min(8 * word + 8, kHoursBytes); ++i)
+            value |= std::uint64_t(own->data()[i]) << (8 * (i - 8 * word));
+        bits <<= 64;
+        bits |= std::bitset<kHoursLength>(value);
+    }
+    return bits;
+}
+
 bool RecordValue::textIs(QLatin1StringView text) const {
     const auto wanted = static_cast<std::size_t>(text.size());
     if (isInline()) {

@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -58,6 +59,9 @@ public:
 
     // true "True", false "False", null and missing "None", numbers in decimal, texts as they are.
     [[nodiscard]] QString text() const;
+    // A text of 168 characters of '0' and '1' (a week of logon hours) as its bits, bit i set
+    // where character i is '1', without making the text; nothing for any other value.
+    [[nodiscard]] std::optional<std::bitset<168>> hours() const;
     // Whether the text form is `text`, without making it.
     [[nodiscard]] bool textIs(QLatin1StringView text) const;
 

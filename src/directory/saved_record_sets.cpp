@@ -2,8 +2,10 @@
 #include "directory/saved_record_sets.h"
 
 #include "common/atomic_file.h"
+#include "common/background_task.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "common/thread_count.h"
 #include "directory/json_text.h"
 #include "directory/record_reader.h"
 
@@ -66,6 +68,28 @@ std::optional<std::vector<SecurityRecord>> savedSecurity(const QString &folder) 
                                    });
 }
 
+// The sets after the users, each read on a thread of its own while the users are read when
+// `sideBySide`, else each when it is taken. A set is taken in the order of the files, so that of
+// two broken sets the same one is named whatever the number of threads. The rooms are the
+// records each set is expected to hold (0: not known).
+struct SideBySideSets {
+    SideBySideSets(const QString &folder, const RecordSetFields &kept, bool sideBySide,
+                   std::size_t groupsRoom = 0, std::size_t computersRoom = 0)
+        : groups([folder, kept,
+                  groupsRoom] { return savedGroupMembers(folder, kept.groups, groupsRoom); },
+                 sideBySide)
+        , computers(
+              [folder, kept, computersRoom] {
+                  return savedComputers(folder, kept.computers, computersRoom);
+              },
+              sideBySide)
+        , security([folder] { return savedSecurity(folder); }, sideBySide) {}
+
+    BackgroundTask<std::vector<GroupMemberRecord>> groups;
+    BackgroundTask<std::vector<ComputerRecord>> computers;
+    BackgroundTask<std::optional<std::vector<SecurityRecord>>> security;
+};
+
 // Opens `file` and writes the set's UTF-8 into it in pieces of about a megabyte, each cut between
 // two records.
 template <typename Record>
@@ -99,16 +123,19 @@ RecordSets SavedRecordSource::collect(CollectionObserver &observer) {
     source.kind = DataSource::Kind::SavedRecordSets;
     source.location = m_folder;
     observer.collectingFrom(source);
+    // The groups, computers and security sets are read while the users are; the observer hears
+    // of them in the same order as ever.
+    SideBySideSets later(m_folder, {}, threadsSetting() > 1);
     RecordSets sets;
     sets.users =
         collectSet(observer, QLatin1StringView("users"), [&] { return savedUsers(m_folder); });
-    sets.groups = collectSet(observer, QLatin1StringView("groups"),
-                             [&] { return savedGroupMembers(m_folder); });
+    sets.groups =
+        collectSet(observer, QLatin1StringView("groups"), [&] { return later.groups.take(); });
     sets.computers = collectSet(observer, QLatin1StringView("computers"),
-                                [&] { return savedComputers(m_folder); });
+                                [&] { return later.computers.take(); });
     if (QFileInfo::exists(QDir(m_folder).filePath(SavedRecordSets::SecurityFile)))
         sets.security = collectSet(observer, QLatin1StringView("security"),
-                                   [&] { return *savedSecurity(m_folder); });
+                                   [&] { return *later.security.take(); });
     return sets;
 }
 
@@ -118,13 +145,16 @@ RecordSets readSavedRecordSets(const QString &folder, const RecordSetFields &kep
     const auto roomFor = [](const auto &records) -> std::size_t {
         return records.size() + records.size() / 16;
     };
+    // An earlier run is read one set after another: side by side it saved a tenth of a second
+    // at 100,000 accounts and cost more memory than the comparison's bound allows.
+    const bool sideBySide = sizedLike == nullptr && threadsSetting() > 1;
+    SideBySideSets later(folder, kept, sideBySide, sizedLike ? roomFor(sizedLike->groups) : 0,
+                         sizedLike ? roomFor(sizedLike->computers) : 0);
     RecordSets sets;
     sets.users = savedUsers(folder, kept.users, sizedLike ? roomFor(sizedLike->users) : 0);
-    sets.groups =
-        savedGroupMembers(folder, kept.groups, sizedLike ? roomFor(sizedLike->groups) : 0);
-    sets.computers =
-        savedComputers(folder, kept.computers, sizedLike ? roomFor(sizedLike->computers) : 0);
-    sets.security = savedSecurity(folder);
+    sets.groups = later.groups.take();
+    sets.computers = later.computers.take();
+    sets.security = later.security.take();
     return sets;
 }
 

@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/input_file.h"
+#include "common/thread_count.h"
 #include "directory/record_source.h"
 #include "directory/saved_record_sets.h"
 #include "job/background_step.h"
@@ -15,7 +16,6 @@
 #include "job/report_progress.h"
 #include "job/resource_folder.h"
 #include "job/run_history.h"
-#include "pdf/pdf_threads.h"
 #include "report/prepared_sets.h"
 #include "report/report_document.h"
 #include "report/report_observer.h"
@@ -203,9 +203,9 @@ void ReportJob::waitFor(BackgroundStep &background) const {
 }
 
 int ReportJob::workerThreads() {
-    // A wrong QUORVEL_THREADS is named by the report's writer, in its place in the run.
+    // A wrong QUORVEL_THREADS is named in its place in the run, where the sets are read or drawn.
     try {
-        return pdfThreadsSetting();
+        return threadsSetting();
     } catch (const Error &) {
         return 1;
     }

@@ -2,7 +2,7 @@
 // it is to be made, compresses it with its own compressor and marks it done.
 #include "pdf/flate_pool.h"
 
-#include "pdf/quiet_threads.h"
+#include "common/quiet_threads.h"
 
 namespace quorvel {
 

@@ -24,6 +24,11 @@ public:
     }
     void beginShared(const QString &key) override { m_inner->beginShared(key); }
     void endShared() override { m_inner->endShared(); }
+    [[nodiscard]] int threads() const override { return m_inner->threads(); }
+    [[nodiscard]] std::shared_ptr<PdfPageRun> pageRun() const override {
+        return m_inner->pageRun();
+    }
+    [[nodiscard]] bool takePages(PdfPageRun &run) override { return m_inner->takePages(run); }
     void save(const QString &path) override { m_inner->save(path); }
 
 protected:

@@ -7,7 +7,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace quorvel {
+
+class PdfPageRun;
 
 class PdfBackend {
 public:
@@ -17,6 +21,9 @@ public:
     virtual void addPage(double widthMm, double heightMm) = 0;
     // Draws on the open page. Throws Error when an image cannot be read.
     virtual void draw(const DrawOp &op) = 0;
+    // The same with an operation the backend may keep as it is: a run of pages drawn elsewhere
+    // hands its operations over this way rather than by copy.
+    virtual void take(DrawOp &&op) { draw(op); }
 
     // Keeps a place on the open page for an operation known only when the document ends (a text
     // holding the page count); returns its handle for drawLater(), which fills each place once.
@@ -35,6 +42,19 @@ public:
     }
     virtual void beginShared(const QString &key) { Q_UNUSED(key); }
     virtual void endShared() {}
+
+    // How many threads may draw the document's pages at once: those of a backend that takes
+    // pages from several threads' runs in order (see PdfWriter::drawRows()), else one.
+    [[nodiscard]] virtual int threads() const { return 1; }
+    // A backend for another thread that records pages as this one would now, naming the images
+    // and shared drawings this one has numbered; null when this one has none. Then takePages()
+    // takes what it recorded as the next drawing on the open page and the pages after it, or
+    // answers false, taking nothing, when the run's late texts no longer follow this one's.
+    [[nodiscard]] virtual std::shared_ptr<PdfPageRun> pageRun() const { return nullptr; }
+    [[nodiscard]] virtual bool takePages(PdfPageRun &run) {
+        Q_UNUSED(run);
+        return false;
+    }
 
     // Writes the document to `path`, replacing a file there only when everything succeeded.
     virtual void save(const QString &path) = 0;

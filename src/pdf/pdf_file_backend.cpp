@@ -6,6 +6,7 @@
 #include "pdf/pdf_file_backend.h"
 
 #include "common/error.h"
+#include "common/thread_count.h"
 #include "pdf/flate_pool.h"
 #include "pdf/pdf_content.h"
 #include "pdf/pdf_forms.h"
@@ -13,9 +14,9 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_page_recording.h"
+#include "pdf/pdf_page_run.h"
 #include "pdf/pdf_resources.h"
 #include "pdf/pdf_syntax.h"
-#include "pdf/pdf_threads.h"
 #include "pdf/pdf_writer.h"
 
 #include <memory>
@@ -57,6 +58,13 @@ public:
         onTarget([&](auto &content) { drawInto(content, op); });
     }
 
+    void take(DrawOp &&op) override {
+        // Only a page's recording keeps operations; the others write them at once.
+        if (op.kind != DrawOp::Kind::Image && !m_shared && m_page && m_page->keep(std::move(op)))
+            return;
+        draw(op);
+    }
+
     int reserveLater() override {
         const int handle = m_forms.reserveLate(m_pageHeight);
         onTarget([&](auto &content) { content.form(PdfResource::LateForm, handle + 1); });
@@ -92,6 +100,34 @@ public:
         const int number = m_forms.addShared(m_sharedKey, std::move(content), resources,
                                              m_pageWidth, m_pageHeight);
         onTarget([&](auto &page) { page.form(PdfResource::SharedForm, number); });
+    }
+
+    [[nodiscard]] int threads() const override { return static_cast<int>(m_flate.workers()) + 1; }
+
+    [[nodiscard]] std::shared_ptr<PdfPageRun> pageRun() const override {
+        if (m_flate.workers() == 0)
+            return nullptr;
+        return std::make_shared<PdfPageRun>(m_images.numbers(), m_forms.sharedNumbers(),
+                                            m_forms.lateCount());
+    }
+
+    // The late texts are reserved here, in the run's order and between the same pages as when
+    // drawn here, so that every object keeps its number.
+    bool takePages(PdfPageRun &run) override {
+        if (!m_page || m_shared || run.firstLate() != m_forms.lateCount())
+            return false;
+        m_page->append(std::move(run.head()));
+        for (int i = 0; i < run.headLateTexts(); ++i)
+            (void)m_forms.reserveLate(m_pageHeight);
+        for (PdfPageRun::Page &page : run.pages()) {
+            finishPage();
+            m_page = std::move(page.recording);
+            m_pageWidth = page.width;
+            m_pageHeight = page.height;
+            for (int i = 0; i < page.lateTexts; ++i)
+                (void)m_forms.reserveLate(m_pageHeight);
+        }
+        return true;
     }
 
     void save(const QString &path) override {
@@ -137,20 +173,7 @@ private:
 
     // PdfContent or PdfPageRecording, which take the same calls.
     template <typename Content> void drawInto(Content &content, const DrawOp &op) {
-        switch (op.kind) {
-        case DrawOp::Kind::Text:
-            content.text(op, static_cast<int>(op.font) + 1);
-            break;
-        case DrawOp::Kind::Rect:
-            content.rect(op);
-            break;
-        case DrawOp::Kind::Line:
-            content.line(op);
-            break;
-        case DrawOp::Kind::Image:
-            content.image(op, m_images.number(op.imagePath));
-            break;
-        }
+        drawOnto(content, op, [this](const QString &path) { return m_images.number(path); });
     }
 
     // The resource dictionary of a content that names `used`.
@@ -233,7 +256,7 @@ private:
 } // namespace
 
 std::unique_ptr<PdfBackend> makePdfFileBackend(int threads) {
-    return std::make_unique<PdfFileBackend>(threads > 0 ? threads : pdfThreadsSetting());
+    return std::make_unique<PdfFileBackend>(threads > 0 ? threads : threadsSetting());
 }
 
 } // namespace quorvel

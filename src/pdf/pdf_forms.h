@@ -26,12 +26,16 @@ public:
     [[nodiscard]] int addShared(const QString &key, std::string content,
                                 const std::string &resources, double pageWidthMm,
                                 double pageHeightMm);
+    // Every shared drawing stored so far: key → form number.
+    [[nodiscard]] const QHash<QString, int> &sharedNumbers() const { return m_numbers; }
     // The object of the form /Fmn.
     [[nodiscard]] int sharedObject(int number) const;
 
     // Numbers the form /Fdn of a late text on a page of the given height, written by
     // writeLate(); returns n - 1, its handle.
     [[nodiscard]] int reserveLate(double pageHeightMm);
+    // Late texts reserved so far: the handle the next one gets.
+    [[nodiscard]] int lateCount() const { return static_cast<int>(m_late.size()); }
     // The height of the page the late text `handle` stands on.
     [[nodiscard]] double latePageHeight(int handle) const;
     // Writes the late text `handle` as `content`, drawn on its page with the resource dictionary

@@ -22,6 +22,9 @@ public:
     // first use. Throws Error when it cannot be read.
     [[nodiscard]] int number(const QString &path);
 
+    // Every image numbered so far: path → number.
+    [[nodiscard]] const QHash<QString, int> &numbers() const { return m_numbers; }
+
     // The object of the image /In.
     [[nodiscard]] int object(int number) const;
 

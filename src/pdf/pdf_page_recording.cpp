@@ -8,6 +8,26 @@ void PdfPageRecording::text(const DrawOp &op, int fontNumber) {
     m_resources.use(PdfResource::Font, fontNumber);
 }
 
+bool PdfPageRecording::keep(DrawOp &&op) {
+    switch (op.kind) {
+    case DrawOp::Kind::Text: {
+        const int font = static_cast<int>(op.font) + 1;
+        m_calls.push_back({Call::Kind::Text, PdfResource::Font, font, 0, 0, std::move(op)});
+        m_resources.use(PdfResource::Font, font);
+        return true;
+    }
+    case DrawOp::Kind::Rect:
+        m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, std::move(op)});
+        return true;
+    case DrawOp::Kind::Line:
+        m_calls.push_back({Call::Kind::Line, PdfResource::Font, 0, 0, 0, std::move(op)});
+        return true;
+    case DrawOp::Kind::Image:
+        break;
+    }
+    return false;
+}
+
 void PdfPageRecording::rect(const DrawOp &op) {
     m_calls.push_back({Call::Kind::Rect, PdfResource::Font, 0, 0, 0, op});
 }
@@ -26,6 +46,13 @@ void PdfPageRecording::image(const DrawOp &op, int imageNumber) {
 void PdfPageRecording::form(PdfResource kind, int number, double dx, double dy) {
     m_calls.push_back({Call::Kind::Form, kind, number, dx, dy, {}});
     m_resources.use(kind, number);
+}
+
+void PdfPageRecording::append(PdfPageRecording &&other) {
+    m_calls.insert(m_calls.end(), std::make_move_iterator(other.m_calls.begin()),
+                   std::make_move_iterator(other.m_calls.end()));
+    m_resources.add(other.m_resources);
+    other.clear();
 }
 
 void PdfPageRecording::clear() {

@@ -20,6 +20,12 @@ public:
     void line(const DrawOp &op);
     void image(const DrawOp &op, int imageNumber);
     void form(PdfResource kind, int number, double dx = 0, double dy = 0);
+    // A text, rectangle or line kept as it is, in its own font; false, keeping nothing, for an
+    // image, which needs its number.
+    [[nodiscard]] bool keep(DrawOp &&op);
+
+    // Adds the calls of `other` after these, and what they name.
+    void append(PdfPageRecording &&other);
 
     // Forgets the calls, keeping the room they took for the next page's.
     void clear();
@@ -43,5 +49,25 @@ private:
     std::vector<Call> m_calls;
     PdfResourceUse m_resources;
 };
+
+// Hands `op` to `content` (a PdfContent or a PdfPageRecording, which take the same calls), its
+// font by number and its image by imageNumber(path).
+template <typename Content, typename ImageNumber>
+void drawOnto(Content &content, const DrawOp &op, ImageNumber imageNumber) {
+    switch (op.kind) {
+    case DrawOp::Kind::Text:
+        content.text(op, static_cast<int>(op.font) + 1);
+        break;
+    case DrawOp::Kind::Rect:
+        content.rect(op);
+        break;
+    case DrawOp::Kind::Line:
+        content.line(op);
+        break;
+    case DrawOp::Kind::Image:
+        content.image(op, imageNumber(op.imagePath));
+        break;
+    }
+}
 
 } // namespace quorvel

@@ -29,6 +29,13 @@ void PdfResourceUse::use(PdfResource kind, int number) {
         used.push_back(number);
 }
 
+void PdfResourceUse::add(const PdfResourceUse &other) {
+    for (int kind = 0; kind < 4; ++kind) {
+        for (const int number : other.m_used[kind])
+            use(static_cast<PdfResource>(kind), number);
+    }
+}
+
 void PdfResourceUse::clear() {
     for (std::vector<int> &used : m_used)
         used.clear();

@@ -21,6 +21,8 @@ class PdfResourceUse {
 public:
     // Notes that the content names resource `number` of `kind` (1 and up).
     void use(PdfResource kind, int number);
+    // Notes every use of `other` too.
+    void add(const PdfResourceUse &other);
     // Forgets every use, keeping the room they took.
     void clear();
 

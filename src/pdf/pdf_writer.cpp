@@ -2,6 +2,7 @@
 #include "pdf/pdf_writer.h"
 
 #include "common/error.h"
+#include "pdf/pdf_run.h"
 #include "pdf/win_ansi.h"
 
 #include <algorithm>
@@ -77,20 +78,20 @@ void PdfWriter::text(double x, double y, const QString &text) {
 void PdfWriter::image(const QString &path, double x, double y, double w, double h) {
     DrawOp op = boxOp(DrawOp::Kind::Image, x, y, w, h);
     op.imagePath = path;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::rect(double x, double y, double w, double h, RectPaint paint) {
     DrawOp op = boxOp(DrawOp::Kind::Rect, x, y, w, h);
     op.paint = paint;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::line(double x1, double y1, double x2, double y2) {
     DrawOp op = boxOp(DrawOp::Kind::Line, x1, y1, 0, 0);
     op.x2 = x2;
     op.y2 = y2;
-    emit(op);
+    emit(std::move(op));
 }
 
 void PdfWriter::rotate(double angle, double px, double py) {
@@ -173,6 +174,26 @@ void PdfWriter::drawShared(const QString &key, double x, double y,
                            const std::function<void()> &draw) {
     requirePage();
     std::vector<SharedDrawing> &variants = m_shared[key];
+    if (m_run) {
+        // A run keeps every use and draws each drawing the first time the run uses it: which
+        // use the document draws, it decides when it takes the run.
+        const std::size_t use = m_run->useShared(key, x, y, m_state, m_rotation);
+        for (const SharedDrawing &shared : variants) {
+            if (shared.before == m_state && shared.rotation == m_rotation) {
+                m_state = shared.after;
+                m_run->sharedLeft(use, m_state);
+                return;
+            }
+        }
+        SharedDrawing shared{m_state, m_rotation, x, y, {}, {}};
+        m_run->openShared();
+        draw();
+        m_run->closeShared();
+        shared.after = m_state;
+        m_run->sharedLeft(use, m_state);
+        m_shared[key].push_back(std::move(shared));
+        return;
+    }
     for (const SharedDrawing &shared : variants) {
         if (shared.before == m_state && shared.rotation == m_rotation) {
             if (!m_backend->useShared(shared.backendKey, x - shared.x, y - shared.y))
@@ -229,11 +250,11 @@ void PdfWriter::drawText(double x, double y, std::string winAnsi,
                              centreIn.value_or(0)});
         return;
     }
-    emit(op);
+    emit(std::move(op));
 }
 
-void PdfWriter::emit(const DrawOp &op) {
-    m_backend->draw(op);
+void PdfWriter::emit(DrawOp &&op) {
+    m_backend->take(std::move(op));
 }
 
 void PdfWriter::closePage() {

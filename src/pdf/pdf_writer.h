@@ -4,17 +4,21 @@
 #pragma once
 
 #include "pdf/draw_op.h"
+#include "pdf/graphics_state.h"
 #include "pdf/pdf_backend.h"
 
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace quorvel {
+
+class PdfRun;
 
 enum class Orientation { Portrait, Landscape };
 enum class Align { Left, Center };
@@ -23,9 +27,9 @@ enum class After { Right, NextLine };
 class PdfWriter {
 public:
     static constexpr double kPointsPerMm = 72.0 / 25.4;
-    static constexpr double kMargin = 28.35 / kPointsPerMm;    // 10.00125
-    static constexpr double kCellMargin = kMargin / 10;        // 1.000125
-    static constexpr double kLineWidth = 0.567 / kPointsPerMm; // 0.200025
+    static constexpr double kMargin = 28.35 / kPointsPerMm;                // 10.00125
+    static constexpr double kCellMargin = kMargin / 10;                    // 1.000125
+    static constexpr double kLineWidth = GraphicsState::kDefaultLineWidth; // 0.567 pt
     static constexpr double kLetterShort = 215.9;
     static constexpr double kLetterLong = 279.4;
 
@@ -75,20 +79,41 @@ public:
     // drawing and show it again by reference wherever the same key and state recur.
     void drawShared(const QString &key, double x, double y, const std::function<void()> &draw);
 
+    // Where the page model stands: the open page, the cursor and the graphics state.
+    struct Position {
+        GraphicsState state;
+        Rotation rotation;
+        Orientation orientation = Orientation::Portrait;
+        double width = kLetterShort;
+        double height = kLetterLong;
+        double x = kMargin;
+        double y = kMargin;
+        int pageCount = 0;
+        bool pageOpen = false;
+        bool aliasNbPages = false;
+        friend bool operator==(const Position &, const Position &) = default;
+    };
+    [[nodiscard]] Position position() const;
+
+    // A page model of its own that draws into `run`, which its backend (given to `make`) hands
+    // the calls to, and the run.
+    using RunWriterMaker = std::function<std::unique_ptr<PdfWriter>(std::unique_ptr<PdfBackend>)>;
+    // Draws the rows 0 to count - 1 of a table, each with drawRow(writer, i) on this page model
+    // or on one made by `makeWriter`; rowStarting(i) is called on this thread, in order, before
+    // row i is handed on. A row must draw from its number and the position it starts in alone.
+    // When the backend draws on several threads and the rows that begin a page begin it in the
+    // same position page after page, the rows after the first few pages are drawn in runs of
+    // pages on as many threads and handed on in order: the document gets the calls it gets from
+    // drawing row after row.
+    void drawRows(std::size_t count, const RunWriterMaker &makeWriter,
+                  const std::function<void(PdfWriter &, std::size_t)> &drawRow,
+                  const std::function<void(std::size_t)> &rowStarting);
+
 protected:
     virtual void header() {}
     virtual void footer() {}
 
 private:
-    struct GraphicsState {
-        CoreFont font = CoreFont::Helvetica;
-        double fontSizePt = 12;
-        Rgb textColor;
-        Rgb drawColor;
-        Rgb fillColor;
-        double lineWidth = kLineWidth;
-        friend bool operator==(const GraphicsState &, const GraphicsState &) = default;
-    };
     // A text holding "{nb}", kept until the page count is known.
     struct PendingText {
         int handle;
@@ -104,9 +129,20 @@ private:
     void requirePage() const;
     void drawText(double x, double y, std::string winAnsi, const std::optional<double> &centreIn,
                   double cellX);
-    void emit(const DrawOp &op);
+    void emit(DrawOp &&op);
     void closePage();
     [[nodiscard]] double textWidth(const std::string &winAnsi) const;
+
+    // Starts drawing into `run` from `position`, as a page model of a run (pdf_writer_rows.cpp).
+    void startRun(const Position &position, PdfRun &run);
+    void resume(const Position &position);
+    // Hands the calls of `run`, drawn by `writer`, on to this page model's backend; the
+    // operations go over as they are, leaving the run empty of them.
+    void replayRun(const PdfWriter &writer, PdfRun &run);
+    // The rows [first, end) drawn here.
+    void drawRowsHere(std::size_t first, std::size_t end,
+                      const std::function<void(PdfWriter &, std::size_t)> &drawRow,
+                      const std::function<void(std::size_t)> &rowStarting);
 
     std::unique_ptr<PdfBackend> m_backend;
     GraphicsState m_state;
@@ -132,6 +168,7 @@ private:
         QString backendKey;
     };
     QHash<QString, std::vector<SharedDrawing>> m_shared;
+    PdfRun *m_run = nullptr; // where a page model of a run records its shared drawings
 };
 
 } // namespace quorvel

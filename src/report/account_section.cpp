@@ -55,47 +55,46 @@ void ReportDocument::PrintEnableDisableAccounts(const QString &Status,
     beginTableRows();
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
-    bool first = true;
-    for (const UserRecord *account : Data) {
-        rowDrawn();
-        const auto field = [account](RecordValue UserRecord::*member) {
-            return fieldText(*account, member);
-        };
-        if (first)
-            setXY(10, 37);
-        first = false;
+    drawSectionRows(Data.size(), [&](ReportDocument &document, std::size_t row) {
+        document.accountRow(*Data[row], row == 0, checked, unchecked);
+    });
+}
 
-        const QString &name = field(&UserRecord::account);
-        const QString &email = field(&UserRecord::emailAddress);
-        const QString &lastLogon = field(&UserRecord::lastLogonDate);
-        const QString &daysAgo = field(&UserRecord::daysAgo);
-        cell(65, 5,
-             nameWithAccount(field(&UserRecord::givenName), field(&UserRecord::surname), name),
-             Align::Left, After::Right);
-        cell(50, 5, email == u"None" ? name : email, Align::Left, After::Right);
-        cell(30, 5, lastLogon == u"1900-01-01 00:00:00" ? QStringLiteral("Never") : lastLogon,
-             Align::Center, After::Right);
-        cell(20, 5, daysAgo == u"-1" ? QStringLiteral("Never") : daysAgo, Align::Center,
-             After::Right);
-        cell(40, 5, QString(), Align::Left, After::Right);
-        // Each flag's check box at the top-left corner of its 9 mm cell; rows with the same
-        // flags share one drawing of their six boxes.
-        QString flags(kFlags.size(), u'0');
-        for (std::size_t i = 0; i < kFlags.size(); ++i) {
-            if (field(kFlags[i].field) == u"True")
-                flags[static_cast<qsizetype>(i)] = u'1';
-        }
-        const double left = x();
-        const double top = y();
-        drawShared(QStringLiteral("account-flags:") + flags, left, top, [&] {
-            for (qsizetype i = 0; i < flags.size(); ++i)
-                image(flags.at(i) == u'1' ? checked : unchecked, left + 9 * static_cast<double>(i),
-                      top, 4, 4);
-        });
-        for (std::size_t i = 0; i < kFlags.size(); ++i)
-            cell(9, 5, QString(), Align::Left,
-                 i + 1 < kFlags.size() ? After::Right : After::NextLine);
+void ReportDocument::accountRow(const UserRecord &account, bool first, const QString &checked,
+                                const QString &unchecked) {
+    const auto field = [&account](RecordValue UserRecord::*member) {
+        return fieldText(account, member);
+    };
+    if (first)
+        setXY(10, 37);
+
+    const QString &name = field(&UserRecord::account);
+    const QString &email = field(&UserRecord::emailAddress);
+    const QString &lastLogon = field(&UserRecord::lastLogonDate);
+    const QString &daysAgo = field(&UserRecord::daysAgo);
+    cell(65, 5, nameWithAccount(field(&UserRecord::givenName), field(&UserRecord::surname), name),
+         Align::Left, After::Right);
+    cell(50, 5, email == u"None" ? name : email, Align::Left, After::Right);
+    cell(30, 5, lastLogon == u"1900-01-01 00:00:00" ? QStringLiteral("Never") : lastLogon,
+         Align::Center, After::Right);
+    cell(20, 5, daysAgo == u"-1" ? QStringLiteral("Never") : daysAgo, Align::Center, After::Right);
+    cell(40, 5, QString(), Align::Left, After::Right);
+    // Each flag's check box at the top-left corner of its 9 mm cell; rows with the same
+    // flags share one drawing of their six boxes.
+    QString flags(kFlags.size(), u'0');
+    for (std::size_t i = 0; i < kFlags.size(); ++i) {
+        if (field(kFlags[i].field) == u"True")
+            flags[static_cast<qsizetype>(i)] = u'1';
     }
+    const double left = x();
+    const double top = y();
+    drawShared(QStringLiteral("account-flags:") + flags, left, top, [&] {
+        for (qsizetype i = 0; i < flags.size(); ++i)
+            image(flags.at(i) == u'1' ? checked : unchecked, left + 9 * static_cast<double>(i), top,
+                  4, 4);
+    });
+    for (std::size_t i = 0; i < kFlags.size(); ++i)
+        cell(9, 5, QString(), Align::Left, i + 1 < kFlags.size() ? After::Right : After::NextLine);
 }
 
 } // namespace quorvel

@@ -107,32 +107,36 @@ void ReportDocument::PrintComputers(const RecordList<ComputerRecord> &Computers,
     const QString checked = checkBoxImage(true);
     const QString unchecked = checkBoxImage(false);
     setXY(10, 37);
-    for (const ComputerRecord *computer : Computers) {
-        rowDrawn();
-        const auto field = [computer](RecordValue ComputerRecord::*member) {
-            return fieldText(*computer, member);
-        };
-        const auto column = [&](std::size_t i, const QString &text) {
-            cell(kColumns[i].width, 5, text, kColumns[i].align, After::Right);
-        };
-        column(0, field(&ComputerRecord::computerName));
-        column(1, field(&ComputerRecord::operatingSystem));
-        column(2, field(&ComputerRecord::timeCreated));
+    drawSectionRows(Computers.size(), [&](ReportDocument &document, std::size_t row) {
+        document.computerRow(*Computers[row], checked, unchecked);
+    });
+}
 
-        const QString &lastLogon = field(&ComputerRecord::lastlogon);
-        const QDateTime logon = parseTimestamp(computer->lastlogon);
-        if (const std::optional<qint64> days = daysSinceLogon(logon, reportTime())) {
-            column(3, lastLogon);
-            column(4, QString::number(*days));
-        } else {
-            column(3, QStringLiteral("Never"));
-            column(4, QStringLiteral("N/A"));
-        }
-        column(5, field(&ComputerRecord::ipv4Address));
-        cell(10, 5, QString(), Align::Left, After::Right);
-        image(field(&ComputerRecord::compEnabled) == u"True" ? checked : unchecked, x(), y(), 4, 4);
-        cell(9, 5, QString(), Align::Left, After::NextLine);
+void ReportDocument::computerRow(const ComputerRecord &computer, const QString &checked,
+                                 const QString &unchecked) {
+    const auto field = [&computer](RecordValue ComputerRecord::*member) {
+        return fieldText(computer, member);
+    };
+    const auto column = [&](std::size_t i, const QString &text) {
+        cell(kColumns[i].width, 5, text, kColumns[i].align, After::Right);
+    };
+    column(0, field(&ComputerRecord::computerName));
+    column(1, field(&ComputerRecord::operatingSystem));
+    column(2, field(&ComputerRecord::timeCreated));
+
+    const QString &lastLogon = field(&ComputerRecord::lastlogon);
+    const QDateTime logon = parseTimestamp(computer.lastlogon);
+    if (const std::optional<qint64> days = daysSinceLogon(logon, reportTime())) {
+        column(3, lastLogon);
+        column(4, QString::number(*days));
+    } else {
+        column(3, QStringLiteral("Never"));
+        column(4, QStringLiteral("N/A"));
     }
+    column(5, field(&ComputerRecord::ipv4Address));
+    cell(10, 5, QString(), Align::Left, After::Right);
+    image(field(&ComputerRecord::compEnabled) == u"True" ? checked : unchecked, x(), y(), 4, 4);
+    cell(9, 5, QString(), Align::Left, After::NextLine);
 }
 
 } // namespace quorvel

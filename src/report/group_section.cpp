@@ -76,20 +76,13 @@ void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Gr
     setFont(QStringLiteral("Times"), QString(), 9);
     setTextColor(0, 0, 0);
 
-    int page = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        rowDrawn();
-        const MemberSlot &slot = plan.slots[static_cast<std::size_t>(i)];
-        for (; page < slot.page; ++page) {
-            addPage(Orientation::Landscape);
-            GlobalX = kGroupFirstColumnX;
-            GlobalY = kGroupContinuationTop;
-        }
-        GlobalX = slot.x;
-        setXY(slot.x, slot.y);
-        cell(kGroupColumnWidth, kGroupRowHeight, rows.at(i), Align::Left, After::NextLine);
-        GlobalY = slot.y + kGroupRowHeight;
-    }
+    drawSectionRows(
+        static_cast<std::size_t>(rows.size()), [&](ReportDocument &document, std::size_t row) {
+            const MemberSlot &slot = plan.slots[row];
+            const int pagesBefore = row == 0 ? 0 : plan.slots[row - 1].page;
+            document.memberRow(slot, slot.page - pagesBefore, rows.at(static_cast<qsizetype>(row)));
+        });
+    int page = plan.slots.empty() ? 0 : plan.slots.back().page;
     for (; page < plan.pageChanges; ++page)
         addPage(Orientation::Landscape);
 
@@ -97,6 +90,18 @@ void ReportDocument::PrintGroup(const QString &GroupName, const GroupMembers &Gr
     GlobalY = plan.after.GlobalY;
     LastYPosition = plan.after.LastYPosition;
     Residuo = plan.after.Residuo;
+}
+
+void ReportDocument::memberRow(const MemberSlot &slot, int newPages, const QString &text) {
+    for (int page = 0; page < newPages; ++page) {
+        addPage(Orientation::Landscape);
+        GlobalX = kGroupFirstColumnX;
+        GlobalY = kGroupContinuationTop;
+    }
+    GlobalX = slot.x;
+    setXY(slot.x, slot.y);
+    cell(kGroupColumnWidth, kGroupRowHeight, text, Align::Left, After::NextLine);
+    GlobalY = slot.y + kGroupRowHeight;
 }
 
 } // namespace quorvel

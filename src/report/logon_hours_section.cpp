@@ -18,6 +18,7 @@ constexpr double kBlockWidth = 85;
 constexpr double kBlockHeight = 53;
 constexpr double kFirstBlockX = 30;
 constexpr double kFirstBlockY = 43;
+constexpr std::size_t kBlocksPerPage = 9;
 
 QString sectionTitle(qsizetype accounts) {
     return QStringLiteral("Time Restrictions ( %1 Accounts )").arg(accounts);
@@ -32,43 +33,38 @@ void ReportDocument::printLogonHours(const RecordList<UserRecord> &accounts) {
     cell(0, -8, sectionTitle(count), Align::Left, After::NextLine);
     setTextColor(0, 0, 0);
 
-    double x = kFirstBlockX;
-    double y = kFirstBlockY;
-    int blockInColumn = 1;
-    int columnOnPage = 1;
-    for (const UserRecord *account : accounts) {
-        rowDrawn();
-        PrintTimeRestriction(x, y, fieldText(*account, &UserRecord::logonHours));
-        setXY(x - 20, y - 36);
-        setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
-        cell(kBlockWidth, kBlockHeight,
-             nameWithAccount(fieldText(*account, &UserRecord::givenName),
-                             fieldText(*account, &UserRecord::surname),
-                             fieldText(*account, &UserRecord::account)),
-             Align::Left, After::NextLine);
-        y += kBlockHeight;
-        if (blockInColumn < 3) {
-            ++blockInColumn;
-            continue;
-        }
-        blockInColumn = 1;
-        x += kBlockWidth;
-        y = kFirstBlockY;
-        if (columnOnPage < 3) {
-            ++columnOnPage;
-            continue;
-        }
-        // A full page opens the next one at once, with the smaller title, even when no
-        // account follows.
-        columnOnPage = 1;
-        addPage(Orientation::Landscape);
-        setTextColor(0, 106, 128);
-        setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
-        cell(0, -8, sectionTitle(count), Align::Left, After::NextLine);
-        setTextColor(0, 0, 0);
-        x = kFirstBlockX;
-        y = kFirstBlockY;
-    }
+    drawSectionRows(accounts.size(), [&](ReportDocument &document, std::size_t row) {
+        document.logonHoursBlock(*accounts[row], row, count);
+    });
+}
+
+void ReportDocument::logonHoursBlock(const UserRecord &account, std::size_t index,
+                                     qsizetype accounts) {
+    // Three columns of three blocks a page, each column filled top to bottom.
+    const std::size_t place = index % kBlocksPerPage;
+    const double x = kFirstBlockX + kBlockWidth * static_cast<double>(place / 3);
+    const double y = kFirstBlockY + kBlockHeight * static_cast<double>(place % 3);
+    // Hours kept as bits are drawn from the bits, without making their text first.
+    if (const std::optional<std::bitset<kHoursPerWeek>> allowed = account.logonHours.hours())
+        drawLogonHoursGrid(x, y, *allowed);
+    else
+        PrintTimeRestriction(x, y, fieldText(account, &UserRecord::logonHours));
+    setXY(x - 20, y - 36);
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 9);
+    cell(kBlockWidth, kBlockHeight,
+         nameWithAccount(fieldText(account, &UserRecord::givenName),
+                         fieldText(account, &UserRecord::surname),
+                         fieldText(account, &UserRecord::account)),
+         Align::Left, After::NextLine);
+    if (place + 1 < kBlocksPerPage)
+        return;
+    // A full page opens the next one at once, with the smaller title, even when no account
+    // follows.
+    addPage(Orientation::Landscape);
+    setTextColor(0, 106, 128);
+    setFont(QStringLiteral("Times"), QStringLiteral("B"), 10.5);
+    cell(0, -8, sectionTitle(accounts), Align::Left, After::NextLine);
+    setTextColor(0, 0, 0);
 }
 
 void ReportDocument::PrintTimeRestriction(double CordX, double CordY,

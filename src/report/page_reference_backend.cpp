@@ -21,6 +21,14 @@ void PageReferenceBackend::draw(const DrawOp &op) {
     inner().draw(op);
 }
 
+void PageReferenceBackend::take(DrawOp &&op) {
+    if (m_next && op.kind == DrawOp::Kind::Text) {
+        draw(op);
+        return;
+    }
+    inner().take(std::move(op));
+}
+
 void PageReferenceBackend::save(const QString &path) {
     for (Reference &reference : m_references) {
         const int page = m_pages.value(reference.section);

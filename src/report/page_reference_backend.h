@@ -23,6 +23,7 @@ public:
     void setSectionPages(const QHash<QString, int> &pages) { m_pages = pages; }
 
     void draw(const DrawOp &op) override;
+    void take(DrawOp &&op) override;
     // Draws the page numbers, then saves; throws Error for a section no page begins.
     void save(const QString &path) override;
 

@@ -1,7 +1,9 @@
 // Ordering records by a text key.
 #include "report/record_sort.h"
 
+#include "common/background_task.h"
 #include "common/error.h"
+#include "common/thread_count.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace quorvel {
 
@@ -78,25 +82,64 @@ int compareCodePoints(QStringView a, QStringView b) {
     return codePointRank(left[i]) < codePointRank(right[i]) ? -1 : 1;
 }
 
+namespace {
+// Fewer keys than this are sorted on one thread: starting threads would cost more than it saves.
+constexpr std::size_t kKeysWorthThreads = 20'000;
+
+// Calls work(piece) for each of `pieces` pieces, each but the first on a thread of its own.
+void eachPieceSideBySide(std::size_t pieces, const std::function<void(std::size_t)> &work) {
+    std::vector<std::unique_ptr<BackgroundTask<bool>>> others;
+    for (std::size_t piece = 1; piece < pieces; ++piece)
+        others.push_back(std::make_unique<BackgroundTask<bool>>(
+            [&work, piece] {
+                work(piece);
+                return true;
+            },
+            true));
+    work(0);
+    for (const std::unique_ptr<BackgroundTask<bool>> &other : others)
+        (void)other->take();
+}
+} // namespace
+
 std::vector<std::size_t> textKeyOrder(const std::vector<QString> &keys) {
     struct Keyed {
         std::uint64_t prefix; // the folded text's first four code units, for quick decisions
         QString folded;
         std::size_t index;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        QString folded = foldCase(keys[i]);
-        keyed.push_back({sortPrefix(folded), std::move(folded), i});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [&keys](const Keyed &a, const Keyed &b) {
+    // Large sets are folded and sorted in two or four pieces side by side, and the sorted pieces
+    // merged: a stable merge of stably sorted pieces is the one stable sort of the whole.
+    const std::size_t pieces = keys.size() < kKeysWorthThreads ? 1
+                                                               : (threadsSetting() >= 4   ? 4
+                                                                  : threadsSetting() >= 2 ? 2
+                                                                                          : 1);
+    const auto bound = [&](std::size_t piece) { return keys.size() * piece / pieces; };
+    std::vector<Keyed> keyed(keys.size());
+    const auto before = [&keys](const Keyed &a, const Keyed &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         if (const int folded = compareCodePoints(a.folded, b.folded); folded != 0)
             return folded < 0;
         return compareCodePoints(keys[a.index], keys[b.index]) < 0;
+    };
+    eachPieceSideBySide(pieces, [&](std::size_t piece) {
+        for (std::size_t i = bound(piece); i < bound(piece + 1); ++i) {
+            QString folded = foldCase(keys[i]);
+            keyed[i] = {sortPrefix(folded), std::move(folded), i};
+        }
+        std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(bound(piece)),
+                         keyed.begin() + static_cast<std::ptrdiff_t>(bound(piece + 1)), before);
     });
+    const auto at = [&](std::size_t piece) {
+        return keyed.begin() + static_cast<std::ptrdiff_t>(bound(piece));
+    };
+    for (std::size_t width = 1; width < pieces; width *= 2) {
+        eachPieceSideBySide(pieces / (2 * width), [&](std::size_t pair) {
+            const std::size_t first = 2 * width * pair;
+            std::inplace_merge(at(first), at(first + width), at(first + 2 * width), before);
+        });
+    }
     std::vector<std::size_t> order;
     order.reserve(keyed.size());
     for (const Keyed &key : keyed)

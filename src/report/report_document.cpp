@@ -42,6 +42,32 @@ ReportDocument::ReportDocument(
     , m_clock(clock ? *clock : systemClock())
     , m_pageReferences(*backend.second) {}
 
+ReportDocument::ReportDocument(const ReportDocument &model, std::unique_ptr<PdfBackend> run)
+    : ReportDocument(model.m_resources, std::move(run), &model.m_clock) {
+    Fecha = model.Fecha;
+    Logo = model.Logo;
+    GlobalX = model.GlobalX;
+    GlobalY = model.GlobalY;
+    FirstTimeinGroups = model.FirstTimeinGroups;
+    LastYPosition = model.LastYPosition;
+    Residuo = model.Residuo;
+    m_reportTime = model.m_reportTime;
+    m_images = model.m_images;
+}
+
+void ReportDocument::drawSectionRows(
+    std::size_t count, const std::function<void(ReportDocument &, std::size_t)> &drawRow) {
+    drawRows(
+        count,
+        [this](std::unique_ptr<PdfBackend> run) -> std::unique_ptr<PdfWriter> {
+            return std::unique_ptr<ReportDocument>(new ReportDocument(*this, std::move(run)));
+        },
+        [&drawRow](PdfWriter &writer, std::size_t row) {
+            drawRow(static_cast<ReportDocument &>(writer), row);
+        },
+        [this](std::size_t) { rowDrawn(); });
+}
+
 void ReportDocument::header() {
     if (pageNo() == 1)
         return;

@@ -12,11 +12,13 @@
 #include <QString>
 
 #include <bitset>
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
 class Clock;
+struct MemberSlot;
 class PageReferenceBackend;
 class PreparedSets;
 class ReportObserver;
@@ -93,6 +95,22 @@ private:
     ReportDocument(const ResourceResolver &resources,
                    std::pair<std::unique_ptr<PdfBackend>, PageReferenceBackend *> backend,
                    const Clock *clock);
+    // A document that draws runs of `model`'s pages into `run` on another thread: the same
+    // date, logo, images and moment of the report, no observer.
+    ReportDocument(const ReportDocument &model, std::unique_ptr<PdfBackend> run);
+    // The rows 0 to count - 1 of a section, each drawn by drawRow(document, i) on this document
+    // or on one drawing a run of its pages (PdfWriter::drawRows()); each row counts as drawn.
+    void drawSectionRows(std::size_t count,
+                         const std::function<void(ReportDocument &, std::size_t)> &drawRow);
+    void accountRow(const UserRecord &account, bool first, const QString &checked,
+                    const QString &unchecked);
+    // The grid and name of the account `index` of the section, at its place on the page; the
+    // last place of a page opens the next one.
+    void logonHoursBlock(const UserRecord &account, std::size_t index, qsizetype accounts);
+    void computerRow(const ComputerRecord &computer, const QString &checked,
+                     const QString &unchecked);
+    // A member row of a group block in its slot, after opening `newPages` pages.
+    void memberRow(const MemberSlot &slot, int newPages, const QString &text);
     void drawReport(const QString &Logo, const QString &Cover, const RecordSets &Sets,
                     const QString &Output);
     void drawCover(const QString &cover);

@@ -60,7 +60,8 @@ void TestRecordValue::textComesBackExactly_data() {
 }
 
 // The same text and kind from the heap, from an arena given UTF-16 and, where it fits, Latin-1:
-// all read back as made, equal one another, and tell their text without making it.
+// all read back as made, equal one another, and tell their text without making it; a week of
+// logon hours gives its bits, hour by hour as its text, and nothing else gives any.
 void TestRecordValue::textComesBackExactly() {
     QFETCH(Kind, kind);
     QFETCH(QString, text);
@@ -68,6 +69,9 @@ void TestRecordValue::textComesBackExactly() {
     std::vector<RecordValue> values{RecordValue::ofKind(kind, text), arena.make(kind, text)};
     const bool latin1 =
         std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    const bool week =
+        kind == Kind::Text && text.size() == 168 &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0' || c == u'1'; });
     if (latin1)
         values.push_back(arena.make(kind, QLatin1StringView(text.toLatin1())));
     for (const RecordValue &value : values) {
@@ -81,6 +85,10 @@ void TestRecordValue::textComesBackExactly() {
         QCOMPARE(value.storedText(room).toString(), text);
         QVERIFY(value.sameText(values.front()));
         QCOMPARE(value.textHash(7), values.front().textHash(7));
+        const std::optional<std::bitset<168>> hours = value.hours();
+        QCOMPARE(hours.has_value(), week);
+        for (int hour = 0; week && hour < 168; ++hour)
+            QCOMPARE(hours->test(static_cast<std::size_t>(hour)), text.at(hour) == u'1');
     }
     QVERIFY(values.front() != RecordValue::ofKind(kind, text + u"!"_s));
     QVERIFY(!values.front().sameText(RecordValue::ofKind(kind, text + u"!"_s)));

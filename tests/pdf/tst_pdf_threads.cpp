@@ -3,8 +3,8 @@
 // writer's workers take no signals, so a signal sent to the program reaches the thread that runs
 // it (a terminal prompt waiting in read() must be interrupted).
 #include "common/error.h"
+#include "common/thread_count.h"
 #include "pdf/flate_pool.h"
-#include "pdf/pdf_threads.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ class TestPdfThreads : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { qunsetenv(PdfThreadsVariable); }
+    void cleanup() { qunsetenv(ThreadsVariable); }
     void setting_data();
     void setting();
     void workersTakeNoSignals();
@@ -34,15 +34,15 @@ private Q_SLOTS:
 void TestPdfThreads::setting_data() {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("threads"); // 0: refused
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, MostPdfThreads);
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, MostThreads);
     QTest::newRow("unset") << QByteArray() << cores;
     QTest::newRow("blank") << QByteArray("  ") << cores;
     QTest::newRow("one, as a single-threaded writer") << QByteArray("1") << 1;
     QTest::newRow("four, spaces around") << QByteArray(" 4 ") << 4;
-    QTest::newRow("the most") << QByteArray::number(MostPdfThreads) << MostPdfThreads;
+    QTest::newRow("the most") << QByteArray::number(MostThreads) << MostThreads;
     QTest::newRow("zero") << QByteArray("0") << 0;
     QTest::newRow("negative") << QByteArray("-2") << 0;
-    QTest::newRow("too many") << QByteArray::number(MostPdfThreads + 1) << 0;
+    QTest::newRow("too many") << QByteArray::number(MostThreads + 1) << 0;
     QTest::newRow("a fraction") << QByteArray("2.5") << 0;
     QTest::newRow("a word") << QByteArray("all") << 0;
 }
@@ -51,21 +51,21 @@ void TestPdfThreads::setting() {
     QFETCH(QByteArray, value);
     QFETCH(int, threads);
     if (!value.isNull())
-        qputenv(PdfThreadsVariable, value);
+        qputenv(ThreadsVariable, value);
     if (threads > 0) {
-        QCOMPARE(pdfThreadsSetting(), threads);
+        QCOMPARE(threadsSetting(), threads);
         return;
     }
     QString message;
     try {
-        (void)pdfThreadsSetting();
+        (void)threadsSetting();
     } catch (const Error &error) {
         message = error.message();
     }
     QCOMPARE(message, QStringLiteral("QUORVEL_THREADS is \"%1\": set it to a whole number of "
                                      "threads from 1 to %2.")
                           .arg(QString::fromLatin1(value.trimmed()))
-                          .arg(MostPdfThreads));
+                          .arg(MostThreads));
 }
 
 #if defined(Q_OS_LINUX)

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void recordWithoutTextKeyFails();
     void codePointOrder_data();
     void codePointOrder();
+    void largeSetsSortAsOneSortOnAnyNumberOfThreads();
 };
 
 void TestRecordSort::ordersByFoldedTextThenCodePoints_data() {
@@ -115,6 +116,26 @@ void TestRecordSort::codePointOrder() {
     const auto sign = [](int value) { return (value > 0) - (value < 0); };
     QCOMPARE(sign(compareCodePoints(a, b)), order);
     QCOMPARE(sign(compareCodePoints(b, a)), -order);
+}
+
+// A set large enough to be sorted in pieces on several threads comes out as the one stable sort
+// does on one: names that fold alike, equal names in input order, across the pieces' bounds.
+void TestRecordSort::largeSetsSortAsOneSortOnAnyNumberOfThreads() {
+    QStringList names;
+    const QStringList stems{
+        u"Admin"_s,   u"admin"_s,      u"ADMIN"_s, u"stra\u00DFe"_s,
+        u"STRASSE"_s, u"\u00C9mile"_s, u"emile"_s, QString::fromUcs4(U"\U0001F600x")};
+    for (int i = 0; i < 60'000; ++i)
+        names << stems.at((i * 7) % stems.size()) + QString::number((i * 7919) % 1000);
+    const std::vector<UserRecord> set = users(names);
+    QStringList byThreads[2];
+    for (const int threads : {1, 4}) {
+        qputenv("QUORVEL_THREADS", QByteArray::number(threads));
+        byThreads[threads == 4] = accounts(sort_json_by_key(set, &UserRecord::account));
+    }
+    qunsetenv("QUORVEL_THREADS");
+    QCOMPARE(byThreads[1], byThreads[0]);
+    QCOMPARE(byThreads[0].size(), names.size());
 }
 
 QTEST_GUILESS_MAIN(TestRecordSort)

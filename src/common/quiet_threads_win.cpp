@@ -1,5 +1,5 @@
 // Windows delivers no POSIX signals to threads: nothing to block.
-#include "pdf/quiet_threads.h"
+#include "common/quiet_threads.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // Starting threads with every signal blocked, through the thread's signal mask.
-#include "pdf/quiet_threads.h"
+#include "common/quiet_threads.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-// Threads the PDF writer starts take no signals. A signal sent to the program then reaches the
+// Threads the report starts take no signals. A signal sent to the program then reaches the
 // thread that runs it: a terminal prompt waiting in read() is interrupted, a handler that ends
 // the run runs where the run is; on a worker it would be missed, or end the program unasked.
 #pragma once
