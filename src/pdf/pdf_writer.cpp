@@ -30,43 +30,43 @@ PdfWriter::~PdfWriter() = default;
 
 void PdfWriter::setXY(double x, double y) {
     setY(y);
-    m_x = x >= 0 ? x : m_width + x;
+    m_at.x = x >= 0 ? x : m_at.width + x;
 }
 
 void PdfWriter::setY(double y) {
-    m_x = kMargin;
-    m_y = y >= 0 ? y : m_height + y;
+    m_at.x = kMargin;
+    m_at.y = y >= 0 ? y : m_at.height + y;
 }
 
 void PdfWriter::lineFeed(double h) {
-    m_x = kMargin;
-    m_y += h;
+    m_at.x = kMargin;
+    m_at.y += h;
 }
 
 void PdfWriter::cell(double w, double h, const QString &text, Align align, After after) {
     requirePage();
-    if (m_y + h > breakLine() && !m_inFooter) {
-        const double x = m_x;
-        addPage(m_orientation);
-        m_x = x;
+    if (m_at.y + h > breakLine() && !m_inFooter) {
+        const double x = m_at.x;
+        addPage(m_at.orientation);
+        m_at.x = x;
     }
     if (w == 0)
-        w = m_width - kMargin - m_x;
+        w = m_at.width - kMargin - m_at.x;
     if (!text.isEmpty()) {
         std::string bytes = toWinAnsi(text);
-        const double baseline = m_y + h / 2 + 0.3 * m_state.fontSizePt / kPointsPerMm;
+        const double baseline = m_at.y + h / 2 + 0.3 * m_at.state.fontSizePt / kPointsPerMm;
         if (align == Align::Left)
-            drawText(m_x + kCellMargin, baseline, std::move(bytes), std::nullopt, m_x);
+            drawText(m_at.x + kCellMargin, baseline, std::move(bytes), std::nullopt, m_at.x);
         else {
-            const double left = m_x + (w - textWidth(bytes)) / 2;
-            drawText(left, baseline, std::move(bytes), w, m_x);
+            const double left = m_at.x + (w - textWidth(bytes)) / 2;
+            drawText(left, baseline, std::move(bytes), w, m_at.x);
         }
     }
     if (after == After::Right) {
-        m_x += w;
+        m_at.x += w;
     } else {
-        m_x = kMargin;
-        m_y += h;
+        m_at.x = kMargin;
+        m_at.y += h;
     }
 }
 
@@ -95,7 +95,7 @@ void PdfWriter::line(double x1, double y1, double x2, double y2) {
 }
 
 void PdfWriter::rotate(double angle, double px, double py) {
-    m_rotation = angle == 0 ? Rotation{} : Rotation{angle, px, py};
+    m_at.rotation = angle == 0 ? Rotation{} : Rotation{angle, px, py};
 }
 
 void PdfWriter::setFont(const QString &family, const QString &style, double sizePt) {
@@ -107,56 +107,56 @@ void PdfWriter::setFont(const QString &family, const QString &style, double size
     const bool arial = is(family, QLatin1String("arial"));
     const bool times = is(family, QLatin1String("times"));
     if (arial && style.isEmpty())
-        m_state.font = CoreFont::Helvetica;
+        m_at.state.font = CoreFont::Helvetica;
     else if (arial && is(style, QLatin1String("B")))
-        m_state.font = CoreFont::HelveticaBold;
+        m_at.state.font = CoreFont::HelveticaBold;
     else if (arial && is(style, QLatin1String("I")))
-        m_state.font = CoreFont::HelveticaOblique;
+        m_at.state.font = CoreFont::HelveticaOblique;
     else if (times && style.isEmpty())
-        m_state.font = CoreFont::TimesRoman;
+        m_at.state.font = CoreFont::TimesRoman;
     else if (times && is(style, QLatin1String("B")))
-        m_state.font = CoreFont::TimesBold;
+        m_at.state.font = CoreFont::TimesBold;
     else
         throw Error(QStringLiteral("The font %1 %2 is not available.").arg(family, style));
-    m_state.fontSizePt = sizePt;
+    m_at.state.fontSizePt = sizePt;
 }
 
 void PdfWriter::setTextColor(int r, int g, int b) {
-    m_state.textColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+    m_at.state.textColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
 void PdfWriter::setDrawColor(int r, int g, int b) {
-    m_state.drawColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+    m_at.state.drawColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
 void PdfWriter::setFillColor(int r, int g, int b) {
-    m_state.fillColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
+    m_at.state.fillColor = {clampComponent(r), clampComponent(g), clampComponent(b)};
 }
 
 void PdfWriter::addPage(std::optional<Orientation> orientation) {
-    const GraphicsState before = m_state;
-    if (m_pageOpen)
+    const GraphicsState before = m_at.state;
+    if (m_at.pageOpen)
         closePage();
-    m_orientation = orientation.value_or(Orientation::Portrait);
-    m_width = m_orientation == Orientation::Portrait ? kLetterShort : kLetterLong;
-    m_height = m_orientation == Orientation::Portrait ? kLetterLong : kLetterShort;
-    m_backend->addPage(m_width, m_height);
-    ++m_pageCount;
-    m_pageOpen = true;
-    m_rotation = {};
-    m_x = kMargin;
-    m_y = kMargin;
-    m_state = before;
+    m_at.orientation = orientation.value_or(Orientation::Portrait);
+    m_at.width = m_at.orientation == Orientation::Portrait ? kLetterShort : kLetterLong;
+    m_at.height = m_at.orientation == Orientation::Portrait ? kLetterLong : kLetterShort;
+    m_backend->addPage(m_at.width, m_at.height);
+    ++m_at.pageCount;
+    m_at.pageOpen = true;
+    m_at.rotation = {};
+    m_at.x = kMargin;
+    m_at.y = kMargin;
+    m_at.state = before;
     header();
-    m_state = before;
+    m_at.state = before;
 }
 
 void PdfWriter::write(const QString &path) {
-    if (m_pageCount == 0)
+    if (m_at.pageCount == 0)
         addPage();
-    if (m_pageOpen)
+    if (m_at.pageOpen)
         closePage();
-    const std::string pageCount = std::to_string(m_pageCount);
+    const std::string pageCount = std::to_string(m_at.pageCount);
     for (PendingText &pending : m_pending) {
         replaceAll(pending.op.text, kPageCountAlias, pageCount);
         if (pending.centred)
@@ -177,37 +177,37 @@ void PdfWriter::drawShared(const QString &key, double x, double y,
     if (m_run) {
         // A run keeps every use and draws each drawing the first time the run uses it: which
         // use the document draws, it decides when it takes the run.
-        const std::size_t use = m_run->useShared(key, x, y, m_state, m_rotation);
+        const std::size_t use = m_run->useShared(key, x, y, m_at.state, m_at.rotation);
         for (const SharedDrawing &shared : variants) {
-            if (shared.before == m_state && shared.rotation == m_rotation) {
-                m_state = shared.after;
-                m_run->sharedLeft(use, m_state);
+            if (shared.before == m_at.state && shared.rotation == m_at.rotation) {
+                m_at.state = shared.after;
+                m_run->sharedLeft(use, m_at.state);
                 return;
             }
         }
-        SharedDrawing shared{m_state, m_rotation, x, y, {}, {}};
+        SharedDrawing shared{m_at.state, m_at.rotation, x, y, {}, {}};
         m_run->openShared();
         draw();
         m_run->closeShared();
-        shared.after = m_state;
-        m_run->sharedLeft(use, m_state);
+        shared.after = m_at.state;
+        m_run->sharedLeft(use, m_at.state);
         m_shared[key].push_back(std::move(shared));
         return;
     }
     for (const SharedDrawing &shared : variants) {
-        if (shared.before == m_state && shared.rotation == m_rotation) {
+        if (shared.before == m_at.state && shared.rotation == m_at.rotation) {
             if (!m_backend->useShared(shared.backendKey, x - shared.x, y - shared.y))
                 break;
-            m_state = shared.after;
+            m_at.state = shared.after;
             return;
         }
     }
-    SharedDrawing shared{m_state, m_rotation, x,
-                         y,       {},         key + u'#' + QString::number(variants.size())};
+    SharedDrawing shared{
+        m_at.state, m_at.rotation, x, y, {}, key + u'#' + QString::number(variants.size())};
     m_backend->beginShared(shared.backendKey);
     draw();
     m_backend->endShared();
-    shared.after = m_state;
+    shared.after = m_at.state;
     m_shared[key].push_back(std::move(shared)); // looked up again: `draw` may have added keys
 }
 
@@ -224,18 +224,18 @@ DrawOp PdfWriter::boxOp(DrawOp::Kind kind, double x, double y, double w, double 
 DrawOp PdfWriter::makeOp(DrawOp::Kind kind) const {
     DrawOp op;
     op.kind = kind;
-    op.font = m_state.font;
-    op.fontSizePt = m_state.fontSizePt;
-    op.textColor = m_state.textColor;
-    op.drawColor = m_state.drawColor;
-    op.fillColor = m_state.fillColor;
-    op.lineWidth = m_state.lineWidth;
-    op.rotation = m_rotation;
+    op.font = m_at.state.font;
+    op.fontSizePt = m_at.state.fontSizePt;
+    op.textColor = m_at.state.textColor;
+    op.drawColor = m_at.state.drawColor;
+    op.fillColor = m_at.state.fillColor;
+    op.lineWidth = m_at.state.lineWidth;
+    op.rotation = m_at.rotation;
     return op;
 }
 
 void PdfWriter::requirePage() const {
-    if (!m_pageOpen)
+    if (!m_at.pageOpen)
         throw Error(QStringLiteral("The report drew before its first page was opened."));
 }
 
@@ -245,7 +245,7 @@ void PdfWriter::drawText(double x, double y, std::string winAnsi,
     op.x = x;
     op.y = y;
     op.text = std::move(winAnsi);
-    if (m_aliasNbPages && op.text.find(kPageCountAlias) != std::string::npos) {
+    if (m_at.aliasNbPages && op.text.find(kPageCountAlias) != std::string::npos) {
         m_pending.push_back({m_backend->reserveLater(), std::move(op), centreIn.has_value(), cellX,
                              centreIn.value_or(0)});
         return;
@@ -261,11 +261,11 @@ void PdfWriter::closePage() {
     m_inFooter = true;
     footer();
     m_inFooter = false;
-    m_pageOpen = false;
+    m_at.pageOpen = false;
 }
 
 double PdfWriter::textWidth(const std::string &winAnsi) const {
-    return advanceWidth(m_state.font, winAnsi) * m_state.fontSizePt / kPointsPerMm;
+    return advanceWidth(m_at.state.font, winAnsi) * m_at.state.fontSizePt / kPointsPerMm;
 }
 
 } // namespace quorvel

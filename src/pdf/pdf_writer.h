@@ -39,14 +39,14 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     // Geometry of the current page.
-    [[nodiscard]] double pageWidth() const { return m_width; }
-    [[nodiscard]] double pageHeight() const { return m_height; }
-    [[nodiscard]] double breakLine() const { return m_height - 2 * kMargin; }
-    [[nodiscard]] int pageNo() const { return m_pageCount; }
+    [[nodiscard]] double pageWidth() const { return m_at.width; }
+    [[nodiscard]] double pageHeight() const { return m_at.height; }
+    [[nodiscard]] double breakLine() const { return m_at.height - 2 * kMargin; }
+    [[nodiscard]] int pageNo() const { return m_at.pageCount; }
 
     // The cursor. Negative coordinates count from the right or bottom edge.
-    [[nodiscard]] double x() const { return m_x; }
-    [[nodiscard]] double y() const { return m_y; }
+    [[nodiscard]] double x() const { return m_at.x; }
+    [[nodiscard]] double y() const { return m_at.y; }
     void setXY(double x, double y);
     void setY(double y);
     void lineFeed(double h);
@@ -70,7 +70,7 @@ public:
 
     void addPage(std::optional<Orientation> orientation = std::nullopt);
     // Turns the placeholder on: "{nb}" in any drawn text becomes the total page count.
-    void aliasNbPages() { m_aliasNbPages = true; }
+    void aliasNbPages() { m_at.aliasNbPages = true; }
     // Closes the last page and writes the document; throws Error on failure.
     void write(const QString &path);
 
@@ -145,17 +145,8 @@ private:
                       const std::function<void(std::size_t)> &rowStarting);
 
     std::unique_ptr<PdfBackend> m_backend;
-    GraphicsState m_state;
-    Rotation m_rotation;
-    Orientation m_orientation = Orientation::Portrait;
-    double m_width = kLetterShort;
-    double m_height = kLetterLong;
-    double m_x = kMargin;
-    double m_y = kMargin;
-    int m_pageCount = 0;
-    bool m_pageOpen = false;
+    Position m_at;
     bool m_inFooter = false;
-    bool m_aliasNbPages = false;
     std::vector<PendingText> m_pending;
     // Where each shared drawing was first drawn, in which state, and the state it left; the
     // same key drawn in another state is another drawing.

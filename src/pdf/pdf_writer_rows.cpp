@@ -127,21 +127,11 @@ private:
 } // namespace
 
 PdfWriter::Position PdfWriter::position() const {
-    return {m_state, m_rotation, m_orientation, m_width,    m_height,
-            m_x,     m_y,        m_pageCount,   m_pageOpen, m_aliasNbPages};
+    return m_at;
 }
 
 void PdfWriter::resume(const Position &position) {
-    m_state = position.state;
-    m_rotation = position.rotation;
-    m_orientation = position.orientation;
-    m_width = position.width;
-    m_height = position.height;
-    m_x = position.x;
-    m_y = position.y;
-    m_pageCount = position.pageCount;
-    m_pageOpen = position.pageOpen;
-    m_aliasNbPages = position.aliasNbPages;
+    m_at = position;
 }
 
 void PdfWriter::startRun(const Position &position, PdfRun &run) {
@@ -181,7 +171,7 @@ void PdfWriter::drawRows(std::size_t count, const RunWriterMaker &makeWriter,
         const Position before = position();
         rowStarting(row);
         drawRow(*this, row);
-        const int opened = m_pageCount - before.pageCount;
+        const int opened = m_at.pageCount - before.pageCount;
         if (opened > 1) {
             drawRowsHere(row + 1, count, drawRow, rowStarting);
             return;
@@ -325,15 +315,15 @@ void PdfWriter::replayRun(const PdfWriter &writer, PdfRun &run) {
             // Decided here, in the document's order: drawn where the document first uses it,
             // shown by reference everywhere else.
             const PdfRun::SharedUse &use = run.sharedUses().at(call.index);
-            m_state = use.before;
-            m_rotation = use.rotation;
+            m_at.state = use.before;
+            m_at.rotation = use.rotation;
             drawShared(use.key, use.x, use.y, [&] {
                 if (!use.drawn)
                     throw Error(QStringLiteral("A shared drawing of the report was used before "
                                                "it was drawn."));
                 for (std::size_t op = use.firstOp; op < use.endOp; ++op)
                     m_backend->draw(run.sharedOps()[op]);
-                m_state = use.after;
+                m_at.state = use.after;
             });
             break;
         }
