@@ -1,14 +1,13 @@
 // A step of the run done on a thread of its own while the run goes on: the CSV files and the
-// history's sets written while the report is drawn, an earlier run read while the present one is
-// collected. Its failure is carried to wait(), which throws it where the run would have met it;
-// a step not waited for is stopped and waited for when it goes, so that no thread outlives the
-// files and records it works on.
+// history's sets written while the report is drawn. Its failure is carried to wait(), which
+// throws it where the run would have met it; a step not waited for is stopped and waited for when
+// it goes, so that no thread outlives the files and records it works on.
 #pragma once
 
-#include <exception>
+#include "common/background_task.h"
+
 #include <functional>
 #include <stop_token>
-#include <thread>
 
 namespace quorvel {
 
@@ -28,11 +27,9 @@ public:
     void wait();
 
 private:
-    void join();
-
+    // Declared first: the task's thread uses it until the task is gone.
     std::stop_source m_stop;
-    std::exception_ptr m_failure;
-    std::thread m_thread;
+    BackgroundTask<bool> m_task;
 };
 
 } // namespace quorvel
